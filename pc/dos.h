@@ -1,0 +1,117 @@
+// The PC services the system's code calls: ports, interrupts, memory by
+// segment:offset, the BIOS, the keyboard, the clock, the far heap and files.
+//
+// This is the whole boundary. System code (hanlib, screen, music, player,
+// compiler, tools) includes this header and nothing else of pc/; what lies
+// behind it is the machine in pc/machine.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// ---------------------------------------------------------------- I/O ports
+uint8_t inportb(unsigned port);
+void outportb(unsigned port, uint8_t value);
+// 16-bit forms: the low byte goes to (comes from) `port`, the high byte to
+// `port + 1`. An index register pair is thus written in one call, index in
+// the low byte and data in the high byte.
+unsigned inport(unsigned port);
+void outport(unsigned port, unsigned value);
+
+// ------------------------------------------------- processor interrupt flag
+void disable(void); // CLI
+void enable(void);  // STI
+
+// ------------------------------------------------------- interrupt vectors
+// An interrupt handler. Calling one directly is the way the processor calls
+// it: it runs to its end and returns as from an interrupt.
+typedef void (*isr_t)(void);
+
+isr_t getvect(int intno);
+void setvect(int intno, isr_t handler);
+// The vector table entry itself (0000:intno*4), for code that writes the
+// table directly.
+isr_t *vector_entry(int intno);
+
+// ------------------------------------------------- memory by segment:offset
+// Display memory (A000, A800, B000, B800) goes through the adapter: reads load
+// the latches, writes obey the write mode, map mask and bit mask. 0040 is the
+// BIOS data area, C000 the video ROM.
+uint8_t peekb(unsigned seg, unsigned off);
+void pokeb(unsigned seg, unsigned off, uint8_t value);
+uint16_t peek(unsigned seg, unsigned off); // little-endian word
+void poke(unsigned seg, unsigned off, uint16_t value);
+
+// String moves, byte by byte in ascending order, each byte a full memory
+// access as above (REP MOVSB / REP STOSB).
+void movedata(unsigned srcseg, unsigned srcoff, unsigned dstseg, unsigned dstoff, size_t n);
+void peekbytes(void *dst, unsigned seg, unsigned off, size_t n);
+void pokebytes(unsigned seg, unsigned off, const void *src, size_t n);
+void pokefill(unsigned seg, unsigned off, uint8_t value, size_t n);
+
+// -------------------------------------------------------------- BIOS calls
+struct WORDREGS {
+    uint16_t ax, bx, cx, dx, si, di, cflag, flags;
+};
+struct BYTEREGS {
+    uint8_t al, ah, bl, bh, cl, ch, dl, dh;
+};
+union REGS {
+    struct WORDREGS x;
+    struct BYTEREGS h;
+};
+// Segment registers of a call. `buffer` stands for the ES:DX (or ES:BX)
+// buffer of the functions that take one (INT 10h AX=1002h, INT 21h AH=40h).
+struct SREGS {
+    uint16_t es, cs, ss, ds;
+    void *buffer;
+};
+enum : uint16_t { FLAG_CARRY = 0x0001, FLAG_ZERO = 0x0040 };
+
+// INT 10h (video), INT 16h (keyboard), INT 21h AH=40h (write to a handle).
+// Returns AX after the call; `out->x.flags` holds the zero and carry flags.
+int int86(int intno, union REGS *in, union REGS *out);
+int int86x(int intno, union REGS *in, union REGS *out, struct SREGS *segs);
+
+// ----------------------------------------------------------- keyboard
+int kbhit(void); // a key is waiting in the BIOS buffer
+int getch(void); // waits; a key without a character gives 0, then its scan code
+
+// The DOS idle call (INT 28h): a loop that waits for the reader's key and for
+// nothing else calls it each time it finds no key waiting.
+void dos_idle(void);
+
+// ----------------------------------------------------------------- clock
+// BIOS timer ticks since the program started (18.2 a second).
+#define CLK_TCK 18.2
+long dos_clock(void);
+
+// ---------------------------------------------------------------- far heap
+// The far heap, limited by the machine's heap size; null when it is exhausted.
+void *farmalloc(unsigned long nbytes);
+void *farcalloc(unsigned long nunits, unsigned long unitsz);
+void farfree(void *block);
+
+// ------------------------------------------------------------------- files
+// Opens an 8.3 name in the current folder, the name matched without regard to
+// case. Modes as stdio's; "t" (text mode) reads CR LF as LF and ends the file
+// at ^Z. The stream is a stdio FILE: fread, fgets, fseek, fclose as usual.
+FILE *dos_fopen(const char *name, const char *mode);
+// Length in bytes of the file open on `handle` (fileno of a binary stream).
+long filelength(int handle);
+// DOS write to a handle (INT 21h AH=40h); returns the bytes written or -1.
+int dos_write(int handle, const void *buf, unsigned n);
+
+// ------------------------------------------------------------ program entry
+// Each graphical program defines these two. pc/ provides main(): it takes the
+// platform options off the command line, starts the machine, and calls
+// dos_main with the program's name and its own arguments. What dos_main
+// returns is the exit status; exit() may be called at any time as well.
+struct dos_program_info {
+    const char *name;    // "storyplay"
+    const char *usage;   // "NAME"
+    const char *summary; // one line for --help
+};
+extern const dos_program_info dos_program;
+int dos_main(int argc, char *argv[]);

@@ -1,0 +1,107 @@
+// The machine behind pc/dos.h: virtual time, the interrupt controller and
+// timer, the port table, the memory map and the devices on it. Only pc/, the
+// front ends and the tests include this header; system code never does.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// One clock for everything: counts of the timer's input.
+constexpr uint64_t kTimerHz = 1193182;
+constexpr uint64_t seconds_to_counts(double s) { return static_cast<uint64_t>(s * kTimerHz); }
+constexpr double counts_to_seconds(uint64_t c) { return static_cast<double>(c) / kTimerHz; }
+
+enum class Adapter { vga, ega, ega64, egamono, hercules, none };
+
+struct Config {
+    Adapter adapter = Adapter::vga;
+    unsigned mpu_base = 0x330; // 0x330, 0x320, or 0 for no interface
+    long heap_limit = -1;      // bytes of far heap; -1 = no limit
+    long heap_fail_at = 0;     // make the Nth allocation fail (0 = never); for tests
+};
+
+// A fresh machine: time 0, timer at 65536, the BIOS vector-8 handler in place,
+// the BIOS data area filled for the adapter, text mode 3, empty keyboard
+// buffer, heap empty, MIDI sinks and scripted keys cleared.
+void reset(const Config &config = {});
+const Config &config();
+
+// ------------------------------------------------------------- time
+uint64_t now();
+// Let `counts` pass as work of the program; IRQ0 is delivered when due.
+void spend(uint64_t counts);
+// A poll found nothing new: jump to the next scheduled event (IRQ0, a timed
+// key, the time limit), or to `limit` if that comes first. Delivers what is due.
+void skip_to_next_event(uint64_t limit = UINT64_MAX);
+// The moment the next IRQ0 is due.
+uint64_t next_irq0();
+
+// Costs of machine accesses, in timer counts.
+constexpr uint64_t kPortCost = 1; // about a microsecond
+constexpr uint64_t kMemCost = 0;  // display memory: charged per 4 bytes, see memory.cpp
+
+// --------------------------------------------------------- interrupts
+bool interrupts_enabled();
+bool in_interrupt();       // a hardware interrupt handler is running
+bool irq0_in_service();    // the PIC holds IRQ0 in service (no EOI yet)
+void bios_timer_handler(); // the BIOS's own vector-8 handler
+uint32_t bios_ticks();     // the tick count at 0040:006C
+unsigned timer_divisor();  // channel 0's count in force, 1..65536
+
+// -------------------------------------------------------------- ports
+using PortIn = std::function<uint8_t(unsigned port)>;
+using PortOut = std::function<void(unsigned port, uint8_t value)>;
+// Devices claim their ports at reset. Unclaimed ports read 0xFF.
+void register_ports(unsigned first, unsigned last, PortIn in, PortOut out);
+
+// ------------------------------------------------------------ devices
+// Adapter (pc/vga): planes, registers, DAC, retrace; screen rendering.
+struct Screen {
+    int width = 0, height = 0;   // 0 x 0 in text mode
+    std::vector<uint8_t> rgb;    // width * height * 3, 8 bits a component
+};
+Screen render_screen();          // what the monitor shows now
+bool screen_changed_since(uint64_t generation);
+uint64_t screen_generation();    // grows on every change of what is shown
+int bios_video_mode();
+
+// MIDI OUT: every byte the MPU-401 sends in UART mode, time-stamped.
+using MidiSink = std::function<void(uint64_t time, uint8_t byte)>;
+void add_midi_sink(MidiSink sink);
+
+// Keyboard: a BIOS key word (scan code high, character low) into the buffer,
+// as the keyboard interrupt would put it. False when the buffer is full.
+bool push_key(uint16_t word);
+void set_shift_state(uint8_t flags); // 0040:0017
+int keys_waiting();
+
+// Heap accounting.
+long heap_in_use();
+long heap_allocations(); // successful and failed calls so far
+
+// ---------------------------------------------------- front-end hooks
+// What the running program's surroundings do at the machine's waiting points.
+// Headless: nothing waits. Window: sleep towards the wall clock, pump events.
+class Host {
+  public:
+    virtual ~Host() = default;
+    // Virtual time is about to jump to `t`: a window sleeps until then.
+    virtual void wait_until(uint64_t t) { (void)t; }
+    // Vertical retrace began (a window presents a frame if the screen changed).
+    virtual void retrace() {}
+    // The program waits at a prompt with no key in the buffer (dos_idle).
+    // Returns after a key was pushed or time was let pass.
+    virtual void prompt() = 0;
+};
+void set_host(Host *host);
+Host *host();
+
+// Ends the run from inside the machine (keys used up, time limit, window
+// closed): the program's exit handlers run, then the process ends.
+[[noreturn]] void end_run(int status);
+
+} // namespace pc
