@@ -58,6 +58,10 @@ using PortOut = std::function<void(unsigned port, uint8_t value)>;
 // Devices claim their ports at reset. Unclaimed ports read 0xFF.
 void register_ports(unsigned first, unsigned last, PortIn in, PortOut out);
 
+// The BIOS data area (0040:0000-0040:00FF), for devices that keep their
+// state there; no time passes through this pointer.
+uint8_t *bios_data_area();
+
 // ------------------------------------------------------------ devices
 // Adapter (pc/vga): planes, registers, DAC, retrace; screen rendering.
 struct Screen {

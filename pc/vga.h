@@ -1,0 +1,30 @@
+// The display adapter: EGA/VGA planes, latches and registers, the DAC, the
+// input status register, Hercules and CGA memory, and the video ROM; and the
+// video BIOS (INT 10h) that answers as the chosen adapter would.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/dos.h"
+#include "pc/machine.h"
+
+namespace pc::vga {
+
+// Fresh adapter of the given kind: memory cleared, text mode 3, default
+// palette registers and DAC, registers at their power-on values; claims its
+// ports (register_ports) and fills the video fields of the BIOS data area
+// (equipment word 0040:0010, mode 0040:0049, CRT base 0040:0063).
+void reset(Adapter adapter);
+
+// Display memory and ROM, by linear address (segment * 16 + offset):
+// 0xA0000-0xBFFFF display memory, 0xC0000-0xC7FFF video ROM.
+uint8_t mem_read(uint32_t linear);
+void mem_write(uint32_t linear, uint8_t value);
+
+// Vertical refresh of the current mode in Hz (60 in 640x480, 70 otherwise).
+double refresh_hz();
+
+// INT 10h.
+void bios_interrupt(REGS &regs, SREGS *segs);
+
+} // namespace pc::vga
