@@ -1,0 +1,60 @@
+// What surrounds the running program: the platform options, the headless
+// front (scripted keys, snapshots, logs) and the window front (SDL2 window,
+// keys, live sound through FluidSynth), and the offline WAV render.
+//
+// main() (pc/front/main.cpp) parses the options, resets the machine, picks a
+// front, connects the sound sinks, changes folder (-C), calls dos_main and
+// ends the run with finish().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc::front {
+
+struct Options {
+    bool headless = false;
+    bool keys_given = false;
+    std::string keys;          // --keys LIST
+    std::string snap_dir;      // --snap DIR
+    double max_time = -1;      // --max-time SECONDS (virtual); < 0: none
+    std::string wav;           // --wav FILE
+    std::string midi_log;      // --midi-log FILE
+    std::string soundfont;     // --soundfont FILE ("" = the default GM soundfont)
+    bool no_sound = false;     // --no-sound
+    Config machine;            // --adapter, --mpu, --heap
+    int scale = 2;             // --scale N
+    bool fullscreen = false;   // --fullscreen
+    std::string dir;           // -C DIR
+    std::string title;         // "program argument" for the window title
+};
+
+// Window front (SDL2). Returns null, after one line on stderr, when no window
+// can be opened.
+std::unique_ptr<Host> make_window_host(const Options &options);
+
+// Live sound: FluidSynth through SDL audio, fed from the MIDI OUT sink. One
+// line on stderr and silence when no audio device opens. Null when disabled.
+class LiveSound {
+  public:
+    virtual ~LiveSound() = default;
+    virtual void stop() = 0; // all notes off, device closed
+};
+std::unique_ptr<LiveSound> start_live_sound(const Options &options);
+
+// Offline render: collects every MIDI OUT byte with its time stamp and, at
+// the end of the run, renders them sample-exact to a WAV file.
+class WavCapture {
+  public:
+    virtual ~WavCapture() = default;
+    virtual bool write(std::string &error) = 0; // render and write the file
+};
+std::unique_ptr<WavCapture> start_wav_capture(const Options &options);
+
+// The default soundfont: Debian's TimGM6mb, else FluidR3_GM when present.
+std::string default_soundfont();
+
+} // namespace pc::front
