@@ -300,8 +300,8 @@ extern void (*_hookputch)(window_t *w, unsigned char c, int16_t x, int16_t y);
 extern void (*_hookscroll)(textrect_t *rect, window_t *w);
 extern int16_t (*_hooknocode)(unsigned char c1, unsigned char c2, unsigned char *glyph,
                               int16_t width, int16_t height);
-extern void (*_hputhanja)(unsigned char *glyph, int16_t index, int16_t size);
 extern void (*_hookgetxkey)(xkey_t *key);
+// (_hputhanja, the Hanja glyph hook, is in hanlib/hancode.h.)
 extern void (*_BGIclosehan)(void); // the tools' close routine; null in the player
 
 // Enter the graphics mode / return to the saved text mode. An empty routine
@@ -337,19 +337,9 @@ int16_t _calcrectpsize(int16_t x1, int16_t y1, int16_t *x2, int16_t *y2, int16_t
 void _calcwin(int16_t x, int16_t y, textrect_t *rect, const window_t *window);
 
 // ================================================== codes and fonts (text)
-extern codeset_t *_code;      // the current code set
-extern codeset_t _code_KSSM;  // Johab
-extern unsigned char _HGR1st; // 0xD4: graphics-character prefix
-extern unsigned char _HGR2nd; // 0x80
-extern hanfontinfo_t _han8gd1;   // the player's Hangul font (8x4x4 sets)
-extern hanfontinfo_t _han212gd1; // the tools' Hangul font (2x1x2 sets)
-
-void registerhanfont(hanfont_t font);
-void registerengfont(unsigned char *font);
-void registerhgrfont(unsigned char *font);
-void registerkssfont(unsigned char *font);
-int16_t _hmakefont(unsigned char *glyph, hancode_t *code, int16_t size); // 0 or -1
-unsigned char *_emakefont(unsigned char c, int16_t size);                // null: no font
+// The code record, the code sets, the font descriptors, the built-in Hangul
+// fonts, the glyph builders and the font registration are declared in
+// hanlib/hancode.h (included above).
 
 // =============================================================== text output
 extern int16_t _noctrlcode;            // 0
