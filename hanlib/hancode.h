@@ -33,3 +33,41 @@ typedef struct {
 } hanfontinfo_t;
 
 typedef hanfontinfo_t *hanfont_t;
+
+// ------------------------------------------------------------ code tables
+// 5-bit field value -> jamo index (0xFF: not a jamo), for the initial
+// consonant [0], the vowel [1] and the final consonant [2].
+extern unsigned char _codetbl_COMMON[3][32];
+// Jamo index -> field value.
+extern unsigned char _invcodetbl_COMMON_initial[20];
+extern unsigned char _invcodetbl_COMMON_medial[22];
+extern unsigned char _invcodetbl_COMMON_final[28];
+
+// The current code set, and the Johab one.
+extern codeset_t *_code;
+extern codeset_t _code_KSSM;
+
+// Graphics characters: _HGR1st followed by _HGR2nd + glyph number.
+extern unsigned char _HGR1st;
+extern unsigned char _HGR2nd;
+
+// ------------------------------------------------------------- fonts
+// Set-selection tables of the built-in Hangul fonts.
+extern unsigned char _fontindex8x4x4[3][2][22];
+extern unsigned char _fontindex2x1x2[3][2][22];
+// The built-in Hangul font descriptors: the player's and the tools'.
+extern hanfontinfo_t _han8gd1;
+extern hanfontinfo_t _han212gd1;
+
+// Fetches the glyph of Hanja number `index` into `buffer` (`size` bytes).
+extern void (*_hputhanja)(unsigned char *buffer, int16_t index, int16_t size);
+
+// Composes the glyph of a code record into `buffer`; -1 for an invalid type.
+int16_t _hmakefont(unsigned char *buffer, const hancode_t *code, int16_t size);
+// The glyph of a single-byte code in the current window's fonts, or null.
+unsigned char *_emakefont(unsigned char c, int16_t size);
+
+void registerhanfont(hanfont_t font);
+void registerengfont(unsigned char *font);
+void registerhgrfont(unsigned char *font);
+void registerkssfont(unsigned char *font);
