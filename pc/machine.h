@@ -39,10 +39,31 @@ void spend(uint64_t counts);
 void skip_to_next_event(uint64_t limit = UINT64_MAX);
 // The moment the next IRQ0 is due.
 uint64_t next_irq0();
+// The moment the next vertical retrace begins (period 1 / vga::refresh_hz(),
+// frames counted from reset or from the last change of the refresh rate).
+uint64_t next_retrace();
+
+// --max-time: once `t` is reached the run ends with status 4 at the next
+// platform call of the main line (never inside an interrupt handler).
+// UINT64_MAX (the reset value) is no limit.
+void set_time_limit(uint64_t t);
+// Calls `fn` when virtual time reaches `t` (at once, at the next platform
+// call, if `t` has passed), wherever the program is then, also inside an
+// interrupt handler. `fn` may push keys and render the screen; it must not
+// make platform calls that cost time. The next event of skip_to_next_event.
+void schedule(uint64_t t, std::function<void()> fn);
+// True once end_run was called, or main() saw dos_main return
+// (note_run_ending): the program's exit handlers are running.
+bool run_ending();
+void note_run_ending();
 
 // Costs of machine accesses, in timer counts.
 constexpr uint64_t kPortCost = 1; // about a microsecond
 constexpr uint64_t kMemCost = 0;  // display memory: charged per 4 bytes, see memory.cpp
+// Display memory and video ROM accesses (peekb ... pokefill on A000-C7FF):
+// one count for every kDisplayBytesPerCount bytes. Conventional memory and
+// the BIOS data area cost nothing.
+constexpr uint64_t kDisplayBytesPerCount = 4;
 
 // --------------------------------------------------------- interrupts
 bool interrupts_enabled();
@@ -72,6 +93,14 @@ Screen render_screen();          // what the monitor shows now
 bool screen_changed_since(uint64_t generation);
 uint64_t screen_generation();    // grows on every change of what is shown
 int bios_video_mode();
+// The last graphics screen before a mode set, for the end-of-run snapshot of
+// a program that went back to text mode. Off at reset (keeping costs a
+// render per mode set); main() turns it on. before_mode_change() is called
+// just before the display mode changes (int86 does it for INT 10h AH=00h;
+// other mode-setting paths may call it too; calling it twice is harmless).
+void keep_graphics_frames(bool on);
+void before_mode_change();
+const Screen &last_graphics_frame(); // width 0 when none was kept
 
 // MIDI OUT: every byte the MPU-401 sends in UART mode, time-stamped.
 using MidiSink = std::function<void(uint64_t time, uint8_t byte)>;
@@ -93,7 +122,9 @@ long heap_allocations(); // successful and failed calls so far
 class Host {
   public:
     virtual ~Host() = default;
-    // Virtual time is about to jump to `t`: a window sleeps until then.
+    // Virtual time is about to jump to `t` (an idle skip), or a vertical
+    // retrace began at `t` (so a busy program is paced too): a window sleeps
+    // until the wall clock reaches it.
     virtual void wait_until(uint64_t t) { (void)t; }
     // Vertical retrace began (a window presents a frame if the screen changed).
     virtual void retrace() {}

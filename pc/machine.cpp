@@ -1,0 +1,536 @@
+// The machine: virtual time, the interrupt flag, the programmable interval
+// timer's channel 0 raising IRQ0, the interrupt controller's in-service state,
+// the interrupt vector table, the BIOS's own timer handler, the port table and
+// the scheduler of timed events (vertical retrace, scripted keys, time limit).
+//
+// Time moves only when the program touches the machine. Every platform call
+// first delivers a due IRQ0, then lets its cost pass; events inside that span
+// are handled in time order, and IRQ0 is delivered at its moment when the
+// main line may take it. A handler runs with IF clear and is never re-entered.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "pc/internal.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+
+namespace pc {
+namespace {
+
+constexpr uint32_t kTicksPerDay = 0x1800B0; // BIOS ticks from midnight to midnight
+constexpr unsigned kBdaTicks = 0x6C;
+constexpr unsigned kBdaMidnight = 0x70;
+
+class NullHost final : public Host {
+  public:
+    void prompt() override { skip_to_next_event(); }
+};
+
+void iret_handler() {}
+
+// Channel 0 of the 8253/8254. Channels 1 and 2 take their writes and do
+// nothing: nothing in the system uses them.
+class Pit {
+  public:
+    void reset(uint64_t now) {
+        divisor_ = 65536;
+        next_irq_ = now + divisor_;
+        access_ = 3;
+        low_next_ = true;
+        pending_low_ = 0;
+        latched_ = false;
+        read_low_next_ = true;
+    }
+    unsigned divisor() const { return divisor_; }
+    uint64_t next_irq() const { return next_irq_; }
+    // Called when the period ended: the output raises IRQ0 and a new period
+    // of the same count starts.
+    void period_done() { next_irq_ += divisor_; }
+
+    void write_control(uint8_t v, uint64_t now) {
+        if ((v >> 6) != 0) return; // channels 1, 2, and the 8254 read-back
+        unsigned access = (v >> 4) & 3;
+        if (access == 0) { // counter latch
+            latch_ = current(now);
+            latched_ = true;
+            read_low_next_ = true;
+            return;
+        }
+        access_ = access;
+        low_next_ = true;
+        read_low_next_ = true;
+    }
+    void write_data(uint8_t v, uint64_t now) {
+        switch (access_) {
+        case 1: start(v, now); break;
+        case 2: start(static_cast<unsigned>(v) << 8, now); break;
+        default:
+            if (low_next_) {
+                pending_low_ = v;
+                low_next_ = false;
+            } else {
+                low_next_ = true;
+                start(pending_low_ | (static_cast<unsigned>(v) << 8), now);
+            }
+        }
+    }
+    uint8_t read_data(uint64_t now) {
+        unsigned value = latched_ ? latch_ : current(now);
+        uint8_t out;
+        switch (access_) {
+        case 1: out = value & 0xFF; latched_ = false; break;
+        case 2: out = (value >> 8) & 0xFF; latched_ = false; break;
+        default:
+            if (read_low_next_) {
+                out = value & 0xFF;
+                read_low_next_ = false;
+            } else {
+                out = (value >> 8) & 0xFF;
+                read_low_next_ = true;
+                latched_ = false;
+            }
+        }
+        return out;
+    }
+
+  private:
+    // The count as the counter holds it now (16 bits; 65536 reads as 0).
+    unsigned current(uint64_t now) const {
+        uint64_t left = next_irq_ > now ? next_irq_ - now : 0;
+        return static_cast<unsigned>(left) & 0xFFFF;
+    }
+    void start(unsigned count, uint64_t now) {
+        divisor_ = count == 0 ? 65536 : count;
+        next_irq_ = now + divisor_;
+    }
+
+    unsigned divisor_ = 65536;
+    uint64_t next_irq_ = 65536;
+    unsigned access_ = 3;
+    bool low_next_ = true;
+    unsigned pending_low_ = 0;
+    bool latched_ = false;
+    unsigned latch_ = 0;
+    bool read_low_next_ = true;
+};
+
+struct Event {
+    uint64_t t;
+    uint64_t seq;
+    std::function<void()> fn;
+};
+
+struct PortHandler {
+    PortIn in;
+    PortOut out;
+};
+
+struct Machine {
+    Config config;
+    uint64_t t = 0;
+
+    Pit pit;
+    // Interrupt controller, IRQ0 only: request latched, in service, masked.
+    bool irr = false;
+    bool isr = false;
+    uint8_t imr = 0;
+    uint8_t ocw3_read = 2; // 2 = read IRR, 3 = read ISR
+    bool if_flag = true;
+    int depth = 0; // nesting of running hardware interrupt handlers
+
+    std::array<isr_t, 256> vectors{};
+
+    // Vertical retrace: frames counted from `retrace_anchor` at `retrace_hz`.
+    double retrace_hz = 0;
+    uint64_t retrace_anchor = 0;
+    uint64_t retrace_frames = 0;
+    uint64_t next_retrace = UINT64_MAX;
+
+    std::vector<Event> events; // sorted by time, then order of scheduling
+    uint64_t event_seq = 0;
+    uint64_t limit = UINT64_MAX;
+    bool ending = false;
+
+    // dos_clock: ticks seen, days passed, the value returned last.
+    uint32_t clock_start = 0;
+    uint32_t clock_last_ticks = 0;
+    uint64_t clock_days = 0;
+    long clock_prev = -1;
+
+    std::vector<PortHandler> handlers;
+    std::array<uint8_t, 0x10000> port_map{}; // 0 = unclaimed, else handler index + 1
+
+    Host *host = nullptr;
+
+    bool keep_frames = false;
+    Screen last_frame;
+    uint64_t last_frame_generation = UINT64_MAX;
+};
+
+Machine m;
+NullHost null_host;
+
+uint32_t read32(const uint8_t *p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+void write32(uint8_t *p, uint32_t v) {
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+    p[2] = (v >> 16) & 0xFF;
+    p[3] = (v >> 24) & 0xFF;
+}
+
+void schedule_retrace_from(uint64_t anchor) {
+    m.retrace_hz = vga::refresh_hz();
+    m.retrace_anchor = anchor;
+    m.retrace_frames = 0;
+    if (!(m.retrace_hz > 0)) {
+        m.next_retrace = UINT64_MAX;
+        return;
+    }
+    m.next_retrace = anchor;
+}
+
+// The retrace at m.next_retrace is being handled: schedule the following one.
+void advance_retrace() {
+    double hz = vga::refresh_hz();
+    if (hz != m.retrace_hz) {
+        schedule_retrace_from(m.next_retrace);
+        if (m.next_retrace == UINT64_MAX) return;
+    }
+    ++m.retrace_frames;
+    m.next_retrace = m.retrace_anchor + static_cast<uint64_t>(std::llround(
+                                            static_cast<double>(m.retrace_frames) *
+                                            static_cast<double>(kTimerHz) / m.retrace_hz));
+}
+
+uint64_t next_event_time() {
+    uint64_t e = std::min(m.pit.next_irq(), m.next_retrace);
+    if (!m.events.empty()) e = std::min(e, m.events.front().t);
+    return e;
+}
+
+// Everything scheduled at or before m.t happens, in kind order per instant.
+void fire_due() {
+    while (m.pit.next_irq() <= m.t) {
+        m.irr = true;
+        m.pit.period_done();
+    }
+    while (m.next_retrace <= m.t) {
+        uint64_t at = m.next_retrace;
+        advance_retrace();
+        m.host->wait_until(at);
+        m.host->retrace();
+    }
+    while (!m.events.empty() && m.events.front().t <= m.t) {
+        auto fn = std::move(m.events.front().fn);
+        m.events.erase(m.events.begin());
+        fn();
+    }
+}
+
+// Time moves to `target` (or beyond, if a handler delivered on the way runs
+// longer), handling every event on the way at its moment.
+void advance_to(uint64_t target) {
+    for (;;) {
+        uint64_t e = next_event_time();
+        if (e > target) break;
+        if (e > m.t) m.t = e;
+        fire_due();
+        detail::deliver_pending();
+    }
+    if (m.t < target) m.t = target;
+}
+
+void check_limit() {
+    if (m.depth == 0 && !m.ending && m.t >= m.limit) end_run(4);
+}
+
+void timer_ports() {
+    register_ports(
+        0x40, 0x43,
+        [](unsigned port) -> uint8_t {
+            if (port == 0x40) return m.pit.read_data(m.t);
+            return port == 0x43 ? 0xFF : 0x00;
+        },
+        [](unsigned port, uint8_t v) {
+            if (port == 0x43) m.pit.write_control(v, m.t);
+            else if (port == 0x40) m.pit.write_data(v, m.t);
+        });
+}
+
+void pic_ports() {
+    register_ports(
+        0x20, 0x21,
+        [](unsigned port) -> uint8_t {
+            if (port == 0x21) return m.imr;
+            if (m.ocw3_read == 3) return m.isr ? 1 : 0;
+            return m.irr ? 1 : 0;
+        },
+        [](unsigned port, uint8_t v) {
+            if (port == 0x21) {
+                m.imr = v;
+                return;
+            }
+            if (v & 0x10) { // ICW1: initialisation; the BIOS's set-up stays
+                m.isr = false;
+                m.irr = false;
+                return;
+            }
+            if ((v & 0x18) == 0x08) { // OCW3
+                if (v & 0x02) m.ocw3_read = v & 0x03;
+                return;
+            }
+            unsigned command = v & 0xE0;
+            if (command == 0x20 || command == 0xA0) m.isr = false;        // non-specific EOI
+            else if ((command == 0x60 || command == 0xE0) && (v & 7) == 0) // specific EOI, IRQ0
+                m.isr = false;
+        });
+    // The second controller: nothing is wired to it; its EOIs are accepted.
+    register_ports(
+        0xA0, 0xA1, [](unsigned) -> uint8_t { return 0; }, [](unsigned, uint8_t) {});
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ detail
+namespace detail {
+
+void deliver_pending() {
+    while (m.irr && !m.isr && m.if_flag && m.depth == 0 && (m.imr & 1) == 0) {
+        m.irr = false;
+        m.isr = true;
+        m.if_flag = false;
+        ++m.depth;
+        isr_t handler = m.vectors[8];
+        if (handler) handler();
+        --m.depth;
+        m.if_flag = true; // IRET restores the flags of the interrupted code
+    }
+}
+
+void platform_call(uint64_t cost) {
+    deliver_pending();
+    if (cost) advance_to(m.t + cost);
+    check_limit();
+}
+
+} // namespace detail
+
+// ------------------------------------------------------------------- reset
+void reset(const Config &config) {
+    m.config = config;
+    m.t = 0;
+    m.pit.reset(0);
+    m.irr = false;
+    m.isr = false;
+    m.imr = 0;
+    m.ocw3_read = 2;
+    m.if_flag = true;
+    m.depth = 0;
+    m.vectors.fill(&iret_handler);
+    m.vectors[8] = &bios_timer_handler;
+    m.events.clear();
+    m.event_seq = 0;
+    m.limit = UINT64_MAX;
+    m.ending = false;
+    m.handlers.clear();
+    m.port_map.fill(0);
+    m.host = &null_host;
+    m.keep_frames = false;
+    m.last_frame = Screen{};
+    m.last_frame_generation = UINT64_MAX;
+
+    detail::memory_reset();
+    uint8_t *bda = bios_data_area();
+    bda[0x13] = 640 & 0xFF; // conventional memory in KB
+    bda[0x14] = 640 >> 8;
+
+    timer_ports();
+    pic_ports();
+    vga::reset(config.adapter);
+    detail::keyboard_reset();
+    detail::mpu401_reset(config.mpu_base);
+    detail::heap_reset(config);
+
+    m.clock_start = bios_ticks();
+    m.clock_last_ticks = m.clock_start;
+    m.clock_days = 0;
+    m.clock_prev = -1;
+    schedule_retrace_from(0);
+    if (m.next_retrace == 0) advance_retrace(); // the frame at time 0 is not announced
+}
+
+const Config &config() { return m.config; }
+
+// -------------------------------------------------------------------- time
+uint64_t now() { return m.t; }
+
+void spend(uint64_t counts) {
+    advance_to(m.t + counts);
+    detail::deliver_pending();
+}
+
+void skip_to_next_event(uint64_t limit) {
+    detail::deliver_pending();
+    uint64_t e = std::min(next_event_time(), limit);
+    if (m.limit > m.t) e = std::min(e, m.limit);
+    if (e > m.t && e != UINT64_MAX) {
+        m.host->wait_until(e);
+        advance_to(e);
+    }
+    detail::deliver_pending();
+}
+
+uint64_t next_irq0() { return m.pit.next_irq(); }
+uint64_t next_retrace() { return m.next_retrace; }
+void set_time_limit(uint64_t t) { m.limit = t; }
+
+void schedule(uint64_t t, std::function<void()> fn) {
+    Event ev{t, m.event_seq++, std::move(fn)};
+    auto at = std::upper_bound(m.events.begin(), m.events.end(), ev, [](const Event &a, const Event &b) {
+        return a.t != b.t ? a.t < b.t : a.seq < b.seq;
+    });
+    m.events.insert(at, std::move(ev));
+}
+
+bool run_ending() { return m.ending; }
+
+// -------------------------------------------------------------- interrupts
+bool interrupts_enabled() { return m.if_flag; }
+bool in_interrupt() { return m.depth > 0; }
+bool irq0_in_service() { return m.isr; }
+unsigned timer_divisor() { return m.pit.divisor(); }
+uint32_t bios_ticks() { return read32(bios_data_area() + kBdaTicks); }
+
+// The BIOS's INT 8: count the tick, roll over at midnight, call the user
+// tick hook (INT 1Ch), acknowledge the interrupt controller.
+void bios_timer_handler() {
+    uint8_t *bda = bios_data_area();
+    uint32_t ticks = read32(bda + kBdaTicks) + 1;
+    if (ticks >= kTicksPerDay) {
+        ticks = 0;
+        bda[kBdaMidnight] = 1;
+    }
+    write32(bda + kBdaTicks, ticks);
+    if (isr_t hook = m.vectors[0x1C]) hook();
+    outportb(0x20, 0x20);
+}
+
+// ------------------------------------------------------------------- ports
+void register_ports(unsigned first, unsigned last, PortIn in, PortOut out) {
+    if (m.handlers.size() >= 255) {
+        std::fprintf(stderr, "pc: too many port handlers\n");
+        std::abort();
+    }
+    m.handlers.push_back({std::move(in), std::move(out)});
+    auto index = static_cast<uint8_t>(m.handlers.size());
+    for (unsigned p = first; p <= last && p < 0x10000; ++p) m.port_map[p] = index;
+}
+
+uint8_t *bios_data_area() { return detail::conventional_memory() + 0x400; }
+
+// -------------------------------------------------------- front-end hooks
+void set_host(Host *host) { m.host = host ? host : &null_host; }
+Host *host() { return m.host; }
+
+void end_run(int status) {
+    if (m.ending) std::_Exit(status); // already on the way out: no second exit()
+    m.ending = true;
+    std::exit(status);
+}
+
+void keep_graphics_frames(bool on) { m.keep_frames = on; }
+
+void before_mode_change() {
+    if (!m.keep_frames) return;
+    uint64_t generation = screen_generation();
+    if (generation == m.last_frame_generation) return;
+    Screen s = render_screen();
+    if (s.width > 0 && s.height > 0) {
+        m.last_frame = std::move(s);
+        m.last_frame_generation = generation;
+    }
+}
+
+const Screen &last_graphics_frame() { return m.last_frame; }
+
+void note_run_ending() { m.ending = true; }
+
+} // namespace pc
+
+// ============================================================ the boundary
+using pc::m;
+
+uint8_t inportb(unsigned port) {
+    pc::detail::platform_call(pc::kPortCost);
+    uint8_t index = m.port_map[port & 0xFFFF];
+    if (index == 0) return 0xFF;
+    return m.handlers[index - 1].in(port & 0xFFFF);
+}
+
+void outportb(unsigned port, uint8_t value) {
+    pc::detail::platform_call(pc::kPortCost);
+    uint8_t index = m.port_map[port & 0xFFFF];
+    if (index != 0) m.handlers[index - 1].out(port & 0xFFFF, value);
+}
+
+unsigned inport(unsigned port) {
+    unsigned lo = inportb(port);
+    unsigned hi = inportb(port + 1);
+    return lo | hi << 8;
+}
+
+void outport(unsigned port, unsigned value) {
+    outportb(port, value & 0xFF);
+    outportb(port + 1, (value >> 8) & 0xFF);
+}
+
+void disable(void) {
+    pc::detail::platform_call(0);
+    m.if_flag = false;
+}
+
+void enable(void) {
+    m.if_flag = true;
+    pc::detail::platform_call(0);
+}
+
+isr_t getvect(int intno) {
+    pc::detail::platform_call(0);
+    return m.vectors[static_cast<unsigned>(intno) & 0xFF];
+}
+
+void setvect(int intno, isr_t handler) {
+    pc::detail::platform_call(0);
+    m.vectors[static_cast<unsigned>(intno) & 0xFF] = handler;
+}
+
+isr_t *vector_entry(int intno) { return &m.vectors[static_cast<unsigned>(intno) & 0xFF]; }
+
+// Ticks since the program started; the count at 0040:006C starts again at
+// midnight, so each roll-over adds a day of ticks. A call that finds the
+// same value as the last one is a poll that found nothing new: time skips.
+long dos_clock(void) {
+    pc::detail::platform_call(0);
+    auto value = [] {
+        uint32_t ticks = pc::bios_ticks();
+        if (ticks < m.clock_last_ticks) m.clock_days += 1;
+        m.clock_last_ticks = ticks;
+        return static_cast<long>(m.clock_days * pc::kTicksPerDay + ticks - m.clock_start);
+    };
+    long v = value();
+    if (v == m.clock_prev) {
+        pc::skip_to_next_event();
+        v = value();
+    }
+    m.clock_prev = v;
+    return v;
+}
