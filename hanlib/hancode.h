@@ -67,6 +67,9 @@ int16_t _hmakefont(unsigned char *buffer, const hancode_t *code, int16_t size);
 // The glyph of a single-byte code in the current window's fonts, or null.
 unsigned char *_emakefont(unsigned char c, int16_t size);
 
+// Completes a descriptor loaded from a font file (body null) from its image;
+// registerhanfont and hsetwindowpxy apply it to the fonts they install.
+void _completehanfont(hanfont_t font);
 void registerhanfont(hanfont_t font);
 void registerengfont(unsigned char *font);
 void registerhgrfont(unsigned char *font);
