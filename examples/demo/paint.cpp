@@ -1,7 +1,10 @@
 // Draws the demo's pictures as 16-colour, four-plane PCX files, all with one
 // shared palette, so that pictures shown together agree in their colours.
 //
-//   paint OUTDIR     writes LOGOA, LOGOB, VILLAGE, NIGHT, TREE, FACE0-2 .pcx
+//   paint OUTDIR     writes LOGOA, LOGOB, VILLAGE, NIGHT, TREE, FACE0-2, BLACK .pcx
+//
+// BLACK.pcx is an empty picture whose palette is all black: converted, its
+// PAL lets a story draw a picture unseen and then fade it in.
 //
 // Every picture is a 640x480 canvas; the partial pictures (logo, farewell,
 // tree, face) are drawn in its top-left corner, the rectangle the converter
@@ -105,7 +108,7 @@ struct Canvas {
     }
 };
 
-void write_pcx(const std::string &path, const Canvas &cv) {
+void write_pcx(const std::string &path, const Canvas &cv, bool dark_palette = false) {
     std::vector<uint8_t> out(128, 0);
     out[0] = 10; // manufacturer
     out[1] = 5;  // version
@@ -120,7 +123,7 @@ void write_pcx(const std::string &path, const Canvas &cv) {
     put16(12, 96);
     put16(14, 96);
     for (int i = 0; i < 16; i++)
-        for (int k = 0; k < 3; k++) out[16 + i * 3 + k] = kPalette[i][k];
+        for (int k = 0; k < 3; k++) out[16 + i * 3 + k] = dark_palette ? 0 : kPalette[i][k];
     out[65] = 4;           // planes
     put16(66, W / 8);      // bytes per plane line
     put16(68, 1);          // colour palette
@@ -284,5 +287,6 @@ int main(int argc, char **argv) {
     write_pcx(dir + "/NIGHT.pcx", night());
     write_pcx(dir + "/TREE.pcx", persimmon());
     for (int i = 0; i < 3; i++) write_pcx(dir + "/FACE" + std::to_string(i) + ".pcx", face(i));
+    write_pcx(dir + "/BLACK.pcx", Canvas{}, true);
     return 0;
 }
