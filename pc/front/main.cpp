@@ -1,0 +1,130 @@
+// main() of every graphical program: the platform options, a fresh machine,
+// the front (headless or window), the sound sinks, then the program's own
+// dos_main. Whatever way the run ends (dos_main returns, the program calls
+// exit, the machine ends the run), the end-of-run work happens in one exit
+// handler registered before dos_main, so it runs after the program's own.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/front/platform.h"
+
+namespace {
+
+using namespace pc::front;
+
+// Everything the end of the run needs. Objects here are constructed before
+// main runs, so they outlive the exit handler.
+struct Run {
+    Options options;
+    std::unique_ptr<pc::Host> host;
+    Snapshots snapshots;
+    MidiLog midi_log;
+    bool midi_log_open = false;
+    std::unique_ptr<LiveSound> live_sound;
+    std::unique_ptr<WavCapture> wav;
+};
+Run run;
+
+void finish() {
+    pc::note_run_ending();
+    if (run.live_sound) run.live_sound->stop();
+    if (run.snapshots.active()) run.snapshots.take(final_screen());
+    std::string error;
+    if (run.midi_log_open && !run.midi_log.close(error))
+        std::fprintf(stderr, "pc: --midi-log: %s\n", error.c_str());
+    if (run.wav && !run.wav->write(error)) std::fprintf(stderr, "pc: --wav: %s\n", error.c_str());
+    // A program must leave the timer as it found it, whatever way it ends.
+    if (*vector_entry(8) != &pc::bios_timer_handler)
+        std::fprintf(stderr, "pc: timer vector 8 left installed at exit\n");
+    if (pc::timer_divisor() != 65536)
+        std::fprintf(stderr, "pc: timer left at divisor %u at exit\n", pc::timer_divisor());
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+[[noreturn]] void fail(int status, const std::string &message) {
+    std::fprintf(stderr, "%s: %s\n", dos_program.name, message.c_str());
+    std::exit(status);
+}
+
+// A path given relative to where the program was started, made absolute
+// before -C changes the folder.
+void absolute(std::string &path) {
+    if (path.empty() || path[0] == '/') return;
+    std::vector<char> buf(4096);
+    if (getcwd(buf.data(), buf.size())) path = std::string(buf.data()) + "/" + path;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Options &o = run.options;
+    ParseResult parsed = parse_options(argc, argv, o);
+    switch (parsed.status) {
+    case ParseStatus::error:
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", dos_program.name, parsed.error.c_str(),
+                     dos_program.name);
+        return 2;
+    case ParseStatus::help: std::fputs(help_text(dos_program).c_str(), stdout); return 0;
+    case ParseStatus::version: std::fputs(version_text(dos_program).c_str(), stdout); return 0;
+    case ParseStatus::run: break;
+    }
+    std::vector<char *> args;
+    args.push_back(const_cast<char *>(dos_program.name));
+    for (int i = parsed.first_arg; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    o.title = dos_program.name;
+    if (args.size() > 2) o.title += std::string(" ") + args[1];
+
+    pc::reset(o.machine);
+    pc::keep_graphics_frames(true);
+    if (o.max_time >= 0) pc::set_time_limit(pc::seconds_to_counts(o.max_time));
+
+    std::string error;
+    // Files of the options are named relative to where the program was started.
+    absolute(o.snap_dir);
+    absolute(o.midi_log);
+    absolute(o.wav);
+    absolute(o.soundfont);
+    if (!o.snap_dir.empty() && !run.snapshots.open(o.snap_dir, error)) fail(2, "--snap: " + error);
+    if (!o.midi_log.empty()) {
+        if (!run.midi_log.open(o.midi_log, error)) fail(2, "--midi-log: " + error);
+        run.midi_log_open = true;
+        pc::add_midi_sink([](uint64_t t, uint8_t b) { run.midi_log.byte(t, b); });
+    }
+    if (!o.dir.empty() && chdir(o.dir.c_str()) != 0)
+        fail(2, "-C " + o.dir + ": " + std::strerror(errno));
+
+    if (o.headless) {
+        std::vector<ScriptKey> keys;
+        parse_keys(o.keys, keys, error); // checked with the options
+        auto headless = std::make_unique<HeadlessHost>(std::move(keys), o.keys_given,
+                                                       run.snapshots.active() ? &run.snapshots : nullptr);
+        HeadlessHost *h = headless.get();
+        run.host = std::move(headless);
+        pc::set_host(run.host.get());
+        h->start();
+    } else {
+        run.host = make_window_host(o);
+        if (!run.host) fail(1, "no display; use --headless");
+        pc::set_host(run.host.get());
+        if (!o.no_sound) run.live_sound = start_live_sound(o);
+    }
+    if (!o.wav.empty()) {
+        run.wav = start_wav_capture(o);
+        if (!run.wav) std::exit(1); // the reason is on stderr already
+    }
+
+    std::atexit(finish);
+    int status = dos_main(static_cast<int>(args.size()) - 1, args.data());
+    pc::note_run_ending();
+    std::exit(status);
+}

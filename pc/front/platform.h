@@ -1,0 +1,104 @@
+// The headless side of the fronts: option parsing, scripted keys, PNG
+// snapshots and the MIDI byte log. main() puts them together.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/dos.h"
+#include "pc/front/front.h"
+#include "pc/machine.h"
+
+namespace pc::front {
+
+// ------------------------------------------------------------- options
+// Platform options come first; they stop at the first argument that is not
+// one (or after "--"). Values follow as the next argument or after '='.
+enum class ParseStatus { run, help, version, error };
+struct ParseResult {
+    ParseStatus status = ParseStatus::run;
+    int first_arg = 1;  // argv index of the program's own first argument
+    std::string error;  // for ParseStatus::error, one line without the program name
+};
+ParseResult parse_options(int argc, char **argv, Options &options);
+std::string help_text(const dos_program_info &program);
+std::string version_text(const dos_program_info &program);
+
+// -------------------------------------------------------- scripted keys
+// "ENTER DOWN @2.5 ESC": a key name gives a BIOS key word; "@T" makes the
+// key after it a timed key, given at virtual time T seconds.
+struct ScriptKey {
+    bool timed = false;
+    uint64_t at = 0; // timer counts
+    uint16_t word = 0;
+};
+bool key_word(const std::string &name, uint16_t &word);
+bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::string &error);
+// The key names, as listed by --help.
+extern const char *const kKeyNamesHelp;
+
+// ------------------------------------------------------------ snapshots
+bool write_png(const std::string &path, const Screen &screen, std::string &error);
+// What a snapshot shows now: the screen, or a black 640x480 picture when the
+// adapter shows text.
+Screen snapshot_screen();
+// At the end of the run: as snapshot_screen, but the last graphics screen
+// when the program has gone back to text mode.
+Screen final_screen();
+
+// DIR/0001.png, DIR/0002.png ...; the folder is made if missing.
+class Snapshots {
+  public:
+    bool open(const std::string &dir, std::string &error);
+    bool active() const { return !dir_.empty(); }
+    void take(const Screen &screen); // a failure is told once on stderr
+    int taken() const { return count_; }
+
+  private:
+    std::string dir_;
+    int count_ = 0;
+    bool warned_ = false;
+};
+
+// ------------------------------------------------------------- headless
+// The scripted host: keys at prompts and at their times, snapshots before
+// each key given at a prompt. With `scripted` false every prompt gets Enter;
+// once a script is used up the next prompt ends the run with status 3.
+// Call start() after set_host to arm a leading timed key.
+class HeadlessHost final : public Host {
+  public:
+    HeadlessHost(std::vector<ScriptKey> keys, bool scripted, Snapshots *snapshots);
+    void start();
+    void prompt() override;
+
+  private:
+    void arm();
+    void give_timed();
+
+    std::vector<ScriptKey> keys_;
+    size_t next_ = 0;
+    bool scripted_;
+    bool armed_ = false;
+    bool at_prompt_ = false;
+    Snapshots *snapshots_;
+};
+
+// ------------------------------------------------------------- MIDI log
+// One line per MIDI OUT byte: the time in microseconds and the byte in two
+// lower-case hex digits, "1234567 90".
+class MidiLog {
+  public:
+    ~MidiLog();
+    bool open(const std::string &path, std::string &error);
+    void byte(uint64_t time, uint8_t value);
+    bool close(std::string &error);
+
+  private:
+    FILE *file_ = nullptr;
+    std::string path_;
+};
+
+} // namespace pc::front
