@@ -3,6 +3,7 @@
 // video BIOS (INT 10h) that answers as the chosen adapter would.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "pc/dos.h"
@@ -26,5 +27,15 @@ double refresh_hz();
 
 // INT 10h.
 void bios_interrupt(REGS &regs, SREGS *segs);
+
+// Inspection of the EGA/VGA card for tests and tools: no latches are loaded,
+// no time passes.
+uint8_t plane_byte(unsigned plane, unsigned offset); // plane 0-3, offset in the plane
+uint8_t sequencer_register(unsigned index);
+uint8_t graphics_register(unsigned index);
+uint8_t attribute_register(unsigned index); // 0-15 palette, 0x10-0x14 the others
+std::array<uint8_t, 3> dac_entry(unsigned index); // 6-bit red, green, blue
+uint32_t latches();                              // plane k in bits 8k..8k+7
+uint8_t pel_mask();
 
 } // namespace pc::vga
