@@ -1,0 +1,41 @@
+// The player's story-file reader: opens NAME.str, reads it record by record,
+// unshifts each record and cuts it into its command word and its operands.
+#pragma once
+
+#include <cstdio>
+
+#include "player/story_format.h"
+
+// The story file being read; NULL while none is open. One story file is open
+// at a time: END, the reader's menu and GT close it (StoryFileClose).
+extern FILE *stream;
+
+// Opens filename + ".str" for reading and passes over its 27 header bytes,
+// which are not checked. The name ends at its first blank (a GT operand
+// carries the blank that ends it). Returns 1, or -1 with `stream` NULL when
+// the name has more than 8 characters or the file cannot be opened.
+int StoryFileOpen(const char *filename);
+
+// Closes `stream` if a story file is open and leaves it NULL.
+void StoryFileClose(void);
+
+// Reads the next record into `string` (STORY_STRING_SIZE bytes), unshifted and
+// zero-terminated. Returns 1, or -1 with `string` empty at the end of the file
+// (or when no story file is open). A record longer than 80 bytes yields its
+// first 80; the rest of it is passed over, so the next call reads the next
+// record whole.
+int GetString(char *string);
+
+// Subtracts the shift from every byte of the zero-terminated `string`, in
+// place; a byte that becomes 0 ends the string there.
+void PassString(char *string);
+
+// `dest` (STORY_STRING_SIZE bytes) = the bytes of `src` before its first blank;
+// the whole text, newline included, when it has no blank.
+void GetCommand(const char *src, char *dest);
+
+// `dest` (STORY_STRING_SIZE bytes) = word `num` of `src` (word 1 is the command
+// word): a word followed by a blank keeps that blank; the last word of the
+// record loses the record's final byte (its newline). When `src` has fewer
+// than num - 1 blanks the word does not exist and `dest` is left empty.
+void GetOption(const char *src, char *dest, int num);

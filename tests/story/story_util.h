@@ -1,0 +1,59 @@
+// Helpers of the story-file tests: a scratch folder, files in it, story
+// files built by hand or taken apart, and runs of the storycomp binary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "player/story_format.h"
+
+namespace storytest {
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+void write_file(const std::string &path, const std::string &bytes);
+std::string read_file(const std::string &path); // empty when it cannot be read
+bool exists(const std::string &path);
+std::vector<std::string> list_dir(const std::string &path); // sorted, without . and ..
+
+// Shifting as the story file stores text.
+std::string shift(const std::string &text);
+std::string unshift(const std::string &text);
+
+// The 27 bytes every story file begins with.
+std::string story_header();
+// A story file: the header, then each text as a record (shifted, length-prefixed).
+std::string story_file(const std::vector<std::string> &texts);
+
+// A story file taken apart. ok is false when the header is wrong or a record
+// runs past the end of the file.
+struct Parsed {
+    bool ok = false;
+    std::vector<std::string> records; // unshifted texts
+};
+Parsed parse_story(const std::string &bytes);
+
+struct RunResult {
+    int status = -1; // exit status, or -1 when the program did not exit normally
+    std::string out, err;
+};
+// Runs the program `exe` with `args` in folder `dir`, standard input empty.
+// `fsize_limit` > 0 limits the size of every file it writes (RLIMIT_FSIZE).
+RunResult run_program(const std::string &exe, const std::vector<std::string> &args,
+                      const std::string &dir, long fsize_limit = 0);
+
+} // namespace storytest

@@ -1,0 +1,467 @@
+// storycomp, run as a program in a scratch folder: story files, the echo,
+// warnings, --utf8 and the ways it refuses; then the round trip through the
+// player's reader. Also the one cut that no text-mode script can reach.
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compiler/compile.h"
+#include "player/storyfile.h"
+#include "story_util.h"
+
+using namespace storytest;
+
+namespace {
+
+const std::string kStorycomp = STORYCOMP_PATH;
+
+std::string lines(const std::vector<std::string> &v) {
+    std::string s;
+    for (const std::string &l : v)
+        s += l;
+    return s;
+}
+
+std::string repeat(const std::string &s, int n) {
+    std::string r;
+    for (int i = 0; i < n; i++)
+        r += s;
+    return r;
+}
+
+class Storycomp : public ::testing::Test {
+  protected:
+    RunResult compile(const std::string &script, std::vector<std::string> args = {"STORY"}) {
+        write_file(dir_.file("STORY.txt"), script);
+        return run_program(kStorycomp, args, dir_.path());
+    }
+    std::string story() { return read_file(dir_.file("STORY.str")); }
+    std::vector<std::string> records() {
+        Parsed p = parse_story(story());
+        EXPECT_TRUE(p.ok) << "not a well-formed story file";
+        return p.records;
+    }
+    TempDir dir_;
+};
+
+// ------------------------------------------------------------ story files
+
+struct ScriptCase {
+    const char *what;
+    std::string script;
+    std::vector<std::string> records; // unshifted
+};
+
+void PrintTo(const ScriptCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class Compiles : public Storycomp, public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(Compiles, EachPieceOfTheScriptBecomesARecord) {
+    const ScriptCase &c = GetParam();
+    RunResult r = compile(c.script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(records(), c.records);
+    EXPECT_EQ(story().size(), 27 + lines(c.records).size() + c.records.size());
+}
+
+const std::string k300(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, Compiles,
+    ::testing::Values(
+        ScriptCase{"empty", "", {}},
+        ScriptCase{"two lines", "PS 1\nHello\n", {"PS 1\n", "Hello\n"}},
+        ScriptCase{"no final newline", "PS 1\nHello", {"PS 1\n", "Hello"}},
+        ScriptCase{"blank line", "CLS\n\nEND\n", {"CLS\n", "\n", "END\n"}},
+        ScriptCase{"CR LF", "PS 1\r\nHello\r\n\r\n", {"PS 1\n", "Hello\n", "\n"}},
+        ScriptCase{"^Z ends the script",
+                   "PS 1\nHello\n\x1A"
+                   "CLS\n",
+                   {"PS 1\n", "Hello\n"}},
+        ScriptCase{"300 characters",
+                   k300 + "\nEND\n",
+                   {k300.substr(0, 254), k300.substr(254) + "\n", "END\n"}},
+        ScriptCase{"254 then 1", std::string(254, 'y') + "\n", {std::string(254, 'y'), "\n"}},
+        ScriptCase{"253 and newline", std::string(253, 'y') + "\n", {std::string(253, 'y') + "\n"}},
+        ScriptCase{"Johab text",
+                   "TS 1\n\x88\x61\xd3\xbd \x8b\x69\x9c\xb1.\n",
+                   {"TS 1\n", "\x88\x61\xd3\xbd \x8b\x69\x9c\xb1.\n"}},
+        // DLE shifts to zero, which ends the text: the rest of the line is lost
+        ScriptCase{"byte shifting to zero",
+                   "AB\x10"
+                   "CD\nEND\n",
+                   {"AB", "END\n"}}),
+    [](const auto &info) {
+        std::string n = info.param.what;
+        for (char &ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST_F(Storycomp, FileIsTheHeaderThenLengthPrefixedShiftedRecords) {
+    ASSERT_EQ(compile("PS 1\nHello\n").status, 0);
+    std::string want("Quonfield Story Data File\0\x1A", 27);
+    want += '\x05' + shift("PS 1\n") + '\x06' + shift("Hello\n");
+    EXPECT_EQ(story(), want);
+}
+
+TEST_F(Storycomp, EveryScriptCharacterSurvivesTheShift) {
+    // Tab, printable ASCII and the whole Johab byte range, in lines of 64.
+    std::string all = "\t";
+    for (int b = 0x20; b <= 0x7E; b++)
+        all += static_cast<char>(b);
+    for (int b = 0x84; b <= 0xFE; b++)
+        all += static_cast<char>(b);
+    std::vector<std::string> want;
+    for (size_t i = 0; i < all.size(); i += 64)
+        want.push_back(all.substr(i, 64) + "\n");
+    RunResult r = compile(lines(want));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "") << "no byte of these is cut";
+    EXPECT_EQ(records(), want);
+}
+
+TEST_F(Storycomp, EchoesTheScriptLineForLine) {
+    const std::string script = "PS 1\n\x88\x61 Hello\n\n" + k300 + "\nlast";
+    RunResult r = compile(script);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, script);
+    r = compile("A\r\nB\r\n");
+    EXPECT_EQ(r.out, "A\nB\n") << "the text as read in text mode";
+}
+
+TEST_F(Storycomp, ScriptNameIsMatchedWithoutRegardToCase) {
+    write_file(dir_.file("Tale.TXT"), "CLS\n");
+    RunResult r = run_program(kStorycomp, {"TALE"}, dir_.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(parse_story(read_file(dir_.file("TALE.str"))).records,
+              std::vector<std::string>{"CLS\n"});
+}
+
+TEST_F(Storycomp, ReplacesAnOlderStoryFileWhoseNameDiffersInCase) {
+    write_file(dir_.file("STORY.STR"), "old");
+    ASSERT_EQ(compile("CLS\n").status, 0);
+    EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.STR", "STORY.txt"}));
+    EXPECT_EQ(parse_story(read_file(dir_.file("STORY.STR"))).records,
+              std::vector<std::string>{"CLS\n"});
+}
+
+// ---------------------------------------------------------------- warnings
+
+struct WarnCase {
+    const char *what;
+    std::string script;
+    std::vector<std::string> warnings; // each the start of a line of stderr, in order
+    bool cut = false;                  // the script holds a byte that cuts its record
+};
+
+// The pieces fgets delivers from `script`: lines, at most 254 bytes at a time.
+std::vector<std::string> fgets_pieces(const std::string &script) {
+    std::vector<std::string> v;
+    std::string piece;
+    for (char ch : script) {
+        piece += ch;
+        if (ch == '\n' || piece.size() == 254) {
+            v.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) v.push_back(piece);
+    return v;
+}
+
+void PrintTo(const WarnCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class Warns : public Storycomp, public ::testing::WithParamInterface<WarnCase> {};
+
+TEST_P(Warns, OnStderrWithFileAndLineWithoutChangingTheStory) {
+    const WarnCase &c = GetParam();
+    RunResult r = compile(c.script);
+    ASSERT_EQ(r.status, 0) << "warnings do not fail the run";
+    std::vector<std::string> got;
+    for (size_t at = 0; at < r.err.size();) {
+        size_t nl = r.err.find('\n', at);
+        got.push_back(r.err.substr(at, nl - at));
+        at = nl == std::string::npos ? r.err.size() : nl + 1;
+    }
+    ASSERT_EQ(got.size(), c.warnings.size()) << r.err;
+    for (size_t i = 0; i < got.size(); i++)
+        EXPECT_EQ(got[i].rfind(c.warnings[i], 0), 0u) << got[i];
+    // Each record is still the piece that fgets delivered: nothing was dropped or changed.
+    if (!c.cut) {
+        EXPECT_EQ(records(), fgets_pieces(c.script));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, Warns,
+    ::testing::Values(
+        WarnCase{"none", "PS 2\nEND of the day\nFine.\nCLS\ncls 1\nFI\nfo\nEND\nend\nSM\n", {}},
+        WarnCase{"80 bytes fit", std::string(79, 'a') + "\n", {}},
+        WarnCase{"81 bytes",
+                 "CLS\n" + std::string(80, 'a') + "\n",
+                 {"STORY.txt:2: warning: record of 81 bytes: the player reads only its first 80"}},
+        WarnCase{"300 bytes",
+                 "CLS\n" + k300 + "\n",
+                 {"STORY.txt:2: warning: record of 254 bytes",
+                  "STORY.txt:2: warning: line longer than 254 bytes"}},
+        WarnCase{"600 bytes once each",
+                 std::string(600, 'z') + "\n",
+                 {"STORY.txt:1: warning: record of 254 bytes",
+                  "STORY.txt:1: warning: line longer than 254 bytes"}},
+        WarnCase{
+            "labels read as commands",
+            "FINALE\nSMILE\nclsx\nEndgame here\nFOUND\nFIN\n",
+            {"STORY.txt:1: warning: \"FINALE\" begins with FI: the player carries it out as FI",
+             "STORY.txt:2: warning: \"SMILE\" begins with SM",
+             "STORY.txt:3: warning: \"clsx\" begins with CLS",
+             "STORY.txt:4: warning: \"Endgame\" begins with END",
+             "STORY.txt:5: warning: \"FOUND\" begins with FO",
+             "STORY.txt:6: warning: \"FIN\" begins with FI"}},
+        // text read by PS, TS, M and TAS is never carried out; what follows it is
+        WarnCase{"text lines are not commands",
+                 "TS 2\nFine weather.\nSmall talk.\nm 1\nEnding A\nTAS 0\nFIX\nFIX\nFIX\nFIRST\n",
+                 {"STORY.txt:10: warning: \"FIRST\" begins with FI"}},
+        WarnCase{"PS without a count reads no text",
+                 "PS\nFINE\nPS  2\nFINE\n",
+                 {"STORY.txt:2: warning: \"FINE\" begins with FI",
+                  "STORY.txt:4: warning: \"FINE\" begins with FI"}},
+        WarnCase{"byte shifting to zero",
+                 "OK\nA\x10"
+                 "B\n",
+                 {"STORY.txt:2: warning: byte 0x10 at byte 2 of the line becomes 0x00 when "
+                  "shifted: the record is cut there"},
+                 true}),
+    [](const auto &info) {
+        std::string n = info.param.what;
+        for (char &ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+// ^Z ends a script read in text mode, so only a piece handed to the core
+// directly can hold the byte that shifts to the newline's value.
+TEST(CompilePiece, ByteShiftingToNewlineCutsTheRecordAndWarns) {
+    FILE *out = tmpfile(), *msg = tmpfile();
+    ASSERT_TRUE(out && msg);
+    COMPILE_t c;
+    CompileStart(&c, out, "T.txt", "T.str");
+    c.msg = msg;
+    char STRING[STRING_SIZE] = "CLS\n";
+    ASSERT_EQ(CompilePiece(&c, STRING), 1);
+    strcpy(STRING, "AB\x1A"
+                   "CD\n");
+    ASSERT_EQ(CompilePiece(&c, STRING), 1);
+    EXPECT_STREQ(STRING, "") << "the buffer is cleared";
+
+    auto contents = [](FILE *f) {
+        std::string s(static_cast<size_t>(ftell(f)), '\0');
+        rewind(f);
+        EXPECT_EQ(fread(s.data(), 1, s.size(), f), s.size());
+        return s;
+    };
+    EXPECT_EQ(contents(out), '\x04' + shift("CLS\n") + '\x02' + shift("AB"));
+    EXPECT_EQ(contents(msg), "T.txt:2: warning: byte 0x1A at byte 3 of the line becomes 0x0A "
+                             "when shifted: the record is cut there and the rest of the line is "
+                             "lost\n");
+    fclose(out);
+    fclose(msg);
+}
+
+// ------------------------------------------------------------------ --utf8
+
+// The same text in UTF-8 and in Johab: 가힣, ₩ (Johab 0x5C), the backslash,
+// a line whose Johab form is longer than 254 bytes, and one without newline.
+const std::string kUtf8Text =
+    "TS 1\n\xea\xb0\x80\xed\x9e\xa3 \xe2\x82\xa9 \\ ok\n" + repeat("\xea\xb0\x80", 150) + "\nEND";
+const std::string kJohabText =
+    "TS 1\n\x88\x61\xd3\xbd \x5c \\ ok\n" + repeat("\x88\x61", 150) + "\nEND";
+
+TEST_F(Storycomp, Utf8ScriptGivesTheStoryOfTheSameTextInJohab) {
+    RunResult johab = compile(kJohabText);
+    ASSERT_EQ(johab.status, 0) << johab.err;
+    const std::string want = story();
+    ASSERT_EQ(records().size(), 5u) << "the long line is two records";
+
+    for (const std::string &bom : {std::string(), std::string("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(bom.empty() ? "without byte-order mark" : "with byte-order mark");
+        unlink(dir_.file("STORY.str").c_str());
+        RunResult r = compile(bom + kUtf8Text, {"--utf8", "STORY"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(story(), want);
+        EXPECT_EQ(r.out, kUtf8Text) << "the echo is the script as written";
+        EXPECT_EQ(r.err, johab.err) << "the same warnings";
+    }
+}
+
+struct BadUtf8 {
+    const char *what;
+    std::string script;
+    std::string message;
+};
+
+void PrintTo(const BadUtf8 &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class Utf8Refuses : public Storycomp, public ::testing::WithParamInterface<BadUtf8> {};
+
+TEST_P(Utf8Refuses, WithLineAndColumnAndWritesNothing) {
+    const BadUtf8 &c = GetParam();
+    write_file(dir_.file("STORY.str"), "older story");
+    RunResult r = compile(c.script, {"--utf8", "STORY"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no story file written"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir_.file("STORY.str")), "older story");
+    EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, Utf8Refuses,
+    ::testing::Values(
+        // e with acute is the 4th character of line 2 (after 가, blank and x)
+        BadUtf8{"no_johab_code", "CLS\n\xea\xb0\x80 x\xc3\xa9!\n",
+                "STORY.txt:2: error: U+00E9 at column 4 (counted in characters from 1)"},
+        BadUtf8{"emoji", "\xf0\x9f\x98\x80\n", "STORY.txt:1: error: U+1F600 at column 1"},
+        BadUtf8{"not_utf8", "CLS\nEND\nab\xff\n",
+                "STORY.txt:3: error: the bytes at column 3 (counted in characters from 1) are "
+                "not UTF-8"},
+        BadUtf8{"cut_sequence", "ab\xea\xb0", "STORY.txt:1: error: the bytes at column 3"}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+// ---------------------------------------------------------- refusals
+
+TEST_F(Storycomp, RefusesBadCommandLinesWithUsage) {
+    write_file(dir_.file("STORY.txt"), "CLS\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {""}, {"ABCDEFGHI"}, {"STORY.txt"}, {"--bogus", "STORY"}, {"STORY", "OTHER"}};
+    const std::vector<std::string> says = {"missing NAME",           "missing NAME",
+                                           "more than 8 characters", "more than 8 characters",
+                                           "unknown option --bogus", "more than one NAME"};
+    for (size_t i = 0; i < cases.size(); i++) {
+        SCOPED_TRACE(says[i]);
+        RunResult r = run_program(kStorycomp, cases[i], dir_.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(says[i]), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: storycomp"), std::string::npos);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(list_dir(dir_.path()), std::vector<std::string>{"STORY.txt"});
+}
+
+TEST_F(Storycomp, HelpAndVersionSucceed) {
+    RunResult h = run_program(kStorycomp, {"--help"}, dir_.path());
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.out.rfind("usage: storycomp [--utf8] NAME\n", 0), 0u) << h.out;
+    RunResult v = run_program(kStorycomp, {"--version"}, dir_.path());
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("storycomp ", 0), 0u);
+}
+
+TEST_F(Storycomp, ScriptThatCannotBeReadWritesNothing) {
+    RunResult r = run_program(kStorycomp, {"NOPE"}, dir_.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("NOPE.txt"), std::string::npos) << r.err;
+    // A folder of that name opens on some systems but cannot be read.
+    ASSERT_EQ(mkdir(dir_.file("DIR.txt").c_str(), 0755), 0);
+    r = run_program(kStorycomp, {"DIR"}, dir_.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("DIR.txt"), std::string::npos) << r.err;
+    EXPECT_EQ(list_dir(dir_.path()), std::vector<std::string>{"DIR.txt"});
+}
+
+TEST_F(Storycomp, StoryFileThatCannotBeWrittenLeavesNothingHalfWritten) {
+    // In the way: a folder where the story file should go.
+    ASSERT_EQ(mkdir(dir_.file("STORY.str").c_str(), 0755), 0);
+    RunResult r = compile("CLS\nEND\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write STORY.str"), std::string::npos) << r.err;
+    EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
+    rmdir(dir_.file("STORY.str").c_str());
+
+    // A disk that fills up: no file may grow past a limit that the script
+    // itself fits (it is read into memory first) but the story file does not.
+    // The small story fails when it is closed, the large one while it is written.
+    const std::string line = "PS 1\nSome text of the story.\n"; // 29 bytes
+    for (int copies : {3, 276}) {
+        SCOPED_TRACE(copies);
+        const std::string script = repeat(line, copies);
+        const long limit = copies == 3 ? 100 : 8100;
+        ASSERT_LT(static_cast<long>(script.size()), limit);
+        write_file(dir_.file("STORY.str"), "older story");
+        write_file(dir_.file("STORY.txt"), script);
+        r = run_program(kStorycomp, {"STORY"}, dir_.path(), limit);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cannot write STORY.str"), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(dir_.file("STORY.str")), "older story");
+        EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
+    }
+}
+
+// ------------------------------------------------------------ round trip
+
+class RoundTrip : public Storycomp {
+  protected:
+    void SetUp() override {
+        char buf[4096];
+        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+        old_ = buf;
+    }
+    void TearDown() override {
+        StoryFileClose();
+        EXPECT_EQ(chdir(old_.c_str()), 0);
+    }
+    std::string old_;
+};
+
+TEST_F(RoundTrip, ThePlayerReadsEachLineAsItWasTyped) {
+    const std::vector<std::string> script = {"PI 10 20 A.GDF 0 A.PAL 1\n",
+                                             "TS 2\n",
+                                             "$0\x88\x61\xd3\xbd, \tfriend.\n",
+                                             "\n",
+                                             std::string(79, 'e') + "\n",
+                                             std::string(100, 'f') + "\n",
+                                             "GT STORY2 START\n",
+                                             "CLS"};
+    ASSERT_EQ(compile(lines(script)).status, 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    ASSERT_EQ(StoryFileOpen("story"), 1);
+
+    char string[STORY_STRING_SIZE], word[STORY_STRING_SIZE];
+    for (const std::string &line : script) {
+        ASSERT_EQ(GetString(string), 1);
+        EXPECT_EQ(std::string(string), line.substr(0, STORY_RECORD_TEXT));
+    }
+    EXPECT_EQ(GetString(string), -1);
+
+    // and the words the handlers take out of them
+    StoryFileClose();
+    ASSERT_EQ(StoryFileOpen("STORY"), 1);
+    ASSERT_EQ(GetString(string), 1);
+    GetCommand(string, word);
+    EXPECT_STREQ(word, "PI");
+    GetOption(string, word, 4);
+    EXPECT_STREQ(word, "A.GDF ");
+    GetOption(string, word, 7);
+    EXPECT_STREQ(word, "1");
+    for (int i = 0; i < 6; i++)
+        ASSERT_EQ(GetString(string), 1);
+    GetOption(string, word, 2);
+    EXPECT_STREQ(word, "STORY2 ");
+    EXPECT_EQ(StoryFileOpen(word), -1) << "no STORY2.str here; the name ended at its blank";
+    write_file(dir_.file("STORY2.str"), story_file({"START\n"}));
+    EXPECT_EQ(StoryFileOpen(word), 1);
+}
+
+} // namespace
