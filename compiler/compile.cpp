@@ -111,13 +111,13 @@ int CompilePiece(COMPILE_t *c, char *STRING) {
     }
 
     // A byte that shifts to 0 ends the text, one that shifts to the newline's
-    // byte makes DeleteChar cut there: the rest of the line is lost.
+    // byte makes DeleteChar cut there: the rest of the record is lost.
     for (cut = 0; cut < len; cut++) {
         uint8_t shifted = (uint8_t)((uint8_t)STRING[cut] + STORY_SHIFT);
         if (shifted == 0x00 || shifted == 0x0A) {
             snprintf(text, sizeof text,
                      "byte 0x%02X at byte %ld of the line becomes 0x%02X when shifted: the record "
-                     "is cut there and the rest of the line is lost",
+                     "is cut there and the rest of it is lost",
                      (uint8_t)STRING[cut], c->column + (long)cut + 1, shifted);
             Warn(c, text);
             break;

@@ -241,6 +241,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "B\n",
                  {"STORY.txt:2: warning: byte 0x10 at byte 2 of the line becomes 0x00 when "
                   "shifted: the record is cut there"},
+                 true},
+        WarnCase{"cut byte in a continued line",
+                 std::string(260, 'a') + "\x10"
+                                         "b\n",
+                 {"STORY.txt:1: warning: record of 254 bytes",
+                  "STORY.txt:1: warning: line longer than 254 bytes",
+                  "STORY.txt:1: warning: byte 0x10 at byte 261 of the line"},
                  true}),
     [](const auto &info) {
         std::string n = info.param.what;
@@ -272,8 +279,7 @@ TEST(CompilePiece, ByteShiftingToNewlineCutsTheRecordAndWarns) {
     };
     EXPECT_EQ(contents(out), '\x04' + shift("CLS\n") + '\x02' + shift("AB"));
     EXPECT_EQ(contents(msg), "T.txt:2: warning: byte 0x1A at byte 3 of the line becomes 0x0A "
-                             "when shifted: the record is cut there and the rest of the line is "
-                             "lost\n");
+                             "when shifted: the record is cut there and the rest of it is lost\n");
     fclose(out);
     fclose(msg);
 }
