@@ -44,12 +44,12 @@ typedef int16_t hbool16_t;
 
 // The window record. Copied as a whole by assignment.
 typedef struct window_t {
-    int16_t left;   // absolute screen pixel x
-    int16_t top;    // absolute screen pixel y
-    int16_t right;  // inclusive
-    int16_t bottom; // inclusive
-    int16_t width;  // right - left + 1
-    int16_t height; // bottom - top + 1
+    int16_t left;      // absolute screen pixel x
+    int16_t top;       // absolute screen pixel y
+    int16_t right;     // inclusive
+    int16_t bottom;    // inclusive
+    int16_t width;     // right - left + 1
+    int16_t height;    // bottom - top + 1
     int16_t charspace; // half-width cell width (8)
     int16_t linespace; // line height (16)
     int16_t apx;       // cursor, absolute pixel
@@ -240,12 +240,12 @@ void SELECT_all(int16_t slot);
 // An operation never selected (the pointer's value at load) and an empty slot
 // (every slot's value at load): both end the program with a fatal message.
 // Each pointer holds a stand-in of its own type that calls one of these.
-void PutSelectError(void);
-void PutLinkError(void);
+[[noreturn]] void PutSelectError(void);
+[[noreturn]] void PutLinkError(void);
 
 // Link and select lists.
 extern linkerptr_t _stdhan_EGA_all_link[]; // { LINK_EGA_all, null }
-extern selectorptr_t _all_select[];         // { SELECT_all, null }
+extern selectorptr_t _all_select[];        // { SELECT_all, null }
 void linkhan(linkerptr_t *list);
 void selecthan(selectorptr_t *list, int16_t slot);
 int16_t _autoselect(int16_t mode); // slot of a mode, or -1
@@ -259,31 +259,31 @@ typedef struct {
 extern const hanmodeinfo_t _hanmodetable[7];
 
 // Hardware description, set by the init routine.
-extern int16_t _hanmode;      // 1..6; 0 until initialised
-extern int16_t _bpsl;         // bytes per scan line
+extern int16_t _hanmode; // 1..6; 0 until initialised
+extern int16_t _bpsl;    // bytes per scan line
 extern int16_t _pxwidth, _pyheight;
 extern int16_t _pxmax, _pymax;
-extern int16_t _hmaxcolor;    // largest colour number
-extern int32_t _hmaxcolor24;  // its 32-bit copy
-extern int16_t _isega;        // 1 when the adapter is an EGA
-extern uint16_t _dispseg;     // segment of the display memory in use
-extern int16_t _page;         // display page 0 or 1
-extern int16_t _bank;         // bank of banked modes
-extern int16_t _isgraphmode;  // 1 while the graphics mode is on
-extern int16_t _isstdmode;    // 1 after the standard initialisation
-extern int16_t _crtmode;      // BIOS mode found before entering graphics
-extern uint16_t _lastSCW;     // BIOS equipment word found before entering graphics
-extern int16_t _homepx, _homepy; // top-left of the default window (0, 0)
-extern int16_t _errorcode;    // last error: -11, -12, -13, -21
+extern int16_t _hmaxcolor;        // largest colour number
+extern int32_t _hmaxcolor24;      // its 32-bit copy
+extern int16_t _isega;            // 1 when the adapter is an EGA
+extern uint16_t _dispseg;         // segment of the display memory in use
+extern int16_t _page;             // display page 0 or 1
+extern int16_t _bank;             // bank of banked modes
+extern int16_t _isgraphmode;      // 1 while the graphics mode is on
+extern int16_t _isstdmode;        // 1 after the standard initialisation
+extern int16_t _crtmode;          // BIOS mode found before entering graphics
+extern uint16_t _lastSCW;         // BIOS equipment word found before entering graphics
+extern int16_t _homepx, _homepy;  // top-left of the default window (0, 0)
+extern int16_t _errorcode;        // last error: -11, -12, -13, -21
 extern int16_t _allowmodesetting; // 1: the library sets and restores the BIOS mode
 extern int16_t _atexitinstalled;  // closehan is registered at exit
 
 // Windows.
-extern window_t _defwin;     // the default window
-extern window_t *_CW;        // the current window (initially &_defwin)
-extern window_t _fullscrwin; // the whole screen
-extern window_t *_FW;        // &_fullscrwin
-extern hanfont_t _defhanfont;       // fonts given to inithan
+extern window_t _defwin;      // the default window
+extern window_t *_CW;         // the current window (initially &_defwin)
+extern window_t _fullscrwin;  // the whole screen
+extern window_t *_FW;         // &_fullscrwin
+extern hanfont_t _defhanfont; // fonts given to inithan
 extern unsigned char *_defengfont;
 
 // Output modes and character drawers.
@@ -294,7 +294,7 @@ extern putch_t _putch16;       // _hputch16x16, _eputch8x16
 extern putch_t *_defputch;     // &_putch16
 
 // Hooks: null at load; each is called only when set.
-extern void (*_hookputerr)(void);          // closehan, last, in text mode
+extern void (*_hookputerr)(void);            // closehan, last, in text mode
 extern void (*_hookclosehan)(int16_t phase); // 0 before, 1 after leaving graphics
 extern void (*_hookputch)(window_t *w, unsigned char c, int16_t x, int16_t y);
 extern void (*_hookscroll)(textrect_t *rect, window_t *w);
@@ -347,7 +347,7 @@ extern int16_t _clearblank;            // 1
 extern int16_t _islinefeednewline;     // 1
 extern int16_t _allowhan1stcursormove; // 0
 
-void hputsnxy(int16_t x, int16_t y, int16_t n, const char *s);   // n compared unsigned
+void hputsnxy(int16_t x, int16_t y, int16_t n, const char *s); // n compared unsigned
 void hputsnpxy(int16_t px, int16_t py, int16_t n, const char *s);
 int16_t hprintfxy(int16_t x, int16_t y, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -367,14 +367,14 @@ void _hmakefontattr(unsigned char *glyph);
 void _emakefontattr(unsigned char *glyph);
 
 // ============================================================ glyph blitters
-void EGA_hputfont8x16(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore,
-                      int16_t back, int16_t xmag, int16_t ymag);
-void EGA_hputfont16x16(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore,
-                       int16_t back, int16_t xmag, int16_t ymag);
-void EGA_hputfont12x24(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore,
-                       int16_t back, int16_t xmag, int16_t ymag);
-void EGA_hputfont24x24(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore,
-                       int16_t back, int16_t xmag, int16_t ymag);
+void EGA_hputfont8x16(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore, int16_t back,
+                      int16_t xmag, int16_t ymag);
+void EGA_hputfont16x16(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore, int16_t back,
+                       int16_t xmag, int16_t ymag);
+void EGA_hputfont12x24(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore, int16_t back,
+                       int16_t xmag, int16_t ymag);
+void EGA_hputfont24x24(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore, int16_t back,
+                       int16_t xmag, int16_t ymag);
 void EGA_hputfont8nx16m(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore,
                         int16_t back, int16_t xmag, int16_t ymag);
 void EGA_hputfont16nx16m(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore,
@@ -449,8 +449,8 @@ int16_t __cliparea(int16_t *x, int16_t *y, int16_t *w, int16_t *h);
 int16_t __clippnt(int16_t x, int16_t y);
 
 // Register save area and the defaults loaded after a save.
-extern uint8_t _EGA_MMR;    // Map Mask
-extern uint8_t _EGA_GCR[9]; // graphics controller registers 0-8
+extern uint8_t _EGA_MMR;                   // Map Mask
+extern uint8_t _EGA_GCR[9];                // graphics controller registers 0-8
 extern const uint8_t _EGA_defaultregs[10]; // Map Mask, then GC 0-8
 
 // Driver entries (screen coordinates).
@@ -488,9 +488,9 @@ unsigned char *_incseg_es(unsigned char *segbase);
 // ============================================================= image blocks
 // Block: width, height, bit offset, row length (16 bits each), then planes
 // 3, 2, 1, 0 of height rows of row-length bytes.
-int32_t himagesize(int16_t x1, int16_t y1, int16_t x2, int16_t y2); // bytes, or -21
+int32_t himagesize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);              // bytes, or -21
 int16_t hgetimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void *buffer); // 0, -21
-int16_t hputimage(int16_t x, int16_t y, const void *block);                     // 0, -21
+int16_t hputimage(int16_t x, int16_t y, const void *block);                      // 0, -21
 // Clipping step of EGA_hputimage; 1 = something visible. *ptradj gets the
 // block pointer's move in bytes (-1, 0, 1).
 int16_t _clipimage(int16_t *x, int16_t *y, int16_t *w, int16_t *h, int16_t *bitoffset,
