@@ -218,6 +218,18 @@ TEST_F(EgaDriverTest, SaveAndLoadRegisters) {
     outport(0x3CE, 0x0005);
 }
 
+TEST_F(EgaDriverTest, AnEgaKeepsItsRegistersThroughSaveAndLoad) {
+    _isega = 1; // its registers cannot be read back
+    outport(0x3CE, 0x0700);
+    _EGA_GCR[0] = 0x03;
+    EGA_hsaveregs();
+    EXPECT_EQ(_EGA_GCR[0], 0x03);
+    EXPECT_EQ(gc_register(0), 0x07);
+    EGA_hloadregs();
+    EXPECT_EQ(gc_register(0), 0x07);
+    outport(0x3CE, 0x0000);
+}
+
 TEST_F(EgaDriverTest, RegistersAreBackAtTheDefaultAfterEveryPrimitive) {
     static unsigned char block[8 + 4 * 40 * 12];
     static const unsigned char sprite[16] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};

@@ -99,6 +99,22 @@ TEST_F(SetupTest, EgaModeTwoUsesTheEgaGeometry) {
     EXPECT_EQ(_dispseg, 0xA000);
 }
 
+TEST_F(SetupTest, HerculesGraphicsModeFillsItsPage) {
+    pc::reset({.adapter = pc::Adapter::hercules});
+    reset_hanlib();
+    pokefill(0xB000, 0, 0x77, 32768);
+    ASSERT_EQ(initstdhan(0), 0);
+    EXPECT_EQ(_hanmode, 1);
+    EXPECT_EQ(_dispseg, 0xB000);
+    EXPECT_EQ(_pyheight, 400);
+    EXPECT_EQ(_hmaxcolor, 1);
+    EXPECT_EQ(peekb(0xB000, 0), 0);
+    EXPECT_EQ(peekb(0xB000, 32767), 0);
+    EXPECT_EQ(_autoselect(_hanmode), 1);
+    closehan();
+    EXPECT_EQ(bios_mode(), 7);
+}
+
 TEST_F(SetupTest, WithoutModeSettingOnlyTheDisplayMemoryIsFound) {
     _allowmodesetting = 0;
     _page = 7;
