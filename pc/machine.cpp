@@ -480,6 +480,9 @@ void outportb(unsigned port, uint8_t value) {
     pc::detail::platform_call(pc::kPortCost);
     uint8_t index = m.port_map[port & 0xFFFF];
     if (index != 0) m.handlers[index - 1].out(port & 0xFFFF, value);
+    // An end-of-interrupt or unmasking lets a waiting IRQ0 in right after the
+    // write, as the processor takes it after the OUT instruction.
+    pc::detail::deliver_pending();
 }
 
 unsigned inport(unsigned port) {
