@@ -333,7 +333,7 @@ void EGA_hputimage(int16_t x, int16_t y, int16_t w, int16_t h, const unsigned ch
                 if (plan.bulk1 >= plan.bulk0) {
                     _bitmask(&curmask, plan.maskA);
                     pokebytes(_dispseg, (uint16_t)(so + plan.bulk0), src + plan.bulk0,
-                              (size_t)(plan.bulk1 - plan.bulk0 + 1));
+                              (size_t)plan.bulk1 - (size_t)plan.bulk0 + 1);
                 }
                 for (int i = 0; i < plan.nsecond; i++) {
                     const maskedbyte_t *b = &plan.second[i];
