@@ -26,6 +26,7 @@ void Beam::set_raster(const Raster &r) {
     cache_from_ = 1;
     cache_until_ = 0;
     polled_ = false;
+    repeats_ = 0;
 }
 
 double Beam::refresh_hz() const {
@@ -74,11 +75,13 @@ unsigned Beam::at(uint64_t t) {
 unsigned Beam::poll() {
     uint64_t t = now();
     unsigned f = at(t);
-    if (polled_ && f == last_flags_ && t >= last_poll_ && t - last_poll_ <= kTightPoll &&
-        cache_until_ != UINT64_MAX) {
+    bool tight = polled_ && t >= last_poll_ && t - last_poll_ <= kTightPoll;
+    repeats_ = tight && f == last_flags_ ? repeats_ + 1 : 0;
+    if (repeats_ >= 2 && cache_until_ != UINT64_MAX) {
         skip_to_next_event(cache_until_);
         t = now();
         f = at(t);
+        repeats_ = f == last_flags_ ? repeats_ : 0;
     }
     polled_ = true;
     last_poll_ = t;

@@ -45,13 +45,14 @@ class Beam {
     // change.
     uint64_t next_change() const { return cache_until_; }
 
-    // A program reads the status port. A read in a tight loop (within
-    // kTightPoll of the previous read) that would find the same flags as the
-    // previous read lets time skip to the moment they next change, and
-    // returns what the program would have found there. Since nothing the port
-    // shows changes in the skipped interval, a polling loop on any of its
-    // bits ends at the same virtual moment as it would by reading every
-    // count, with one read per change instead of one per count.
+    // A program reads the status port. Once a tight loop (reads within
+    // kTightPoll of each other) has found the same flags twice in a row, the
+    // next read lets time skip to the moment they change and returns what
+    // the program finds there. Nothing the port shows changes in the skipped
+    // interval, so a polling loop on any of its bits ends at the same virtual
+    // moment as it would by reading at every count, with two reads per change
+    // instead of one per count; a single read right after such a loop (the
+    // second of a pair) is not mistaken for a poll.
     unsigned poll();
     static constexpr uint64_t kTightPoll = 64;
 
@@ -65,6 +66,7 @@ class Beam {
     bool polled_ = false;
     uint64_t last_poll_ = 0;
     unsigned last_flags_ = 0;
+    unsigned repeats_ = 0; // tight reads in a row that found the flags unchanged
 };
 
 // ----------------------------------------------------------------- modes
