@@ -318,7 +318,7 @@ void deliver_pending() {
 
 void platform_call(uint64_t cost) {
     deliver_pending();
-    if (cost) advance_to(m.t + cost);
+    advance_to(m.t + cost); // also runs events scheduled for a time already past
     check_limit();
 }
 
@@ -385,6 +385,8 @@ void skip_to_next_event(uint64_t limit) {
     if (e > m.t && e != UINT64_MAX) {
         m.host->wait_until(e);
         advance_to(e);
+    } else {
+        advance_to(m.t); // an event whose time has passed
     }
     detail::deliver_pending();
 }

@@ -99,13 +99,17 @@ TEST_F(HeadlessTest, TimedKeyDuringAPromptTakesASnapshotFirst) {
 }
 
 TEST_F(HeadlessTest, TimedKeyWhoseTimeHasPassedComesAtOnce) {
-    auto h = host("ENTER @0.5 ESC", true, false);
+    auto h = host("ENTER @0.5 ESC ENTER @0.6 TAB", true, false);
     pc::spend(2 * pc::kTimerHz);
     EXPECT_EQ(getch(), 13);
     uint64_t t = pc::now();
     EXPECT_EQ(kbhit(), 1);
     EXPECT_LE(pc::now() - t, 2u);
     EXPECT_EQ(getch(), 27);
+    EXPECT_EQ(getch(), 13); // given at the prompt; the late TAB is armed then
+    t = pc::now();
+    EXPECT_EQ(getch(), 9) << "also when the program waits at a prompt";
+    EXPECT_LE(pc::now() - t, 2u);
 }
 
 TEST_F(HeadlessTest, UsedUpScriptEndsTheRunAtTheNextPromptWithStatus3) {
