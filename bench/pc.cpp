@@ -1,5 +1,6 @@
 // The machine's costs on the host: a waiting loop per virtual second, and
-// moving a screen's worth of bytes through the adapter against memcpy.
+// the conventional-memory path of the string moves against memcpy. (The
+// adapter's own paths are measured in bench_vga.)
 
 #include <benchmark/benchmark.h>
 
@@ -59,49 +60,7 @@ void BM_WaitLoop_Chained1242(benchmark::State &state) {
 }
 BENCHMARK(BM_WaitLoop_Chained1242)->Unit(benchmark::kMicrosecond);
 
-void graphics_mode() {
-    pc::reset();
-    REGS r{};
-    r.x.ax = 0x0012;
-    int86(0x10, &r, &r);
-}
-
-// Write mode 0 under a bit mask: each byte read first (latches), then
-// written, as a driver draws a partial byte of a glyph.
-void BM_Display_WriteMode0_BitMask(benchmark::State &state) {
-    graphics_mode();
-    outport(0x3CE, 0x5508); // bit mask 0x55
-    outport(0x3C4, 0x0F02); // all planes
-    for (auto _ : state) {
-        for (unsigned off = 0; off < kPlaneBytes; ++off) {
-            benchmark::DoNotOptimize(peekb(0xA000, off));
-            pokeb(0xA000, off, 0xFF);
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPlaneBytes));
-}
-BENCHMARK(BM_Display_WriteMode0_BitMask)->Unit(benchmark::kMicrosecond);
-
-// Write mode 1: latch copies of half a screen to the other half, a byte of
-// all four planes at a time.
-void BM_Display_WriteMode1_LatchCopy(benchmark::State &state) {
-    graphics_mode();
-    outport(0x3CE, 0x0105); // write mode 1
-    for (auto _ : state) movedata(0xA000, 0, 0xA000, kPlaneBytes / 2, kPlaneBytes / 2);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPlaneBytes / 2));
-}
-BENCHMARK(BM_Display_WriteMode1_LatchCopy)->Unit(benchmark::kMicrosecond);
-
-// A whole plane-set of bytes poked in one call (write mode 0, no mask).
-void BM_Display_PokeBytes(benchmark::State &state) {
-    graphics_mode();
-    std::vector<uint8_t> src(kPlaneBytes, 0x5A);
-    for (auto _ : state) pokebytes(0xA000, 0, src.data(), src.size());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPlaneBytes));
-}
-BENCHMARK(BM_Display_PokeBytes)->Unit(benchmark::kMicrosecond);
-
-// The same bytes into conventional memory through the machine, and memcpy.
+// A plane's worth of bytes into conventional memory through the machine, and memcpy.
 void BM_Conventional_PokeBytes(benchmark::State &state) {
     pc::reset();
     std::vector<uint8_t> src(kPlaneBytes, 0x5A);
