@@ -17,22 +17,19 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void vlq(Bytes &to, uint32_t v)
-{
+void vlq(Bytes &to, uint32_t v) {
     Bytes b{static_cast<uint8_t>(v & 0x7F)};
     while (v >>= 7)
         b.insert(b.begin(), static_cast<uint8_t>(0x80 | (v & 0x7F)));
     to.insert(to.end(), b.begin(), b.end());
 }
 
-void be(Bytes &to, uint32_t v, int n)
-{
+void be(Bytes &to, uint32_t v, int n) {
     for (int s = 8 * (n - 1); s >= 0; s -= 8)
         to.push_back(static_cast<uint8_t>(v >> s));
 }
 
-Bytes smfFile(uint16_t division, const std::vector<Bytes> &tracks)
-{
+Bytes smfFile(uint16_t division, const std::vector<Bytes> &tracks) {
     Bytes f{'M', 'T', 'h', 'd'};
     be(f, 6, 4);
     be(f, 1, 2);
@@ -46,16 +43,14 @@ Bytes smfFile(uint16_t division, const std::vector<Bytes> &tracks)
     return f;
 }
 
-void endOfTrack(Bytes &t, uint32_t delta)
-{
+void endOfTrack(Bytes &t, uint32_t delta) {
     vlq(t, delta);
     t.insert(t.end(), {0xFF, 0x2F, 0x00});
 }
 
 std::string benchFolder;
 
-void removeBenchFolder()
-{
+void removeBenchFolder() {
     std::error_code ignored;
     std::filesystem::current_path("/", ignored);
     std::filesystem::remove_all(benchFolder, ignored);
@@ -63,12 +58,10 @@ void removeBenchFolder()
 
 // Song files are opened by name in the current folder: a folder of our own,
 // removed at exit.
-void writeFile(const char *name, const Bytes &b)
-{
+void writeFile(const char *name, const Bytes &b) {
     if (benchFolder.empty()) {
         char templ[] = "/tmp/bench_music_XXXXXX";
-        if (mkdtemp(templ) == nullptr || chdir(templ) != 0)
-            std::abort();
+        if (mkdtemp(templ) == nullptr || chdir(templ) != 0) std::abort();
         benchFolder = templ;
         std::atexit(removeBenchFolder);
     }
@@ -78,8 +71,7 @@ void writeFile(const char *name, const Bytes &b)
 
 // 32 tracks, each with a channel message on every tick, at 480 ticks a
 // quarter note and the default tempo: divisor 1242.
-void BM_WorstTick(benchmark::State &state)
-{
+void BM_WorstTick(benchmark::State &state) {
     const uint32_t ticks = 4000;
     std::vector<Bytes> tracks(32);
     for (int t = 0; t < 32; t++) {
@@ -89,7 +81,8 @@ void BM_WorstTick(benchmark::State &state)
         tr.insert(tr.end(), {static_cast<uint8_t>(0x90 | ch), 40, 100});
         for (uint32_t k = 1; k < ticks; k++) {
             vlq(tr, 1); // running status: note on, then off with velocity 0
-            tr.insert(tr.end(), {static_cast<uint8_t>(40 + (k % 40)), (k & 1) ? uint8_t(0) : uint8_t(100)});
+            tr.insert(tr.end(),
+                      {static_cast<uint8_t>(40 + (k % 40)), (k & 1) ? uint8_t(0) : uint8_t(100)});
         }
         endOfTrack(tr, 1);
     }
@@ -106,8 +99,7 @@ void BM_WorstTick(benchmark::State &state)
         last = time;
     });
     PlayMusic("WORST.MID");
-    if (MP.timer0Divisor != 1242)
-        state.SkipWithError("divisor is not 1242");
+    if (MP.timer0Divisor != 1242) state.SkipWithError("divisor is not 1242");
     uint64_t interrupts = 0;
     for (auto _ : state) {
         if (!flagMidiPlay) {
@@ -131,11 +123,10 @@ BENCHMARK(BM_WorstTick);
 
 // Three minutes in three tempi, a note on every eighth note. Error of each
 // note-on's time stamp against the ideal tempo map, from the first note.
-void BM_ThreeMinuteSongTimeStamps(benchmark::State &state)
-{
+void BM_ThreeMinuteSongTimeStamps(benchmark::State &state) {
     const uint16_t division = 480;
     struct Section {
-        uint32_t us;     // a quarter note
+        uint32_t us; // a quarter note
         uint32_t eighths;
     };
     const Section sections[] = {{500000, 240}, {666667, 180}, {400000, 300}}; // 60 s each
@@ -148,8 +139,9 @@ void BM_ThreeMinuteSongTimeStamps(benchmark::State &state)
     uint32_t tick = 0;
     double t = 0;
     for (const Section &s : sections) {
-        events.push_back({tick, {0xFF, 0x51, 0x03, static_cast<uint8_t>(s.us >> 16),
-                                 static_cast<uint8_t>(s.us >> 8), static_cast<uint8_t>(s.us)}});
+        events.push_back({tick,
+                          {0xFF, 0x51, 0x03, static_cast<uint8_t>(s.us >> 16),
+                           static_cast<uint8_t>(s.us >> 8), static_cast<uint8_t>(s.us)}});
         for (uint32_t e = 0; e < s.eighths; e++) {
             events.push_back({tick, {0x90, 60, 100}});
             events.push_back({tick + 120, {0x80, 60, 0}});
@@ -173,8 +165,7 @@ void BM_ThreeMinuteSongTimeStamps(benchmark::State &state)
         pc::reset();
         std::vector<uint64_t> noteOns;
         pc::add_midi_sink([&](uint64_t time, uint8_t byte) {
-            if (byte == 0x90)
-                noteOns.push_back(time);
+            if (byte == 0x90) noteOns.push_back(time);
         });
         WaitMusic("LONGSONG.MID");
         if (noteOns.size() != ideal.size()) {

@@ -17,9 +17,9 @@
 // playMidiData's results.
 #define MIDI_PLAYING 1
 #define MIDI_CANNOT_OPEN (-1)
-#define MIDI_NO_MEMORY (-2)  // a block could not be allocated
-#define MIDI_TOO_LONG (-3)   // more than MIDI_MAX_FILE bytes
-#define MIDI_NO_DEVICE (-4)  // no MPU-401 answered
+#define MIDI_NO_MEMORY (-2) // a block could not be allocated
+#define MIDI_TOO_LONG (-3)  // more than MIDI_MAX_FILE bytes
+#define MIDI_NO_DEVICE (-4) // no MPU-401 answered
 #define MIDI_NOT_ACCEPTED (-5)
 
 // setUpMidiTrack's failures.
@@ -33,7 +33,9 @@
 #define TRACK_ENDED 0x2F
 #define TIME_NEVER 0x7FFFFFFF
 
-typedef struct {
+// The song and track records keep the names the rest of the system knows
+// them by, leading underscores included.
+typedef struct {           // NOLINT(bugprone-reserved-identifier)
     uint32_t ptr;          // offset of MThd; a repeated loop restarts here
     uint16_t tickPerQNote; // time division
     int32_t uSecPerQNote;  // current tempo
@@ -43,7 +45,7 @@ typedef struct {
     int32_t timer0Divisor; // divisor in force, 1..65536
     uint16_t numOfTrack;   // tracks used, at most 32
     uint8_t allTrackEnd;   // 1 once every track has ended
-} _MIDIPLAY_;
+} _MIDIPLAY_;              // NOLINT(bugprone-reserved-identifier)
 
 typedef struct {
     uint32_t ptr;      // next unread byte
@@ -51,10 +53,10 @@ typedef struct {
     uint8_t status;    // TRACK_LIVE or TRACK_ENDED
     int32_t size;      // the chunk's length field
     int32_t timeStamp; // absolute tick of the next event; TIME_NEVER once ended
-} _MIDITRACK_;
+} _MIDITRACK_;         // NOLINT(bugprone-reserved-identifier)
 
 // The file in blocks of 32,768 bytes: byte p is _tmpMidiPtr[p >> 15][p & 0x7FFF].
-extern uint8_t *_tmpMidiPtr[MIDI_MAX_BLOCKS];
+extern uint8_t *_tmpMidiPtr[MIDI_MAX_BLOCKS]; // NOLINT(bugprone-reserved-identifier)
 // Bytes of the file actually in the blocks; nothing at or past it is read.
 extern uint32_t midiImageSize;
 // For each track, the offset just past its last byte: the end of its chunk
@@ -92,10 +94,11 @@ void endMidiPlay(void);
 // The vector table entry of interrupt 8 (0000:0020).
 #define TimerVector (vector_entry(8))
 
-extern isr_t oldTimerINT8;       // the handler before ours; null when ours is out
-extern int32_t oldTimerTick;     // timer counts since oldTimerINT8 last ran
-extern int32_t _currentDivisor;  // divisor of the current tempo, before the speed
-extern int16_t speedMidiPlay;    // percent of the tick period; 100 as written
+extern isr_t oldTimerINT8;   // the handler before ours; null when ours is out
+extern int32_t oldTimerTick; // timer counts since oldTimerINT8 last ran
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern int32_t _currentDivisor;           // divisor of the current tempo, before the speed
+extern int16_t speedMidiPlay;             // percent of the tick period; 100 as written
 extern volatile int16_t inTimerTickStamp; // 1 while timerTickStamp runs
 
 void timerTickStamp(void);

@@ -10,38 +10,32 @@ volatile int16_t currentPlayMidiLoop = 1;
 
 #define KEY_ESC 27
 
-void PlayMusic(const char *fn)
-{
+void PlayMusic(const char *fn) {
     playMidiLoopCounter = 10;
     playMidiData(fn);
 }
 
-void WaitMusic(const char *fn)
-{
+void WaitMusic(const char *fn) {
     playMidiLoopCounter = 1;
     playMidiData(fn);
     // Not a prompt: it waits for the music as much as for a key.
     while (flagMidiPlay) {
-        if (kbhit() && getch() == KEY_ESC)
-            break;
+        if (kbhit() && getch() == KEY_ESC) break;
     }
     endMidiPlay();
     // A song that ended by itself left its blocks for the main line.
     releaseMidiBlocks();
 }
 
-void StopMusic(void)
-{
+void StopMusic(void) {
     endMidiPlay();
     releaseMidiBlocks();
 }
 
-void releaseMidiBlocks(void)
-{
+void releaseMidiBlocks(void) {
     int i;
     for (i = 0; i < MIDI_MAX_BLOCKS; i++) {
-        if (_tmpMidiPtr[i] != NULL)
-            farfree(_tmpMidiPtr[i]);
+        if (_tmpMidiPtr[i] != NULL) farfree(_tmpMidiPtr[i]);
         _tmpMidiPtr[i] = NULL;
     }
     midiImageSize = 0;
@@ -49,8 +43,7 @@ void releaseMidiBlocks(void)
 
 // Reads the open file into blocks of 32,768 bytes. MIDI_NO_MEMORY when a block
 // cannot be had; the blocks already taken are given back then.
-static int16_t loadMidiImage(FILE *fp, long fs)
-{
+static int16_t loadMidiImage(FILE *fp, long fs) {
     uint32_t whole = (uint32_t)fs >> 15;
     uint32_t rest = (uint32_t)fs & 0x7FFF;
     uint32_t blocks = whole + (rest != 0 ? 1 : 0);
@@ -66,29 +59,25 @@ static int16_t loadMidiImage(FILE *fp, long fs)
         }
         got = fread(_tmpMidiPtr[i], 1, want, fp);
         // Only bytes that really came from the file count as the image.
-        if (midiImageSize == i * (uint32_t)MIDI_BLOCK_BYTES)
-            midiImageSize += (uint32_t)got;
+        if (midiImageSize == i * (uint32_t)MIDI_BLOCK_BYTES) midiImageSize += (uint32_t)got;
     }
     return MIDI_PLAYING;
 }
 
-int16_t playMidiData(const char *fn)
-{
+int16_t playMidiData(const char *fn) {
     FILE *fp;
     long fs;
     int16_t result;
     int channel;
 
     fp = dos_fopen(fn, "rb");
-    if (fp == NULL)
-        return MIDI_CANNOT_OPEN;
+    if (fp == NULL) return MIDI_CANNOT_OPEN;
     fs = filelength(fileno(fp));
     if (fs < 0) {
         fclose(fp);
         return MIDI_CANNOT_OPEN;
     }
-    if (flagMidiPlay)
-        endMidiPlay();
+    if (flagMidiPlay) endMidiPlay();
     releaseMidiBlocks();
     if (fs > MIDI_MAX_FILE) {
         fclose(fp);
@@ -96,11 +85,9 @@ int16_t playMidiData(const char *fn)
     }
     result = loadMidiImage(fp, fs);
     fclose(fp);
-    if (result != MIDI_PLAYING)
-        return result;
+    if (result != MIDI_PLAYING) return result;
 
-    if (initMidiDevice() != 0)
-        return MIDI_NO_DEVICE;
+    if (initMidiDevice() != 0) return MIDI_NO_DEVICE;
 
     // The set-up programs the timer for the default tempo, so the speed must
     // be back at 100 first, and no interrupt may come between that and the

@@ -5,47 +5,38 @@
 
 // A track that runs into the end of its chunk (or of the image) without an
 // End of Track event ends there, as if it had one.
-static void cutTrack(_MIDITRACK_ *T)
-{
+static void cutTrack(_MIDITRACK_ *T) {
     T->status = TRACK_ENDED;
     T->message = TRACK_ENDED;
 }
 
 // `length` bytes from `ptr` lie inside the track.
-static int fitsTrack(uint32_t ptr, uint32_t length, uint32_t end)
-{
+static int fitsTrack(uint32_t ptr, uint32_t length, uint32_t end) {
     return ptr <= end && length <= end - ptr;
 }
 
 // Time stamps saturate below TIME_NEVER: a track that runs ever further
 // into the future must not wrap round into the past or look ended.
-static int32_t addDelta(int32_t timeStamp, int32_t delta)
-{
+static int32_t addDelta(int32_t timeStamp, int32_t delta) {
     int64_t t = (int64_t)timeStamp + delta;
-    if (t >= TIME_NEVER)
-        return TIME_NEVER - 1;
-    if (t < INT32_MIN)
-        return INT32_MIN;
+    if (t >= TIME_NEVER) return TIME_NEVER - 1;
+    if (t < INT32_MIN) return INT32_MIN;
     return (int32_t)t;
 }
 
-void midiTickEvent(void)
-{
+void midiTickEvent(void) {
     int16_t loop;
     // allTrackEnd guards a song without tracks, whose willPlayTime is stale.
     while (!MP.allTrackEnd && MP.currentTime >= MP.willPlayTime)
         playTrack(MT, &MP);
-    if (!MP.allTrackEnd)
-        return;
+    if (!MP.allTrackEnd) return;
     loop = currentPlayMidiLoop;
     currentPlayMidiLoop = (int16_t)(loop + 1);
-    if (loop < playMidiLoopCounter && setUpMidiTrack(MP.ptr, MT, &MP) == 1)
-        return;
+    if (loop < playMidiLoopCounter && setUpMidiTrack(MP.ptr, MT, &MP) == 1) return;
     endMidiPlay();
 }
 
-void playTrack(_MIDITRACK_ *MT, _MIDIPLAY_ *MP)
-{
+void playTrack(_MIDITRACK_ *MT, _MIDIPLAY_ *MP) {
     int16_t t = MP->willPlayTrack;
     _MIDITRACK_ *T = &MT[t];
     uint32_t end = midiTrackEnd[t];
@@ -79,16 +70,14 @@ void playTrack(_MIDITRACK_ *MT, _MIDIPLAY_ *MP)
     calcWillPlayTrack(MT, MP);
 }
 
-void calcWillPlayTrack(_MIDITRACK_ *MT, _MIDIPLAY_ *MP)
-{
+void calcWillPlayTrack(_MIDITRACK_ *MT, _MIDIPLAY_ *MP) {
     int16_t candidate = 0;
     int32_t candidateTime = MT[0].timeStamp;
     uint16_t i;
 
     MP->allTrackEnd = 1;
     for (i = 0; i < MP->numOfTrack; i++) {
-        if (MT[i].status == TRACK_ENDED)
-            continue;
+        if (MT[i].status == TRACK_ENDED) continue;
         if (MT[i].timeStamp < candidateTime) {
             candidate = (int16_t)i;
             candidateTime = MT[i].timeStamp;
@@ -100,8 +89,7 @@ void calcWillPlayTrack(_MIDITRACK_ *MT, _MIDIPLAY_ *MP)
 }
 
 // A meta event: only End of Track and Set Tempo matter; nothing is sent.
-static void metaEvent(_MIDITRACK_ *T, uint32_t end)
-{
+static void metaEvent(_MIDITRACK_ *T, uint32_t end) {
     uint8_t subMessage;
     uint32_t length;
 
@@ -126,14 +114,12 @@ static void metaEvent(_MIDITRACK_ *T, uint32_t end)
     T->ptr += length;
 }
 
-void sendMessage(uint8_t message, _MIDITRACK_ *T)
-{
+void sendMessage(uint8_t message, _MIDITRACK_ *T) {
     uint32_t end = midiTrackEnd[T - MT];
     uint32_t length, i;
     uint8_t m2, m3;
 
-    if (message < 0xF0)
-        T->message = message;
+    if (message < 0xF0) T->message = message;
     if (message == 0xFF) {
         metaEvent(T, end);
         return;
@@ -180,10 +166,8 @@ void sendMessage(uint8_t message, _MIDITRACK_ *T)
     }
 }
 
-void endMidiPlay(void)
-{
-    if (!flagMidiPlay)
-        return;
+void endMidiPlay(void) {
+    if (!flagMidiPlay) return;
     disable();
     if (oldTimerINT8 != NULL) {
         *TimerVector = oldTimerINT8;
@@ -195,7 +179,6 @@ void endMidiPlay(void)
     // Inside the interrupt the main line may be in the middle of the heap:
     // the blocks then wait for the main line (StopMusic, WaitMusic or the
     // next load).
-    if (!inTimerTickStamp)
-        releaseMidiBlocks();
+    if (!inTimerTickStamp) releaseMidiBlocks();
     enable();
 }

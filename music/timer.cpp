@@ -18,8 +18,7 @@ int32_t _currentDivisor;
 int16_t speedMidiPlay = 100;
 volatile int16_t inTimerTickStamp;
 
-void timerTickStamp(void)
-{
+void timerTickStamp(void) {
     int chained = 0;
 
     inTimerTickStamp = 1;
@@ -37,23 +36,18 @@ void timerTickStamp(void)
     oldTimerTick += MP.timer0Divisor;
     // The chained handler has acknowledged this interrupt already; a second
     // end-of-interrupt could end one the controller took since.
-    if (!chained)
-        outportb(PIC_CMD, PIC_EOI);
+    if (!chained) outportb(PIC_CMD, PIC_EOI);
     inTimerTickStamp = 0;
     enable();
 }
 
-static int32_t clampToLong(int64_t v)
-{
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
+static int32_t clampToLong(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
     return (int32_t)v;
 }
 
-void setMidiTempo(int32_t uSecPerQNote)
-{
+void setMidiTempo(int32_t uSecPerQNote) {
     int32_t ms = uSecPerQNote / 1000;
     int32_t divisor;
 
@@ -64,28 +58,23 @@ void setMidiTempo(int32_t uSecPerQNote)
     setRelativeMusicTempo(divisor);
 }
 
-void setRelativeMusicTempo(int32_t divisor)
-{
+void setRelativeMusicTempo(int32_t divisor) {
     _currentDivisor = divisor;
     setTimer0(clampToLong((int64_t)divisor * speedMidiPlay / 100));
 }
 
-void setMidiPlaySpeed(int16_t speed)
-{
-    if (!flagMidiPlay)
-        return;
+void setMidiPlaySpeed(int16_t speed) {
+    if (!flagMidiPlay) return;
     disable();
     speedMidiPlay = speed;
     setTimer0(clampToLong((int64_t)_currentDivisor * speed / 100));
     enable();
 }
 
-void setTimer0(int32_t divisor)
-{
+void setTimer0(int32_t divisor) {
     oldTimerTick = 0;
     // A negative divisor (a negative speed) is treated as 0, the standard rate.
-    if (divisor < 0)
-        divisor = 0;
+    if (divisor < 0) divisor = 0;
     MP.timer0Divisor = divisor != 0 ? divisor : 65536;
     if (MP.timer0Divisor > 65536) {
         MP.timer0Divisor = 65536;

@@ -11,17 +11,14 @@ namespace {
 // files are opened by name in the current folder.
 std::string testFolder;
 
-void removeTestFolder()
-{
+void removeTestFolder() {
     std::error_code ignored;
     std::filesystem::current_path("/", ignored);
     std::filesystem::remove_all(testFolder, ignored);
 }
 
-void enterTestFolder()
-{
-    if (!testFolder.empty())
-        return;
+void enterTestFolder() {
+    if (!testFolder.empty()) return;
     char templ[] = "/tmp/music_tests_XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     ASSERT_EQ(chdir(templ), 0);
@@ -30,8 +27,7 @@ void enterTestFolder()
 }
 
 // The kernel's globals as they are when the program starts.
-void resetMusicGlobals()
-{
+void resetMusicGlobals() {
     flagMidiPlay = 0;
     playMidiLoopCounter = 1;
     currentPlayMidiLoop = 1;
@@ -52,8 +48,7 @@ void resetMusicGlobals()
         t = _MIDITRACK_{};
 }
 
-std::vector<uint8_t> perChannel(uint8_t controller, uint8_t value)
-{
+std::vector<uint8_t> perChannel(uint8_t controller, uint8_t value) {
     std::vector<uint8_t> v;
     for (int ch = 0; ch < 16; ch++)
         v.insert(v.end(), {static_cast<uint8_t>(0xB0 + ch), controller, value});
@@ -62,19 +57,21 @@ std::vector<uint8_t> perChannel(uint8_t controller, uint8_t value)
 
 } // namespace
 
-std::vector<uint8_t> valuesOf(const std::vector<MidiByte> &bytes)
-{
+std::vector<uint8_t> valuesOf(const std::vector<MidiByte> &bytes) {
     std::vector<uint8_t> v;
     for (const MidiByte &b : bytes)
         v.push_back(b.byte);
     return v;
 }
 
-std::vector<uint8_t> startVolumes() { return perChannel(0x07, 127); }
-std::vector<uint8_t> allSoundOff() { return perChannel(0x78, 0); }
+std::vector<uint8_t> startVolumes() {
+    return perChannel(0x07, 127);
+}
+std::vector<uint8_t> allSoundOff() {
+    return perChannel(0x78, 0);
+}
 
-void MusicTest::startMachine(const pc::Config &config)
-{
+void MusicTest::startMachine(const pc::Config &config) {
     enterTestFolder();
     StopMusic();
     pc::reset(config);
@@ -84,15 +81,14 @@ void MusicTest::startMachine(const pc::Config &config)
     biosHandler = getvect(8);
 }
 
-void MusicTest::writeFile(const char *name, const smf::Bytes &bytes)
-{
+void MusicTest::writeFile(const char *name, const smf::Bytes &bytes) {
     std::ofstream f(name, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(f.good());
 }
 
-void MusicTest::playSong(const smf::Bytes &song, const char *name)
-{
+void MusicTest::playSong(const smf::Bytes &song, const char *name) {
     writeFile(name, song);
     PlayMusic(name);
     ASSERT_EQ(flagMidiPlay, 1);
@@ -100,14 +96,12 @@ void MusicTest::playSong(const smf::Bytes &song, const char *name)
     out.clear();
 }
 
-void MusicTest::playOnce(const smf::Bytes &song, const char *name)
-{
+void MusicTest::playOnce(const smf::Bytes &song, const char *name) {
     playSong(song, name);
     playMidiLoopCounter = 1;
 }
 
-void MusicTest::interrupts(int n)
-{
+void MusicTest::interrupts(int n) {
     for (int i = 0; i < n; i++) {
         // Other events (the display's retrace) may come first.
         uint64_t due = pc::next_irq0();
@@ -116,15 +110,13 @@ void MusicTest::interrupts(int n)
     }
 }
 
-void MusicTest::runUntilStopped(uint64_t limit)
-{
+void MusicTest::runUntilStopped(uint64_t limit) {
     uint64_t until = pc::now() + limit;
     while (flagMidiPlay && pc::now() < until)
         pc::skip_to_next_event(until);
 }
 
-void MusicTest::loadOnly(const smf::Bytes &bytes)
-{
+void MusicTest::loadOnly(const smf::Bytes &bytes) {
     pc::Config noDevice;
     noDevice.mpu_base = 0;
     startMachine(noDevice);

@@ -8,8 +8,7 @@ using smf::Track;
 
 namespace {
 
-int openFileDescriptors()
-{
+int openFileDescriptors() {
     int n = 0;
     DIR *d = opendir("/proc/self/fd");
     while (readdir(d) != nullptr)
@@ -20,8 +19,7 @@ int openFileDescriptors()
 
 // A playable file of exactly `size` bytes (at least 16,420): one track
 // padded with a text event, End of Track in the file's last three bytes.
-Bytes songOfSize(uint32_t size)
-{
+Bytes songOfSize(uint32_t size) {
     // header 14, chunk header 8, note 4, text 1 + 2 + 3 + pad, end 4
     Track t;
     t.ev(0, {0x90, 0x3C, 0x64}).text(0, size - 36).end();
@@ -32,8 +30,7 @@ using MidiFile = MusicTest;
 
 } // namespace
 
-TEST_F(MidiFile, VariableLengthQuantities)
-{
+TEST_F(MidiFile, VariableLengthQuantities) {
     struct Case {
         Bytes bytes;
         int32_t value;
@@ -60,8 +57,7 @@ TEST_F(MidiFile, VariableLengthQuantities)
     }
 }
 
-TEST_F(MidiFile, ReadersAreBigEndianAcrossBlocksAndZeroPastTheImage)
-{
+TEST_F(MidiFile, ReadersAreBigEndianAcrossBlocksAndZeroPastTheImage) {
     Bytes image(32770, 0);
     std::copy_n("MThd", 4, image.begin());
     image[32766] = 0x80; // the long straddles blocks 0 and 1
@@ -90,8 +86,7 @@ TEST_F(MidiFile, ReadersAreBigEndianAcrossBlocksAndZeroPastTheImage)
     EXPECT_EQ(p, 32772u);
 }
 
-TEST_F(MidiFile, FileIsHeldInBlocksOf32768WithTheRestInOneExactBlock)
-{
+TEST_F(MidiFile, FileIsHeldInBlocksOf32768WithTheRestInOneExactBlock) {
     struct Case {
         uint32_t size;
         int blocks;
@@ -109,8 +104,7 @@ TEST_F(MidiFile, FileIsHeldInBlocksOf32768WithTheRestInOneExactBlock)
     }
 }
 
-TEST_F(MidiFile, SongsOf65536And65537BytesPlayToTheirLastByte)
-{
+TEST_F(MidiFile, SongsOf65536And65537BytesPlayToTheirLastByte) {
     for (uint32_t size : {65536u, 65537u}) {
         startMachine(pc::Config{});
         Bytes song = songOfSize(size);
@@ -125,8 +119,7 @@ TEST_F(MidiFile, SongsOf65536And65537BytesPlayToTheirLastByte)
     }
 }
 
-TEST_F(MidiFile, SetUpReadsTheHeaderAndEveryTrackChunk)
-{
+TEST_F(MidiFile, SetUpReadsTheHeaderAndEveryTrackChunk) {
     Track a, b;
     a.ev(5, {0x90, 0x3C, 0x64}).end(10);
     b.ev(0x81, {0xC0, 0x01}).end();
@@ -155,8 +148,7 @@ TEST_F(MidiFile, SetUpReadsTheHeaderAndEveryTrackChunk)
     EXPECT_EQ(pc::timer_divisor(), 1242u);
 }
 
-TEST_F(MidiFile, SetUpRefusesWhatItCannotPlay)
-{
+TEST_F(MidiFile, SetUpRefusesWhatItCannotPlay) {
     Track t;
     t.end();
     Bytes good = smf::file(1, 96, {t});
@@ -201,27 +193,26 @@ TEST_F(MidiFile, SetUpRefusesWhatItCannotPlay)
     }
 }
 
-TEST_F(MidiFile, HeaderOf40TracksPlaysTheFirst32)
-{
+TEST_F(MidiFile, HeaderOf40TracksPlaysTheFirst32) {
     std::vector<Track> tracks(40);
     for (int t = 0; t < 40; t++)
-        tracks[t].ev(0, {static_cast<uint8_t>(0x90 | (t & 15)), static_cast<uint8_t>(20 + t), 0x40})
+        tracks[t]
+            .ev(0, {static_cast<uint8_t>(0x90 | (t & 15)), static_cast<uint8_t>(20 + t), 0x40})
             .end(1);
     playSong(smf::file(1, 96, tracks));
     EXPECT_EQ(MP.numOfTrack, 32);
     runUntilStopped();
     Bytes expected;
     for (int t = 0; t < 32; t++)
-        expected.insert(expected.end(),
-                        {static_cast<uint8_t>(0x90 | (t & 15)), static_cast<uint8_t>(20 + t), 0x40});
+        expected.insert(expected.end(), {static_cast<uint8_t>(0x90 | (t & 15)),
+                                         static_cast<uint8_t>(20 + t), 0x40});
     // Loop 2 of 10 begins with the same notes: look at the first loop only.
     Bytes got = valuesOf(out);
     got.resize(expected.size());
     EXPECT_EQ(got, expected);
 }
 
-TEST_F(MidiFile, HeaderLongerThanSixFindsTheTrackAfterTheStatedLength)
-{
+TEST_F(MidiFile, HeaderLongerThanSixFindsTheTrackAfterTheStatedLength) {
     Track t;
     t.ev(0, {0x90, 0x40, 0x50}).end(1);
     Bytes song = smf::header(0, 1, 96, 10);
@@ -233,8 +224,7 @@ TEST_F(MidiFile, HeaderLongerThanSixFindsTheTrackAfterTheStatedLength)
     EXPECT_EQ(Bytes(got.begin(), got.begin() + 3), (Bytes{0x90, 0x40, 0x50}));
 }
 
-TEST_F(MidiFile, LoadFailuresAndWhatTheyLeaveBehind)
-{
+TEST_F(MidiFile, LoadFailuresAndWhatTheyLeaveBehind) {
     Track t;
     t.ev(0, {0x90, 0x3C, 0x64}).end(1000);
     Bytes good = smf::file(0, 96, {t});
@@ -252,7 +242,8 @@ TEST_F(MidiFile, LoadFailuresAndWhatTheyLeaveBehind)
         long heapAfter; // bytes still allocated afterwards
     } cases[] = {
         {"missing file", nullptr, 0x330, MIDI_CANNOT_OPEN, false, -1},
-        {"not a MIDI file", &notMidi, 0x330, MIDI_NOT_ACCEPTED, true, static_cast<long>(notMidi.size())},
+        {"not a MIDI file", &notMidi, 0x330, MIDI_NOT_ACCEPTED, true,
+         static_cast<long>(notMidi.size())},
         {"over 1,048,576 bytes", &tooLong, 0x330, MIDI_TOO_LONG, true, 0},
         {"no interface", &good, 0, MIDI_NO_DEVICE, true, static_cast<long>(good.size())},
     };
@@ -262,10 +253,8 @@ TEST_F(MidiFile, LoadFailuresAndWhatTheyLeaveBehind)
         startMachine(config);
         writeFile("FIRST.MID", good);
         remove("NEXT.MID");
-        if (c.file)
-            writeFile("NEXT.MID", *c.file);
-        if (c.mpu != 0)
-            playSong(good, "FIRST.MID");
+        if (c.file) writeFile("NEXT.MID", *c.file);
+        if (c.mpu != 0) playSong(good, "FIRST.MID");
         long heapBefore = pc::heap_in_use();
         long allocationsBefore = pc::heap_allocations();
         int fds = openFileDescriptors();
@@ -288,8 +277,7 @@ TEST_F(MidiFile, LoadFailuresAndWhatTheyLeaveBehind)
     }
 }
 
-TEST_F(MidiFile, BlockThatCannotBeAllocatedLeavesNothingAllocated)
-{
+TEST_F(MidiFile, BlockThatCannotBeAllocatedLeavesNothingAllocated) {
     Track t;
     t.ev(0, {0x90, 0x3C, 0x64}).text(0, 70000).end();
     Bytes song = smf::file(0, 96, {t}); // three blocks, the last partial

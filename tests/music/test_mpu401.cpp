@@ -12,8 +12,7 @@ constexpr uint64_t kOneWait = 8192 * pc::kPortCost;
 
 } // namespace
 
-TEST_F(Mpu401, DetectionTriesPort320Then330)
-{
+TEST_F(Mpu401, DetectionTriesPort320Then330) {
     struct Case {
         unsigned where;
         int result;
@@ -46,8 +45,7 @@ TEST_F(Mpu401, DetectionTriesPort320Then330)
     }
 }
 
-TEST_F(Mpu401, ChannelMessagesGoOutWithTheirStatusByte)
-{
+TEST_F(Mpu401, ChannelMessagesGoOutWithTheirStatusByte) {
     ASSERT_EQ(initMidiDevice(), 0);
     send3Midi(0x93, 0x3C, 0x40);
     send2Midi(0xC5, 0x0A);
@@ -58,13 +56,13 @@ TEST_F(Mpu401, ChannelMessagesGoOutWithTheirStatusByte)
               (Bytes{0x93, 0x3C, 0x40, 0xC5, 0x0A, 0xF8, 0xE0, 0x00, 0x40, 0xD1, 0x20}));
 }
 
-TEST_F(Mpu401, ChannelVolumeIsRecordedAndScaledByTheMainVolume)
-{
+TEST_F(Mpu401, ChannelVolumeIsRecordedAndScaledByTheMainVolume) {
     struct Case {
         int16_t main;
         uint8_t value;
         uint8_t sent;
-    } cases[] = {{100, 100, 100}, {50, 100, 50}, {300, 127, 127}, {200, 64, 127}, {0, 100, 0}, {-20, 100, 0}};
+    } cases[] = {{100, 100, 100}, {50, 100, 50}, {300, 127, 127},
+                 {200, 64, 127},  {0, 100, 0},   {-20, 100, 0}};
     ASSERT_EQ(initMidiDevice(), 0);
     for (const Case &c : cases) {
         out.clear();
@@ -81,22 +79,20 @@ TEST_F(Mpu401, ChannelVolumeIsRecordedAndScaledByTheMainVolume)
     EXPECT_EQ(currentMidiChannelVolume[4], 127);
 }
 
-TEST_F(Mpu401, MainVolumeResendsEveryChannelVolume)
-{
+TEST_F(Mpu401, MainVolumeResendsEveryChannelVolume) {
     ASSERT_EQ(initMidiDevice(), 0);
     send3Midi(0xB3, 0x07, 100);
     out.clear();
     setMidiMainVolume(50);
     Bytes expected;
     for (int ch = 0; ch < 16; ch++)
-        expected.insert(expected.end(),
-                        {static_cast<uint8_t>(0xB0 + ch), 0x07, static_cast<uint8_t>(ch == 3 ? 50 : 63)});
+        expected.insert(expected.end(), {static_cast<uint8_t>(0xB0 + ch), 0x07,
+                                         static_cast<uint8_t>(ch == 3 ? 50 : 63)});
     EXPECT_EQ(valuesOf(out), expected);
     EXPECT_EQ(midiMainVolume, 50);
 }
 
-TEST_F(Mpu401, SongStartSendsScaledFullVolumeWithoutRecordingIt)
-{
+TEST_F(Mpu401, SongStartSendsScaledFullVolumeWithoutRecordingIt) {
     ASSERT_EQ(initMidiDevice(), 0);
     send3Midi(0xB3, 0x07, 100);
     midiMainVolume = 50;
@@ -113,8 +109,7 @@ TEST_F(Mpu401, SongStartSendsScaledFullVolumeWithoutRecordingIt)
     EXPECT_EQ(currentMidiChannelVolume[0], 127);
 }
 
-TEST_F(Mpu401, ChannelSoundZeroSendsAllSoundOffOnEveryChannel)
-{
+TEST_F(Mpu401, ChannelSoundZeroSendsAllSoundOffOnEveryChannel) {
     ASSERT_EQ(initMidiDevice(), 0);
     ChannelSound(0);
     EXPECT_EQ(valuesOf(out), allSoundOff());

@@ -12,15 +12,13 @@ constexpr uint16_t kEsc = 0x011B;
 constexpr uint16_t kLetterA = 0x1E61;
 
 // A note every 10 ticks, 20 ticks long in all.
-Bytes twoNotes(uint8_t note)
-{
+Bytes twoNotes(uint8_t note) {
     Track t;
     t.ev(0, {0x90, note, 0x64}).ev(10, {0x80, note, 0x00}).end(10);
     return smf::file(0, 96, {t});
 }
 
-Bytes concat(std::initializer_list<Bytes> parts)
-{
+Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes &p : parts)
         smf::append(all, p);
@@ -29,8 +27,7 @@ Bytes concat(std::initializer_list<Bytes> parts)
 
 } // namespace
 
-TEST_F(PlayerMusic, PlayMusicOfAMissingFileLeavesTheSongPlaying)
-{
+TEST_F(PlayerMusic, PlayMusicOfAMissingFileLeavesTheSongPlaying) {
     playSong(twoNotes(0x3C));
     playMidiLoopCounter = 2;
     interrupts(1);
@@ -46,23 +43,21 @@ TEST_F(PlayerMusic, PlayMusicOfAMissingFileLeavesTheSongPlaying)
     EXPECT_EQ(currentPlayMidiLoop, 11);
 }
 
-TEST_F(PlayerMusic, PlayMusicStopsTheSongBeforeStartingTheNext)
-{
+TEST_F(PlayerMusic, PlayMusicStopsTheSongBeforeStartingTheNext) {
     playSong(twoNotes(0x3C));
     interrupts(1);
     writeFile("NEXT.MID", twoNotes(0x40));
     PlayMusic("NEXT.MID");
     interrupts(1);
-    EXPECT_EQ(valuesOf(out), concat({{0x90, 0x3C, 0x64}, allSoundOff(), startVolumes(),
-                                     {0x90, 0x40, 0x64}}));
+    EXPECT_EQ(valuesOf(out),
+              concat({{0x90, 0x3C, 0x64}, allSoundOff(), startVolumes(), {0x90, 0x40, 0x64}}));
 }
 
-TEST_F(PlayerMusic, WaitMusicReturnsAfterOnePlayThrough)
-{
+TEST_F(PlayerMusic, WaitMusicReturnsAfterOnePlayThrough) {
     writeFile("ONCE.MID", twoNotes(0x3C));
     WaitMusic("ONCE.MID");
-    EXPECT_EQ(valuesOf(out), concat({startVolumes(), {0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00},
-                                     allSoundOff()}));
+    EXPECT_EQ(valuesOf(out),
+              concat({startVolumes(), {0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00}, allSoundOff()}));
     // From the set-up (the last start volume) to the end of tick 20: 21
     // interrupts of 6213 counts.
     EXPECT_NEAR(double(pc::now() - out[47].time), 21.0 * 6213, 200);
@@ -72,8 +67,7 @@ TEST_F(PlayerMusic, WaitMusicReturnsAfterOnePlayThrough)
     EXPECT_EQ(pc::heap_in_use(), 0);
 }
 
-TEST_F(PlayerMusic, WaitMusicLeavesOnEscAndSwallowsOtherKeys)
-{
+TEST_F(PlayerMusic, WaitMusicLeavesOnEscAndSwallowsOtherKeys) {
     writeFile("LONG.MID", twoNotes(0x3C));
     // Keys waiting before the call: the letter is read and dropped, ESC ends
     // the wait before the first tick.
@@ -100,14 +94,13 @@ TEST_F(PlayerMusic, WaitMusicLeavesOnEscAndSwallowsOtherKeys)
         }
     });
     WaitMusic("LONG.MID");
-    EXPECT_EQ(valuesOf(out), concat({startVolumes(), {0x90, 0x3C, 0x64, 0x90, 0x3E, 0x64},
-                                     allSoundOff()}));
+    EXPECT_EQ(valuesOf(out),
+              concat({startVolumes(), {0x90, 0x3C, 0x64, 0x90, 0x3E, 0x64}, allSoundOff()}));
     EXPECT_LT(out.back().time - escAt, 6213u);
     EXPECT_EQ(pc::keys_waiting(), 0);
 }
 
-TEST_F(PlayerMusic, WaitMusicOfAMissingFileWaitsForThePlayingLoop)
-{
+TEST_F(PlayerMusic, WaitMusicOfAMissingFileWaitsForThePlayingLoop) {
     playSong(twoNotes(0x3C));
     interrupts(5);
     WaitMusic("NOSUCH.MID");
@@ -117,8 +110,7 @@ TEST_F(PlayerMusic, WaitMusicOfAMissingFileWaitsForThePlayingLoop)
     EXPECT_EQ(flagMidiPlay, 0);
 }
 
-TEST_F(PlayerMusic, WaitMusicWithNothingToPlayReturnsAtOnce)
-{
+TEST_F(PlayerMusic, WaitMusicWithNothingToPlayReturnsAtOnce) {
     uint64_t t0 = pc::now();
     WaitMusic("NOSUCH.MID");
     EXPECT_TRUE(out.empty());

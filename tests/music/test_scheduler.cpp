@@ -14,16 +14,14 @@ using Scheduler = MusicTest;
 // reprogrammed. Far below any divisor used here, so a tick off shows.
 constexpr double kSlack = 100;
 
-Bytes withStop(Bytes b)
-{
+Bytes withStop(Bytes b) {
     smf::append(b, allSoundOff());
     return b;
 }
 
 } // namespace
 
-TEST_F(Scheduler, RunningStatusSurvivesMetaAndSystemExclusiveEvents)
-{
+TEST_F(Scheduler, RunningStatusSurvivesMetaAndSystemExclusiveEvents) {
     Track t;
     t.ev(0, {0x90, 0x3C, 0x64})
         .ev(0, {0xFF, 0x01, 0x02, 'h', 'i'})
@@ -42,31 +40,29 @@ TEST_F(Scheduler, RunningStatusSurvivesMetaAndSystemExclusiveEvents)
         .end(1);
     playOnce(smf::file(0, 96, {t}));
     runUntilStopped();
-    EXPECT_EQ(valuesOf(out), withStop({0x90, 0x3C, 0x64, 0x90, 0x3E, 0x64, 0x90, 0x40, 0x64,
-                                       0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x90, 0x43, 0x64,
-                                       0xC2, 0x05, 0xC2, 0x06, 0xF7, 0x01, 0x02, 0xC2, 0x07,
-                                       0xE1, 0x00, 0x40}));
+    EXPECT_EQ(valuesOf(out),
+              withStop({0x90, 0x3C, 0x64, 0x90, 0x3E, 0x64, 0x90, 0x40, 0x64, 0xF0,
+                        0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x90, 0x43, 0x64, 0xC2, 0x05,
+                        0xC2, 0x06, 0xF7, 0x01, 0x02, 0xC2, 0x07, 0xE1, 0x00, 0x40}));
     // All of tick 0 went out in the first interrupt.
     EXPECT_LT(double(out[29].time - out[0].time), 6213 / 2.0);
 }
 
-TEST_F(Scheduler, SameTickEventsGoOutByTrackThenInFileOrder)
-{
+TEST_F(Scheduler, SameTickEventsGoOutByTrackThenInFileOrder) {
     Track a, b, c;
     a.ev(10, {0x90, 0x01, 0x01}).ev(0, {0x90, 0x02, 0x02}).end();
     b.ev(5, {0x91, 0x03, 0x03}).ev(5, {0x91, 0x04, 0x04}).end();
     c.ev(10, {0x92, 0x05, 0x05}).end();
     playOnce(smf::file(1, 96, {a, b, c}));
     runUntilStopped();
-    ASSERT_EQ(valuesOf(out), withStop({0x91, 0x03, 0x03, 0x90, 0x01, 0x01, 0x90, 0x02, 0x02,
-                                       0x91, 0x04, 0x04, 0x92, 0x05, 0x05}));
+    ASSERT_EQ(valuesOf(out), withStop({0x91, 0x03, 0x03, 0x90, 0x01, 0x01, 0x90, 0x02, 0x02, 0x91,
+                                       0x04, 0x04, 0x92, 0x05, 0x05}));
     // Ticks 5 and 10 are five interrupts of 1193 * 500 / 96 counts apart.
     uint64_t gap = out[3].time - out[0].time;
     EXPECT_NEAR(double(gap), double(5u * 6213), kSlack);
 }
 
-TEST_F(Scheduler, TrackEndsAtTheEndOfItsChunkOrOfTheFile)
-{
+TEST_F(Scheduler, TrackEndsAtTheEndOfItsChunkOrOfTheFile) {
     const Bytes note1{0x90, 0x3C, 0x64}, note2{0x90, 0x3E, 0x64};
     auto track = [](std::initializer_list<uint8_t> bytes) {
         Track t;
@@ -81,7 +77,8 @@ TEST_F(Scheduler, TrackEndsAtTheEndOfItsChunkOrOfTheFile)
     std::vector<Case> cases;
     {
         Track t = track({0x00, 0x90, 0x3C, 0x64, 0x0A, 0x90, 0x3E, 0x64});
-        cases.push_back({"no End of Track", smf::file(0, 96, {t}), {0x90, 0x3C, 0x64, 0x90, 0x3E, 0x64}});
+        cases.push_back(
+            {"no End of Track", smf::file(0, 96, {t}), {0x90, 0x3C, 0x64, 0x90, 0x3E, 0x64}});
     }
     {
         // The chunk holds the first note only; the rest lies past it.
@@ -138,8 +135,7 @@ TEST_F(Scheduler, TrackEndsAtTheEndOfItsChunkOrOfTheFile)
     }
 }
 
-TEST_F(Scheduler, SongEndingAtTickZeroRestartsEveryInterruptUntilTheTenthLoop)
-{
+TEST_F(Scheduler, SongEndingAtTickZeroRestartsEveryInterruptUntilTheTenthLoop) {
     Track t;
     t.ev(0, {0x90, 0x3C, 0x64}).end();
     playSong(smf::file(0, 96, {t}));
@@ -162,8 +158,7 @@ TEST_F(Scheduler, SongEndingAtTickZeroRestartsEveryInterruptUntilTheTenthLoop)
     EXPECT_EQ(pc::heap_in_use(), 0);
 }
 
-TEST_F(Scheduler, RepeatedLoopStartsAtTheDefaultTempo)
-{
+TEST_F(Scheduler, RepeatedLoopStartsAtTheDefaultTempo) {
     Track t;
     t.tempo(0, 250000).ev(0, {0x90, 0x3C, 0x64}).ev(4, {0x80, 0x3C, 0x00}).end(4);
     playSong(smf::file(0, 96, {t}));
@@ -182,16 +177,14 @@ TEST_F(Scheduler, RepeatedLoopStartsAtTheDefaultTempo)
     EXPECT_NEAR(double(out[9].time - out[6].time), double(3 * fast), kSlack);
 }
 
-TEST_F(Scheduler, SongWithoutTracksSendsNothing)
-{
+TEST_F(Scheduler, SongWithoutTracksSendsNothing) {
     playSong(smf::header(1, 0, 96));
     runUntilStopped();
     EXPECT_EQ(valuesOf(out), allSoundOff());
     EXPECT_EQ(currentPlayMidiLoop, 11);
 }
 
-TEST_F(Scheduler, StopMusicSilencesEveryChannelAndPutsTheTimerBack)
-{
+TEST_F(Scheduler, StopMusicSilencesEveryChannelAndPutsTheTimerBack) {
     Track t;
     t.ev(0, {0x90, 0x3C, 0x64}).ev(0, {0x91, 0x40, 0x64}).end(1000);
     playSong(smf::file(0, 96, {t}));

@@ -14,29 +14,24 @@ using Timer = MusicTest;
 
 // Divisor of a tempo: whole milliseconds per quarter note times the
 // timer's 1193 counts a millisecond, over the ticks per quarter note.
-int64_t divisorOf(int64_t usPerQuarter, int64_t ticksPerQuarter)
-{
+int64_t divisorOf(int64_t usPerQuarter, int64_t ticksPerQuarter) {
     int64_t d = usPerQuarter / 1000 == 0 ? 65536 : 1193 * (usPerQuarter / 1000) / ticksPerQuarter;
     return d > 65536 ? 65536 : d;
 }
 
 } // namespace
 
-TEST_F(Timer, TempoBecomesTheTimerDivisor)
-{
+TEST_F(Timer, TempoBecomesTheTimerDivisor) {
     struct Case {
         int32_t us;
         uint16_t ticks;
-        int32_t divisor;   // in force
+        int32_t divisor; // in force
         int32_t beforeSpeed;
     } cases[] = {
-        {500000, 96, 6213, 6213},
-        {500000, 480, 1242, 1242},
-        {250000, 96, 3106, 3106},
-        {1000000, 1, 65536, 1193000}, // count 0
-        {999, 96, 65536, 65536},      // under a millisecond
-        {0, 96, 65536, 65536},
-        {16777215, 1, 65536, 20014961},
+        {500000, 96, 6213, 6213}, {500000, 480, 1242, 1242},
+        {250000, 96, 3106, 3106}, {1000000, 1, 65536, 1193000}, // count 0
+        {999, 96, 65536, 65536},                                // under a millisecond
+        {0, 96, 65536, 65536},    {16777215, 1, 65536, 20014961},
     };
     for (const Case &c : cases) {
         MP.tickPerQNote = c.ticks;
@@ -49,13 +44,14 @@ TEST_F(Timer, TempoBecomesTheTimerDivisor)
     }
 }
 
-TEST_F(Timer, TimerIsProgrammedAsRateGeneratorLowByteFirst)
-{
+TEST_F(Timer, TimerIsProgrammedAsRateGeneratorLowByteFirst) {
     // A recorder in place of the timer's ports sees the bytes as written.
     std::vector<std::pair<unsigned, uint8_t>> writes;
     pc::register_ports(
         0x40, 0x43, [](unsigned) -> uint8_t { return 0; },
-        [&writes](unsigned port, uint8_t v) { writes.push_back({port, v}); });
+        [&writes](unsigned port, uint8_t v) {
+            writes.push_back({port, v});
+        });
     struct Case {
         int32_t us;
         uint16_t ticks;
@@ -71,8 +67,7 @@ TEST_F(Timer, TimerIsProgrammedAsRateGeneratorLowByteFirst)
     }
 }
 
-TEST_F(Timer, SpeedFactorScalesEveryDivisorUntilTheClamp)
-{
+TEST_F(Timer, SpeedFactorScalesEveryDivisorUntilTheClamp) {
     Track t;
     t.end(100000);
     playSong(smf::file(0, 96, {t}));
@@ -104,8 +99,7 @@ TEST_F(Timer, SpeedFactorScalesEveryDivisorUntilTheClamp)
     EXPECT_EQ(pc::timer_divisor(), 6213u);
 }
 
-TEST_F(Timer, TimeOfDayKeepsItsRateWhileASongPlays)
-{
+TEST_F(Timer, TimeOfDayKeepsItsRateWhileASongPlays) {
     Track t;
     t.ev(0, {0x90, 0x3C, 0x64}).end(12000); // 12,000 ticks at 1242: 12.5 s
     playSong(smf::file(0, 480, {t}));
@@ -125,8 +119,7 @@ TEST_F(Timer, TimeOfDayKeepsItsRateWhileASongPlays)
     EXPECT_FALSE(heldInService);
 }
 
-TEST_F(Timer, EachInterruptIsAcknowledgedExactlyOnce)
-{
+TEST_F(Timer, EachInterruptIsAcknowledgedExactlyOnce) {
     struct Case {
         const char *what;
         int32_t accumulated; // timer counts since the system's handler ran
@@ -144,8 +137,7 @@ TEST_F(Timer, EachInterruptIsAcknowledgedExactlyOnce)
         pc::register_ports(
             0x20, 0x21, [](unsigned) -> uint8_t { return 0; },
             [&commands](unsigned port, uint8_t v) {
-                if (port == 0x20)
-                    commands.push_back(v);
+                if (port == 0x20) commands.push_back(v);
             });
         oldTimerTick = c.accumulated;
         uint32_t ticks = pc::bios_ticks();
@@ -156,8 +148,7 @@ TEST_F(Timer, EachInterruptIsAcknowledgedExactlyOnce)
     }
 }
 
-TEST_F(Timer, WholeSongMeetsItsTempoMapTickForTick)
-{
+TEST_F(Timer, WholeSongMeetsItsTempoMapTickForTick) {
     const int64_t division = 96;
     struct Event {
         int32_t tick;
@@ -168,7 +159,7 @@ TEST_F(Timer, WholeSongMeetsItsTempoMapTickForTick)
     // the default 500,000.
     const std::map<int32_t, int64_t> tempi = {{192, 250000}, {384, 1000000}};
     const std::vector<Event> notes = {
-        {0, 1, {0x90, 0x3C, 0x64}},   {96, 1, {0x80, 0x3C, 0x40}}, {96, 1, {0x90, 0x3E, 0x64}},
+        {0, 1, {0x90, 0x3C, 0x64}},   {96, 1, {0x80, 0x3C, 0x40}},  {96, 1, {0x90, 0x3E, 0x64}},
         {192, 1, {0x90, 0x40, 0x64}}, {288, 1, {0x80, 0x40, 0x00}}, {384, 1, {0xC1, 0x05}},
         {400, 1, {0x91, 0x43, 0x50}}, {470, 1, {0xB1, 0x07, 0x64}},
     };
@@ -195,8 +186,7 @@ TEST_F(Timer, WholeSongMeetsItsTempoMapTickForTick)
     int64_t us = 500000;
     for (int32_t k = 1; k <= endTick; k++) {
         auto change = tempi.find(k - 1);
-        if (change != tempi.end())
-            us = change->second;
+        if (change != tempi.end()) us = change->second;
         tickTime[k] = tickTime[k - 1] + divisorOf(us, division);
     }
 
