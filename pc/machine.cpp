@@ -288,10 +288,12 @@ void pic_ports() {
                 if (v & 0x02) m.ocw3_read = v & 0x03;
                 return;
             }
+            // OCW2: a non-specific EOI (0x20, with rotation 0xA0), or a
+            // specific one (0x60, 0xE0) naming level 0, ends IRQ0's service.
             unsigned command = v & 0xE0;
-            if (command == 0x20 || command == 0xA0) m.isr = false;        // non-specific EOI
-            else if ((command == 0x60 || command == 0xE0) && (v & 7) == 0) // specific EOI, IRQ0
-                m.isr = false;
+            bool non_specific = command == 0x20 || command == 0xA0;
+            bool specific_irq0 = (command == 0x60 || command == 0xE0) && (v & 7) == 0;
+            if (non_specific || specific_irq0) m.isr = false;
         });
     // The second controller: nothing is wired to it; its EOIs are accepted.
     register_ports(
