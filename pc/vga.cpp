@@ -290,7 +290,7 @@ void Card::recompute() {
 }
 
 // ------------------------------------------------------ display memory
-inline uint32_t Card::alu(uint32_t data) const {
+[[gnu::always_inline]] inline uint32_t Card::alu(uint32_t data) const {
     switch (function_) {
     case 0: return data;
     case 1: return data & latch_;
@@ -305,7 +305,7 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
 }
 } // namespace
 
-inline void Card::write_planar(uint32_t off, uint8_t value) {
+[[gnu::always_inline]] inline void Card::write_planar(uint32_t off, uint8_t value) {
     uint32_t &cell = vram_[off & addr_mask_];
     uint32_t data;
     if (fast_) {
@@ -334,7 +334,7 @@ inline void Card::write_planar(uint32_t off, uint8_t value) {
     touch();
 }
 
-inline uint8_t Card::read_planar(uint32_t off) {
+[[gnu::always_inline]] inline uint8_t Card::read_planar(uint32_t off) {
     latch_ = vram_[off & addr_mask_];
     if (read_mode_ == 0) return static_cast<uint8_t>(latch_ >> read_shift_);
     uint32_t x = (latch_ ^ compare_) & care_; // differing bits of the planes that count
@@ -355,7 +355,7 @@ uint8_t Card::read_chain4(uint32_t off) {
     return static_cast<uint8_t>(latch_ >> (8 * (off & 3)));
 }
 
-inline uint8_t Card::mem_read(uint32_t linear) {
+uint8_t Card::mem_read(uint32_t linear) {
     uint32_t a = linear - 0xA0000;
     if (a < 0x10000) return chain4_ ? read_chain4(a) : read_planar(a);
     if (linear >= 0xB0000 && linear < 0xC0000) {
@@ -367,7 +367,7 @@ inline uint8_t Card::mem_read(uint32_t linear) {
     return 0xFF;
 }
 
-inline void Card::mem_write(uint32_t linear, uint8_t value) {
+void Card::mem_write(uint32_t linear, uint8_t value) {
     uint32_t a = linear - 0xA0000;
     if (a < 0x10000) {
         if (chain4_) write_chain4(a, value);
@@ -599,13 +599,21 @@ void reset(Adapter adapter) {
 }
 
 uint8_t mem_read(uint32_t linear) {
-    if (route == Route::card) return g_card.mem_read(linear);
+    if (route == Route::card) {
+        uint32_t a = linear - 0xA0000;
+        if (a < 0x10000 && g_card.planar_window()) return g_card.read_planar(a);
+        return g_card.mem_read(linear);
+    }
     if (route == Route::hercules) return hercules().mem_read(linear);
     return 0xFF;
 }
 
 void mem_write(uint32_t linear, uint8_t value) {
-    if (route == Route::card) g_card.mem_write(linear, value);
+    if (route == Route::card) {
+        uint32_t a = linear - 0xA0000;
+        if (a < 0x10000 && g_card.planar_window()) g_card.write_planar(a, value);
+        else g_card.mem_write(linear, value);
+    }
     else if (route == Route::hercules) hercules().mem_write(linear, value);
 }
 
@@ -635,8 +643,14 @@ Screen render_screen() {
     }
 }
 
-bool screen_changed_since(uint64_t generation) { return vga::generation != generation; }
-uint64_t screen_generation() { return vga::generation; }
+uint64_t screen_generation() {
+    if (vga::changed) {
+        vga::changed = false;
+        ++vga::generation;
+    }
+    return vga::generation;
+}
+bool screen_changed_since(uint64_t generation) { return screen_generation() != generation; }
 int bios_video_mode() { return bios_data_area()[0x49]; }
 
 } // namespace pc

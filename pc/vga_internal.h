@@ -86,9 +86,11 @@ struct ModeDef {
     Raster raster;
 };
 
-// The number of screen changes so far (pc::screen_generation).
+// Screen changes: every change sets `changed` (a plain store, cheap on the
+// display memory path); pc::screen_generation() folds it into `generation`.
 inline uint64_t generation = 0;
-inline void touch() { ++generation; }
+inline bool changed = false;
+inline void touch() { changed = true; }
 
 // ------------------------------------------------------ the EGA/VGA card
 class Card {
@@ -113,6 +115,10 @@ class Card {
 
     uint8_t mem_read(uint32_t linear);
     void mem_write(uint32_t linear, uint8_t value);
+    // The A000 window (offset 0-0xFFFF) in planar addressing: the hot path.
+    bool planar_window() const { return !chain4_; }
+    uint8_t read_planar(uint32_t off);
+    void write_planar(uint32_t off, uint8_t value);
     uint8_t port_in(unsigned port);
     void port_out(unsigned port, uint8_t value);
 
@@ -130,8 +136,6 @@ class Card {
 
   private:
     void recompute();
-    uint8_t read_planar(uint32_t off);
-    void write_planar(uint32_t off, uint8_t value);
     uint8_t read_chain4(uint32_t off);
     void write_chain4(uint32_t off, uint8_t value);
     uint32_t alu(uint32_t data) const;
