@@ -473,31 +473,46 @@ void note_run_ending() { m.ending = true; }
 // ============================================================ the boundary
 using pc::m;
 
-uint8_t inportb(unsigned port) {
-    pc::detail::platform_call(pc::kPortCost);
+namespace {
+uint8_t port_in(unsigned port) {
     uint8_t index = m.port_map[port & 0xFFFF];
     if (index == 0) return 0xFF;
     return m.handlers[index - 1].in(port & 0xFFFF);
 }
 
-void outportb(unsigned port, uint8_t value) {
-    pc::detail::platform_call(pc::kPortCost);
+void port_out(unsigned port, uint8_t value) {
     uint8_t index = m.port_map[port & 0xFFFF];
     if (index != 0) m.handlers[index - 1].out(port & 0xFFFF, value);
+}
+} // namespace
+
+uint8_t inportb(unsigned port) {
+    pc::detail::platform_call(pc::kPortCost);
+    return port_in(port);
+}
+
+void outportb(unsigned port, uint8_t value) {
+    pc::detail::platform_call(pc::kPortCost);
+    port_out(port, value);
     // An end-of-interrupt or unmasking lets a waiting IRQ0 in right after the
     // write, as the processor takes it after the OUT instruction.
     pc::detail::deliver_pending();
 }
 
+// The 16-bit forms are one IN AX,DX / OUT DX,AX each: no interrupt comes in
+// between the two bytes (an index register and its data stay together).
 unsigned inport(unsigned port) {
-    unsigned lo = inportb(port);
-    unsigned hi = inportb(port + 1);
+    pc::detail::platform_call(2 * pc::kPortCost);
+    unsigned lo = port_in(port);
+    unsigned hi = port_in(port + 1);
     return lo | hi << 8;
 }
 
 void outport(unsigned port, unsigned value) {
-    outportb(port, value & 0xFF);
-    outportb(port + 1, (value >> 8) & 0xFF);
+    pc::detail::platform_call(2 * pc::kPortCost);
+    port_out(port, value & 0xFF);
+    port_out(port + 1, (value >> 8) & 0xFF);
+    pc::detail::deliver_pending();
 }
 
 void disable(void) {
