@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kPlaneBytes = 640 / 8 * 480; // one plane of 640x480
+constexpr size_t kPlaneBytes = size_t{640} / 8 * 480; // one plane of 640x480
 
 void set_timer(unsigned divisor) {
     outportb(0x43, 0x34);

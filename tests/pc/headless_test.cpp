@@ -173,7 +173,7 @@ TEST_F(HeadlessTest, TextModeSnapshotIsABlackScreen) {
     pc::Screen s = pc::front::snapshot_screen(); // the machine starts in text mode
     EXPECT_EQ(s.width, 640);
     EXPECT_EQ(s.height, 480);
-    EXPECT_EQ(s.rgb, std::vector<uint8_t>(640 * 480 * 3, 0));
+    EXPECT_EQ(s.rgb, std::vector<uint8_t>(size_t{640} * 480 * 3, 0));
 }
 
 TEST_F(HeadlessTest, MidiLogLinesAreMicrosecondsAndHex) {

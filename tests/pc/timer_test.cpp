@@ -112,14 +112,14 @@ TEST_F(TimerTest, HandlerWithoutEoiHoldsBackTheNextIrq0) {
     EXPECT_TRUE(pc::irq0_in_service());
     send_eoi(); // the request latched meanwhile is taken at once
     EXPECT_EQ(irq_count, 2);
-    pc::spend(65536 * 3);
+    pc::spend(65536ull * 3);
     EXPECT_EQ(irq_count, 2);
 }
 
 TEST_F(TimerTest, MaskedIrq0IsNotDelivered) {
     setvect(8, counting_eoi_handler);
     outportb(0x21, 0x01);
-    pc::spend(65536 * 3);
+    pc::spend(65536ull * 3);
     EXPECT_EQ(irq_count, 0);
     outportb(0x21, 0x00);
     EXPECT_EQ(irq_count, 1);
@@ -128,7 +128,7 @@ TEST_F(TimerTest, MaskedIrq0IsNotDelivered) {
 TEST_F(TimerTest, DisabledInterruptsWaitForEnableAndCoalesce) {
     setvect(8, counting_eoi_handler);
     disable();
-    pc::spend(65536 * 5);
+    pc::spend(65536ull * 5);
     EXPECT_EQ(irq_count, 0);
     enable();
     EXPECT_EQ(irq_count, 1);
@@ -139,7 +139,7 @@ void slow_handler() {
     counting_eoi_handler();
     if (irq_count == 1) {
         in_handler = true;
-        pc::spend(3 * 1242);
+        pc::spend(3ull * 1242);
         inportb(0x61); // a platform call inside the handler delivers nothing either
         in_handler = false;
     }
@@ -149,7 +149,7 @@ TEST_F(TimerTest, HandlerRunsWithInterruptsOffAndIsNeverReentered) {
     program_timer(1242);
     setvect(8, slow_handler);
     EXPECT_TRUE(pc::interrupts_enabled());
-    pc::spend(1242 * 20);
+    pc::spend(1242ull * 20);
     // The IRQs raised during the long first run make one latched request.
     EXPECT_EQ(irq_count, 20 - 3 + 1);
     EXPECT_FALSE(reentered);
@@ -322,7 +322,7 @@ TEST_F(MachineTest, BiosTimerCallsTheUserTickHook) {
     static int hooks;
     hooks = 0;
     setvect(0x1C, [] { ++hooks; });
-    pc::spend(65536 * 4);
+    pc::spend(65536ull * 4);
     EXPECT_EQ(hooks, 4);
 }
 
