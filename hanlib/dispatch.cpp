@@ -96,21 +96,21 @@ void LINK_EGA_all(void) {
     LINK_EGA_hhline();
     LINK_EGA_hloadregs();
     // ---- glyph blitters (their LINK_EGA_ routines live with the blitters) ----
-    // LINK_EGA_hputfont8x16();
-    // LINK_EGA_hputfont16x16();
-    // LINK_EGA_hputfont12x24();
-    // LINK_EGA_hputfont24x24();
-    // LINK_EGA_hputfont8nx16m();
-    // LINK_EGA_hputfont16nx16m();
+    LINK_EGA_hputfont8x16();
+    LINK_EGA_hputfont16x16();
+    LINK_EGA_hputfont12x24();
+    LINK_EGA_hputfont24x24();
+    LINK_EGA_hputfont8nx16m();
+    LINK_EGA_hputfont16nx16m();
     // ---- end of glyph blitters ----
     LINK_EGA_hputimage();
     // ---- glyph blitters, OR forms ----
-    // LINK_EGA_hputORfont8x16();
-    // LINK_EGA_hputORfont16x16();
-    // LINK_EGA_hputORfont12x24();
-    // LINK_EGA_hputORfont24x24();
-    // LINK_EGA_hputORfont8nx16m();
-    // LINK_EGA_hputORfont16nx16m();
+    LINK_EGA_hputORfont8x16();
+    LINK_EGA_hputORfont16x16();
+    LINK_EGA_hputORfont12x24();
+    LINK_EGA_hputORfont24x24();
+    LINK_EGA_hputORfont8nx16m();
+    LINK_EGA_hputORfont16nx16m();
     // ---- end of glyph blitters ----
     LINK_EGA_hputpixel();
     LINK_EGA_hputsprite();
