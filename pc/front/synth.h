@@ -1,0 +1,67 @@
+// The General MIDI synthesizer behind the MIDI OUT port (FluidSynth), and the
+// offline render of a time-stamped byte stream.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/front/midi.h"
+#include "pc/machine.h"
+
+struct _fluid_hashtable_t;
+struct _fluid_synth_t;
+
+namespace pc::front {
+
+constexpr int kSampleRate = 44100;
+
+// The output sample at which a time stamp (timer counts) falls.
+constexpr uint64_t sample_at(uint64_t time) {
+    return time * kSampleRate / kTimerHz;
+}
+
+// One synthesizer with one soundfont loaded; stereo output at kSampleRate.
+// Not thread-safe: one thread renders and applies events.
+class Synth {
+  public:
+    // Null, with the reason in `error`, when the soundfont does not load.
+    // Without `effects` there is no reverb or chorus: a dry signal.
+    static std::unique_ptr<Synth> open(const std::string &soundfont, std::string &error,
+                                       bool effects = true);
+    ~Synth();
+    Synth(const Synth &) = delete;
+    Synth &operator=(const Synth &) = delete;
+
+    void apply(const MidiEvent &event);
+    void all_sounds_off();
+    // `frames` stereo frames, interleaved left/right.
+    void render(float *out, int frames);
+    void render(int16_t *out, int frames);
+
+  private:
+    Synth() = default;
+    _fluid_hashtable_t *settings_ = nullptr;
+    _fluid_synth_t *synth_ = nullptr;
+};
+
+// Offline render from time 0: each event applied at its own sample (the
+// synthesizer acts on it at its next 64-sample block), then on past the last
+// event until the output has been silent for `silence_frames`, at most
+// `max_tail_frames` frames. `out` receives interleaved 16-bit stereo frames.
+struct RenderTail {
+    uint64_t silence_frames = kSampleRate / 10;
+    uint64_t max_tail_frames = 5 * kSampleRate;
+};
+using FrameSink = std::function<void(const int16_t *frames, size_t count)>;
+uint64_t render_events(Synth &synth, const std::vector<MidiEvent> &events, const FrameSink &out,
+                       const RenderTail &tail = {});
+
+// Renders and writes a 16-bit stereo WAV file (through a temporary file, so a
+// failed render leaves no half-written file). False with the reason in `error`.
+bool write_wav(const std::string &path, Synth &synth, const std::vector<MidiEvent> &events,
+               std::string &error, const RenderTail &tail = {});
+
+} // namespace pc::front

@@ -1,0 +1,303 @@
+// The window front: the emulated screen in an SDL window, SDL key events into
+// the BIOS keyboard buffer, and virtual time paced to the wall clock.
+//
+// Pacing: virtual time t is due at wall time wall0 + (t - virt0). Whenever
+// the machine is about to move time to t (an idle skip, a vertical retrace),
+// wait_until sleeps until t is due, unless it is due within kAhead: so
+// virtual time is at most kAhead in front of the wall clock, and a program
+// that takes timer interrupts a thousand times a second wakes the process
+// only every few of them. A program that falls far behind (the host was busy)
+// is not hurried to catch up: the clocks are lined up afresh.
+#include "pc/front/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "pc/front/front.h"
+#include "pc/front/keymap.h"
+#include "pc/front/platform.h"
+#include "pc/front/sound.h"
+
+namespace pc::front {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::nanoseconds;
+
+constexpr auto kAhead = std::chrono::milliseconds(3);
+constexpr auto kMaxLag = std::chrono::milliseconds(100);
+constexpr int kLogicalWidth = 640, kLogicalHeight = 480; // 640x350 is stretched to 4:3
+constexpr uint64_t kNsPerSecond = 1'000'000'000;
+
+WindowStats g_stats;
+
+nanoseconds counts_to_ns(uint64_t counts) {
+    return nanoseconds((counts / kTimerHz) * kNsPerSecond +
+                       (counts % kTimerHz) * kNsPerSecond / kTimerHz);
+}
+uint64_t ns_to_counts(nanoseconds d) {
+    const auto ns = static_cast<uint64_t>(d.count() > 0 ? d.count() : 0);
+    return (ns / kNsPerSecond) * kTimerHz + (ns % kNsPerSecond) * kTimerHz / kNsPerSecond;
+}
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+class WindowHost final : public Host {
+  public:
+    WindowHost(const Options &options, SDL_Window *window, SDL_Renderer *renderer)
+        : name_(program_name(options)), window_(window), renderer_(renderer),
+          fullscreen_(options.fullscreen), virt0_(pc::now()), wall0_(Clock::now()) {
+        g_stats = {};
+    }
+    ~WindowHost() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    WindowHost(const WindowHost &) = delete;
+    WindowHost &operator=(const WindowHost &) = delete;
+
+    void wait_until(uint64_t t) override {
+        if (closed_ || pc::run_ending()) return; // on the way out: no pacing
+        const Clock::time_point due = wall_of(t), now = Clock::now();
+        if (due + kMaxLag < now) {
+            virt0_ = t;
+            wall0_ = now;
+        } else if (due > now + kAhead) {
+            sleep_until(due, false);
+        }
+    }
+
+    void retrace() override {
+        if (closed_) return;
+        poll_events();
+        if (redraw_ || pc::screen_changed_since(shown_generation_)) present();
+    }
+
+    void prompt() override {
+        if (closed_) pc::end_run(0);
+        poll_events();
+        if (pc::keys_waiting() > 0) return;
+        const uint64_t next = std::min(pc::next_irq0(), pc::next_retrace());
+        const Clock::time_point due = wall_of(next);
+        if (due > Clock::now() + kAhead && sleep_until(due, true)) {
+            // A key came first: time moves on to the moment it came.
+            pc::skip_to_next_event(virtual_of(Clock::now()));
+            return;
+        }
+        pc::skip_to_next_event();
+    }
+
+  private:
+    Clock::time_point wall_of(uint64_t t) const {
+        return t <= virt0_ ? wall0_ : wall0_ + counts_to_ns(t - virt0_);
+    }
+    uint64_t virtual_of(Clock::time_point w) const { return virt0_ + ns_to_counts(w - wall0_); }
+
+    // Sleeps until `when`, handling window events meanwhile. With
+    // `stop_on_key`, returns true as soon as a key was put in the buffer.
+    // Stops short by less than a millisecond rather than spin.
+    bool sleep_until(Clock::time_point when, bool stop_on_key) {
+        const uint64_t keys_before = g_stats.keys;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
+            if (left.count() <= 0) return false;
+            SDL_Event ev;
+            if (SDL_WaitEventTimeout(&ev, static_cast<int>(left.count()))) {
+                handle(ev);
+                poll_events();
+                if (stop_on_key && g_stats.keys != keys_before) return true;
+            }
+        }
+    }
+
+    void poll_events() {
+        SDL_Event ev;
+        while (!closed_ && SDL_PollEvent(&ev))
+            handle(ev);
+    }
+
+    void handle(const SDL_Event &ev) {
+        switch (ev.type) {
+        case SDL_QUIT:
+            close();
+            break;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
+                close();
+            else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                draw();
+            break;
+        case SDL_KEYDOWN:
+            key_down(ev.key.keysym);
+            break;
+        case SDL_KEYUP:
+            pc::set_shift_state(bios_shift_flags(ev.key.keysym.mod, insert_));
+            break;
+        default:
+            break;
+        }
+    }
+
+    void key_down(const SDL_Keysym &k) {
+        switch (host_key(k.sym, k.mod)) {
+        case HostKey::screenshot:
+            screenshot();
+            return;
+        case HostKey::toggle_fullscreen:
+            fullscreen_ = !fullscreen_;
+            SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            draw();
+            return;
+        case HostKey::none:
+            break;
+        }
+        const uint16_t word = bios_key_word(k.sym, k.scancode, k.mod);
+        if ((word >> 8) == 0x52 && (word & 0xFF) != 0x30)
+            insert_ = !insert_; // Ins (gray or keypad, not the keypad's 0) toggles insert mode
+        pc::set_shift_state(bios_shift_flags(k.mod, insert_));
+        if (word == 0) return;
+        pc::push_key(word);
+        ++g_stats.keys;
+        if (!key_waiting_for_frame_) {
+            key_waiting_for_frame_ = true;
+            key_time_ = Clock::now();
+        }
+    }
+
+    void close() {
+        closed_ = true;
+        pc::end_run(0); // the program's exit handlers stop the music and restore the timer
+    }
+
+    // A new picture from the adapter, then onto the window.
+    void present() {
+        shown_generation_ = pc::screen_generation();
+        const Screen s = pc::render_screen();
+        if (s.width <= 0 || s.height <= 0) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        } else {
+            if (!texture_ || s.width != texture_w_ || s.height != texture_h_) {
+                if (texture_) SDL_DestroyTexture(texture_);
+                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
+                                             SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
+                if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+                texture_w_ = s.width;
+                texture_h_ = s.height;
+            }
+            if (texture_) SDL_UpdateTexture(texture_, nullptr, s.rgb.data(), s.width * 3);
+        }
+        draw();
+    }
+
+    void render_picture() {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    }
+
+    void draw() {
+        redraw_ = false;
+        render_picture();
+        SDL_RenderPresent(renderer_);
+        ++g_stats.frames;
+        if (key_waiting_for_frame_) {
+            key_waiting_for_frame_ = false;
+            const double ms = ms_between(key_time_, Clock::now());
+            ++g_stats.key_frames;
+            g_stats.key_to_frame_total_ms += ms;
+            g_stats.key_to_frame_max_ms = std::max(g_stats.key_to_frame_max_ms, ms);
+        }
+    }
+
+    // What the window shows, as a PNG in the current folder.
+    void screenshot() {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+        Screen shot;
+        shot.width = w;
+        shot.height = h;
+        shot.rgb.resize(static_cast<size_t>(w) * h * 3);
+        render_picture();
+        const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24,
+                                               shot.rgb.data(), w * 3) == 0;
+        SDL_RenderPresent(renderer_);
+        std::string path, error;
+        std::error_code ec;
+        for (int n = 1; n <= 9999 && path.empty(); ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "screenshot-%04d.png", n);
+            if (!std::filesystem::exists(name, ec)) path = name;
+        }
+        if (!read)
+            error = SDL_GetError();
+        else if (path.empty())
+            error = "no free file name";
+        if (error.empty() && write_png(path, shot, error))
+            std::fprintf(stderr, "%s: screenshot saved as %s\n", name_.c_str(), path.c_str());
+        else
+            std::fprintf(stderr, "%s: screenshot not saved: %s\n", name_.c_str(), error.c_str());
+    }
+
+    std::string name_;
+    SDL_Window *window_;
+    SDL_Renderer *renderer_;
+    SDL_Texture *texture_ = nullptr;
+    int texture_w_ = 0, texture_h_ = 0;
+    bool fullscreen_;
+    bool closed_ = false;
+    bool redraw_ = true; // the first retrace shows the screen, whatever it is
+    bool insert_ = false;
+    uint64_t shown_generation_ = 0;
+    bool key_waiting_for_frame_ = false;
+    Clock::time_point key_time_;
+    uint64_t virt0_;
+    Clock::time_point wall0_;
+};
+
+} // namespace
+
+WindowStats window_stats() {
+    return g_stats;
+}
+
+std::unique_ptr<Host> make_window_host(const Options &options) {
+    const std::string name = program_name(options);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", name.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    const int scale = options.scale > 0 ? options.scale : 1;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const std::string title = options.title.empty() ? name : options.title;
+    SDL_Window *window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kLogicalWidth * scale, kLogicalHeight * scale, flags);
+    if (!window) {
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", name.c_str(), SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer *renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::fprintf(stderr, "%s: cannot draw in the window: %s\n", name.c_str(), SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_RenderSetLogicalSize(renderer, kLogicalWidth, kLogicalHeight);
+    return std::make_unique<WindowHost>(options, window, renderer);
+}
+
+} // namespace pc::front

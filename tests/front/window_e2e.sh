@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Whole runs of the window front in a real X server (Xvfb):
+#  1. frontprobe draws and plays; keys typed with xdotool reach it as the
+#     right BIOS key words; the window (import -window) shows, pixel for
+#     pixel at scale 2, the run's final --snap picture; F12 saves the same
+#     picture as a PNG and reaches nothing else; ESC ends the run with status 0.
+#  2. Closing the window (WM_DELETE_WINDOW, as a close button sends) ends the
+#     run at once with status 0, the exit handlers having stopped the music
+#     and given the timer back.
+# Usage: window_e2e.sh FRONTPROBE X11CLOSE WORKDIR
+# Exit status 77 (skipped) only when Xvfb, xdotool or ImageMagick are missing.
+set -u
+probe=$1 x11close=$2 work=$3
+
+for tool in Xvfb xdotool import compare convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (./kit deps installs it)"
+    exit 77
+  fi
+done
+
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+xvfb_pid= probe_pid=
+cleanup() {
+  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; for f in out*.txt err*.txt; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
+
+# The server picks a free display itself and tells its number.
+Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp 3>display.txt 2>xvfb.log &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
+export DISPLAY=:$(head -1 display.txt)
+export SDL_AUDIODRIVER=dummy
+
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+  local n=$(( $1 * 10 )); shift
+  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+key_lines() { grep -c '^key ' out.txt 2>/dev/null || true; }
+has_lines() { [ "$(key_lines)" -ge "$1" ]; }
+exited() { ! kill -0 "$probe_pid" 2>/dev/null; }
+
+# ---------------------------------------------------------------- run 1
+"$probe" --snap snap song >out.txt 2>err.txt &
+probe_pid=$!
+wait_for 20 grep -q '^ready' out.txt || fail "frontprobe did not get ready"
+wait_for 10 sh -c 'xdotool search --name "^frontprobe song$" >wid.txt' || fail "no window titled 'frontprobe song'"
+wid=$(head -1 wid.txt)
+[ "$(xdotool getwindowname "$wid")" = "frontprobe song" ] || fail "window title"
+geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "1280x960" ] || fail "window is $geometry, want 1280x960 (scale 2)"
+
+# Keys through the X server's test extension, to the focused window.
+xdotool mousemove --window "$wid" 100 100
+xdotool windowfocus "$wid"
+sleep 0.3
+keys=(a shift+a 1 shift+1 semicolon slash Return BackSpace Tab space
+      Up KP_Up Home KP_Home Delete KP_Delete Prior Next F1 F10 ctrl+a alt+x)
+want=(1E61 1E41 0231 0221 273B 352F 1C0D 0E08 0F09 3920
+      48E0 4800 47E0 4700 53E0 5300 49E0 51E0 3B00 4400 1E01 2D00)
+for k in "${keys[@]}"; do
+  xdotool key --delay 20 "$k"
+  sleep 0.05
+done
+wait_for 10 has_lines ${#want[@]} || fail "only $(key_lines) of ${#want[@]} keys arrived"
+got=($(sed -n 's/^key //p' out.txt))
+[ "${got[*]}" = "${want[*]}" ] || fail "keys: got ${got[*]}, want ${want[*]}"
+
+sleep 0.5 # the frame after the last key's block
+import -window "$wid" shot.png || fail "import"
+xdotool key F12
+wait_for 10 test -s screenshot-0001.png || fail "F12 saved no screenshot"
+sleep 0.2
+[ "$(key_lines)" -eq ${#want[@]} ] || fail "F12 reached the program"
+diff_px=$(compare -metric AE screenshot-0001.png shot.png null: 2>&1)
+[ "$diff_px" = "0" ] || fail "F12 screenshot differs from the window in $diff_px pixels"
+
+xdotool key Escape
+wait_for 20 exited || fail "ESC did not end the run"
+wait "$probe_pid"; status=$?; probe_pid=
+[ $status -eq 0 ] || fail "exit status $status"
+last_snap=$(ls snap/*.png | tail -1)
+convert "$last_snap" -scale 200% snap2x.png
+diff_px=$(compare -metric AE shot.png snap2x.png null: 2>&1)
+[ "$diff_px" = "0" ] || fail "window differs from $last_snap (x2) in $diff_px pixels"
+grep -q '^music stopped' out.txt || fail "the music was not stopped"
+grep -q 'timer' err.txt && fail "timer not given back"
+frames=$(sed -n 's/.*window frames=\([0-9]*\).*/\1/p' out.txt)
+[ "${frames:-0}" -ge 2 ] || fail "frames presented: ${frames:-none}"
+
+# ---------------------------------------------------------------- run 2
+"$probe" song >out2.txt 2>err2.txt &
+probe_pid=$!
+wait_for 20 grep -q '^ready' out2.txt || fail "run 2: frontprobe did not get ready"
+wait_for 10 sh -c 'xdotool search --name "^frontprobe song$" >wid.txt' || fail "run 2: no window"
+"$x11close" "$(head -1 wid.txt)" || fail "x11close"
+wait_for 10 exited || fail "closing the window did not end the run"
+wait "$probe_pid"; status=$?; probe_pid=
+[ $status -eq 0 ] || fail "run 2: exit status $status after closing the window"
+grep -q '^music stopped' out2.txt || fail "run 2: the music was not stopped"
+grep -q 'timer' err2.txt && fail "run 2: timer not given back"
+grep -q '^key ' out2.txt && fail "run 2: a key arrived"
+echo "window front: keys, pictures, screenshot and closing all as expected"
+exit 0
