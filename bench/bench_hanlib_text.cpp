@@ -1,0 +1,94 @@
+// A full 80x30 screen of Hangul (1200 syllables of 16x16) through hputsnxy,
+// opaque and transparent, against a host memcpy of the bytes that screen
+// covers in the four planes (4 x 80 x 480). items_per_second counts
+// characters; "x_memcpy" is the time of one screen divided by the memcpy's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hanlib/fonts/fontdata.h"
+#include "hanlib/hanlib.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+
+namespace {
+
+void start_library()
+{
+    static bool linked = false;
+    pc::reset();
+    if (!linked) {
+        linkhan(_stdhan_EGA_all_link);
+        linked = true;
+    }
+    _isgraphmode = 0;
+    inithan(initstdhan, 3, &_han8gd1, _ENGGD5_font);
+    selecthan(_all_select, _autoselect(_hanmode));
+}
+
+// 40 different syllables a line, each line shifted by one.
+std::vector<std::string> hangulscreen()
+{
+    static const int vowels[21] = {3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15,
+                                   18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
+    std::vector<std::string> lines;
+    for (int row = 0; row < 30; row++) {
+        std::string s;
+        for (int col = 0; col < 40; col++) {
+            int n = row * 40 + col;
+            int i = 2 + n % 19, v = vowels[n % 21];
+            int f = 1 + (n / 3) % 17;
+            s += (char)(0x80 | (i << 2) | (v >> 3));
+            s += (char)(((v & 7) << 5) | f);
+        }
+        lines.push_back(s);
+    }
+    return lines;
+}
+
+double memcpy_ns(size_t n)
+{
+    std::vector<unsigned char> a(n, 1), b(n, 2);
+    const int reps = 2000;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; i++) {
+        a[i % n] = (unsigned char)i;
+        memcpy(b.data(), a.data(), n);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(t1 - t0).count() / reps;
+}
+
+void fullscreen(benchmark::State &state, const putfont_t *mode)
+{
+    start_library();
+    hsetoutputmode(mode);
+    std::vector<std::string> lines = hangulscreen();
+    const size_t planebytes = 4 * 80 * 480;
+    double ref = memcpy_ns(planebytes);
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        for (int row = 0; row < 30; row++)
+            hputsnxy(1, (int16_t)(row + 1), -1, lines[row].c_str());
+    auto t1 = std::chrono::steady_clock::now();
+    double per_screen =
+        std::chrono::duration<double, std::nano>(t1 - t0).count() / (double)state.iterations();
+    state.SetItemsProcessed((int64_t)state.iterations() * 1200);
+    state.counters["x_memcpy"] = per_screen / ref;
+    state.counters["memcpy_us"] = ref / 1000.0;
+}
+
+void BM_hputsnxy_hangul_screen_opaque(benchmark::State &state) { fullscreen(state, &_putfont16); }
+BENCHMARK(BM_hputsnxy_hangul_screen_opaque)->Unit(benchmark::kMillisecond);
+
+void BM_hputsnxy_hangul_screen_or(benchmark::State &state) { fullscreen(state, &_putORfont16); }
+BENCHMARK(BM_hputsnxy_hangul_screen_or)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
