@@ -161,7 +161,7 @@ void palette(REGS &r, SREGS *segs) {
         break;
     case 0x12:
         if (!vga || !buffer) break;
-        for (unsigned i = 0; i < r.x.cx; ++i)
+        for (size_t i = 0; i < r.x.cx; ++i)
             c.set_dac((r.x.bx + i) & 0xFF, buffer[3 * i], buffer[3 * i + 1], buffer[3 * i + 2]);
         break;
     case 0x15:
@@ -172,7 +172,7 @@ void palette(REGS &r, SREGS *segs) {
         break;
     case 0x17:
         if (!vga || !buffer) break;
-        for (unsigned i = 0; i < r.x.cx; ++i) {
+        for (size_t i = 0; i < r.x.cx; ++i) {
             auto e = c.dac((r.x.bx + i) & 0xFF);
             std::memcpy(buffer + 3 * i, e.data(), 3);
         }

@@ -58,20 +58,18 @@ void Hercules::text_mode(bool keep) {
     touch();
 }
 
+// B000-B7FF always; B800-BFFF once the configuration enables the upper page.
+bool Hercules::mapped(uint32_t linear) const {
+    return linear >= 0xB0000 && (linear < 0xB8000 || (linear < 0xC0000 && (config_ & 0x02)));
+}
+
 uint8_t Hercules::mem_read(uint32_t linear) const {
-    if (linear >= 0xB0000 && linear < 0xB8000) return mem_[linear - 0xB0000];
-    if (linear >= 0xB8000 && linear < 0xC0000 && (config_ & 0x02)) return mem_[linear - 0xB0000];
-    return 0xFF;
+    return mapped(linear) ? mem_[linear - 0xB0000] : 0xFF;
 }
 
 void Hercules::mem_write(uint32_t linear, uint8_t value) {
-    if (linear >= 0xB0000 && linear < 0xB8000) {
-        mem_[linear - 0xB0000] = value;
-    } else if (linear >= 0xB8000 && linear < 0xC0000 && (config_ & 0x02)) {
-        mem_[linear - 0xB0000] = value;
-    } else {
-        return;
-    }
+    if (!mapped(linear)) return;
+    mem_[linear - 0xB0000] = value;
     touch();
 }
 

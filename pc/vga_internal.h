@@ -204,6 +204,7 @@ class Hercules {
 
   private:
     void update_raster();
+    bool mapped(uint32_t linear) const;
 
     std::array<uint8_t, 0x10000> mem_{};
     uint8_t mode_ = 0, config_ = 0, index_ = 0;

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint64_t kDotHz = 25175000; // 800 dots a line
 constexpr uint64_t kHercDotHz = 16000000;
+constexpr uint64_t kLine = 800; // dots a line, VGA and the Hercules set-up alike
 
 // The first count at which `dot` dots have passed since time 0.
 uint64_t count_at(uint64_t dot, uint64_t hz = kDotHz) {
@@ -50,12 +51,12 @@ TEST_P(VgaRetrace, PulsesTwoLinesOncePerFrame) {
     uint64_t end = pc::now();
     wait_retrace_start();
     uint64_t next = pc::now();
-    EXPECT_EQ(start, count_at(c.vsync_start * 800));
-    EXPECT_EQ(end, count_at((c.vsync_start + 2) * 800));
-    EXPECT_EQ(next, count_at((c.lines + c.vsync_start) * 800));
+    EXPECT_EQ(start, count_at(c.vsync_start * kLine));
+    EXPECT_EQ(end, count_at((c.vsync_start + 2) * kLine));
+    EXPECT_EQ(next, count_at((c.lines + c.vsync_start) * kLine));
     // Sixty frames later the beam is where the dot clock says, to the count.
     for (int i = 0; i < 60; ++i) wait_retrace_start();
-    EXPECT_EQ(pc::now(), count_at((61 * c.lines + c.vsync_start) * 800));
+    EXPECT_EQ(pc::now(), count_at((61 * c.lines + c.vsync_start) * kLine));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, VgaRetrace,
@@ -78,7 +79,7 @@ TEST_F(VgaStatus, DisplayEnableBitIsSetInHorizontalBlanking) {
     EXPECT_EQ(pc::now(), count_at(640)) << "the displayed part of line 0 ends";
     while (inportb(0x3DA) & 1) {
     }
-    EXPECT_EQ(pc::now(), count_at(800)) << "line 1 begins";
+    EXPECT_EQ(pc::now(), count_at(kLine)) << "line 1 begins";
     // Through the vertical blanking the bit stays set, retrace or not.
     wait_retrace_start();
     EXPECT_EQ(inportb(0x3DA), 0x09);
@@ -87,14 +88,14 @@ TEST_F(VgaStatus, DisplayEnableBitIsSetInHorizontalBlanking) {
 TEST_F(VgaStatus, WaitingForRetraceCostsAReadPerChangeNotPerCount) {
     unsigned reads = 0;
     while (!(inportb(0x3DA) & 8)) ++reads;
-    EXPECT_EQ(pc::now(), count_at(490 * 800));
+    EXPECT_EQ(pc::now(), count_at(490 * kLine));
     // Two changes of display enable a line over 480 lines, two reads a
     // change; polling every count would take over 18,000 reads.
     EXPECT_LE(reads, 4u * 490u);
 }
 
 TEST_F(VgaStatus, ReadsFarApartDoNotSkip) {
-    pc::spend(count_at(481 * 800) - pc::now()); // in the vertical blanking
+    pc::spend(count_at(481 * kLine) - pc::now()); // in the vertical blanking
     uint64_t t = pc::now();
     EXPECT_EQ(inportb(0x3DA), 0x01);
     pc::spend(100);
@@ -104,7 +105,7 @@ TEST_F(VgaStatus, ReadsFarApartDoNotSkip) {
     EXPECT_EQ(inportb(0x3DA), 0x01);
     EXPECT_EQ(pc::now(), t + 100 + 3 * pc::kPortCost);
     EXPECT_EQ(inportb(0x3DA), 0x09);
-    EXPECT_EQ(pc::now(), count_at(490 * 800));
+    EXPECT_EQ(pc::now(), count_at(490 * kLine));
 }
 
 TEST_F(VgaStatus, TimerInterruptsKeepComingWhileAProgramWaitsForRetrace) {
@@ -161,8 +162,8 @@ TEST(HerculesStatus, BitSevenIsLowDuringVerticalSyncOfTheProgrammedFrame) {
     while (inportb(0x3BA) & 0x80) {
     }
     uint64_t t = pc::now();
-    EXPECT_EQ(dot_at(t, kHercDotHz) % (800 * 422) / 800, 404u);
-    EXPECT_LT(dot_at(t - 1, kHercDotHz) % (800 * 422), 404u * 800u);
+    EXPECT_EQ(dot_at(t, kHercDotHz) % (kLine * 422) / kLine, 404u);
+    EXPECT_LT(dot_at(t - 1, kHercDotHz) % (kLine * 422), 404 * kLine);
     pc::reset();
 }
 
