@@ -547,16 +547,22 @@ Screen Card::render() const {
     case Layout::planar16: {
         std::array<std::array<uint8_t, 3>, 16> colours;
         for (unsigned c = 0; c < 16; ++c) colours[c] = colour_of(c);
+        // A plane byte spread to one bit per nibble, leftmost pixel highest.
+        static const std::array<uint32_t, 256> nibbles = [] {
+            std::array<uint32_t, 256> t{};
+            for (unsigned b = 0; b < 256; ++b)
+                for (unsigned i = 0; i < 8; ++i)
+                    if (b >> i & 1) t[b] |= 1u << (4 * i);
+            return t;
+        }();
         unsigned start = crtc_[0x0C] << 8 | crtc_[0x0D];
         for (int y = 0; y < s.height; ++y) {
             unsigned row = start + static_cast<unsigned>(y) * mode_.bytes_per_line;
             for (int xb = 0; xb < s.width / 8; ++xb) {
                 uint32_t cell = vram_[(row + static_cast<unsigned>(xb)) & addr_mask_];
-                for (int bit = 7; bit >= 0; --bit) {
-                    unsigned c = (cell >> bit & 1) | (cell >> (bit + 8) & 1) << 1 |
-                                 (cell >> (bit + 16) & 1) << 2 | (cell >> (bit + 24) & 1) << 3;
-                    put(colours[c]);
-                }
+                uint32_t px = nibbles[cell & 0xFF] | nibbles[cell >> 8 & 0xFF] << 1 |
+                              nibbles[cell >> 16 & 0xFF] << 2 | nibbles[cell >> 24] << 3;
+                for (int i = 7; i >= 0; --i) put(colours[px >> (4 * i) & 0x0F]);
             }
         }
         break;
