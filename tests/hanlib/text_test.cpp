@@ -154,6 +154,36 @@ TEST_F(TextTest, NegativeCellsCountFromTheScreen)
     EXPECT_EQ(drawn, (D{{'A', 0, 396, 50}, {'B', 0, 100, 66}}));
 }
 
+#ifndef HANLIB_BGI
+// With virtual coordinates every position is taken as given: no refused
+// cells, no clamping and no wrapping.
+TEST_F(TextTest, VirtualCoordinatesTakePositionsAsGiven)
+{
+    _CW->vcoord = 1;
+    struct Case {
+        bool pixels;
+        int16_t x, y;
+        const char *s;
+        D want;
+    } cases[] = {
+        {false, 0, 1, "A", {{'A', 0, -8, 0}}},
+        {false, 80, 1, "AB", {{'A', 0, 632, 0}, {'B', 0, 640, 0}}},
+        {false, 80, 1, "\x88\x61", {{0x88, 0x61, 632, 0}}},
+        {true, 700, 500, "A", {{'A', 0, 700, 500}}},
+        {true, -8, 0, "A", {{'A', 0, -8, 0}}},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(testing::Message() << t.x << "," << t.y << " pixels " << t.pixels);
+        drawn.clear();
+        if (t.pixels)
+            hputsnpxy(t.x, t.y, -1, t.s);
+        else
+            hputsnxy(t.x, t.y, -1, t.s);
+        EXPECT_EQ(drawn, t.want);
+    }
+}
+#endif
+
 TEST_F(TextTest, ByteLimitCountsBothBytesOfACharacter)
 {
     const char *s = "\x88\x61\x43";
