@@ -120,7 +120,7 @@ class LiveSoundImpl final : public LiveSound {
         if (!state_->open.exchange(false)) return;
         SDL_CloseAudioDevice(state_->device); // waits for a callback under way
         state_->synth->all_sounds_off();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The audio subsystem stays up, as the window's video does.
     }
 
   private:

@@ -57,7 +57,9 @@ class WindowHost final : public Host {
         if (texture_) SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL itself stays up: the host goes only as the process ends, and
+        // shutting SDL down would unload the X and GL libraries it loaded,
+        // leaving their leftovers unnamed for the leak checker.
     }
     WindowHost(const WindowHost &) = delete;
     WindowHost &operator=(const WindowHost &) = delete;

@@ -4,7 +4,8 @@
 #     right BIOS key words; the window (import -window) shows, pixel for
 #     pixel at scale 2, the run's final --snap picture; F12 saves the same
 #     picture as a PNG and reaches nothing else; ESC ends the run with status 0.
-#  2. Closing the window (WM_DELETE_WINDOW, as a close button sends) ends the
+#  2. With no sound device, one line on stderr says so and the run goes on.
+#     Closing the window (WM_DELETE_WINDOW, as a close button sends) ends the
 #     run at once with status 0, the exit handlers having stopped the music
 #     and given the timer back.
 # Usage: window_e2e.sh FRONTPROBE X11CLOSE WORKDIR
@@ -96,7 +97,7 @@ frames=$(sed -n 's/.*window frames=\([0-9]*\).*/\1/p' out.txt)
 [ "${frames:-0}" -ge 2 ] || fail "frames presented: ${frames:-none}"
 
 # ---------------------------------------------------------------- run 2
-"$probe" song >out2.txt 2>err2.txt &
+SDL_AUDIODRIVER=no-such-driver "$probe" song >out2.txt 2>err2.txt &
 probe_pid=$!
 wait_for 20 grep -q '^ready' out2.txt || fail "run 2: frontprobe did not get ready"
 wait_for 10 sh -c 'xdotool search --name "^frontprobe song$" >wid.txt' || fail "run 2: no window"
@@ -107,5 +108,7 @@ wait "$probe_pid"; status=$?; probe_pid=
 grep -q '^music stopped' out2.txt || fail "run 2: the music was not stopped"
 grep -q 'timer' err2.txt && fail "run 2: timer not given back"
 grep -q '^key ' out2.txt && fail "run 2: a key arrived"
+[ "$(wc -l <err2.txt)" -eq 1 ] && grep -q '^frontprobe: no sound device' err2.txt ||
+  fail "run 2: want one line about the missing sound device"
 echo "window front: keys, pictures, screenshot and closing all as expected"
 exit 0

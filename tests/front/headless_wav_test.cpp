@@ -1,0 +1,106 @@
+// Whole headless runs with --wav: the program's MIDI OUT stream, as the MIDI
+// log shows it, rendered to a WAV file at its time stamps, the same each run.
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Wav {
+    SF_INFO info{};
+    std::vector<int16_t> samples;
+};
+
+bool read_wav(const fs::path &path, Wav &wav) {
+    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &wav.info);
+    if (!f) return false;
+    wav.samples.resize(static_cast<size_t>(wav.info.frames) *
+                       static_cast<size_t>(wav.info.channels));
+    const bool ok = sf_readf_short(f, wav.samples.data(), wav.info.frames) == wav.info.frames;
+    sf_close(f);
+    return ok;
+}
+
+std::string slurp(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int run(const std::string &command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HeadlessWav, RendersTheRunsMidiStreamAtItsTimeStamps) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "front_headless_wav";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char *name : {"a", "b"}) {
+        const fs::path base = dir / name;
+        ASSERT_EQ(run(std::string(FRONTPROBE) + " --headless --keys '@1.5 ESC' --wav " +
+                      base.string() + ".wav --midi-log " + base.string() + ".log song >" +
+                      base.string() + ".out 2>&1"),
+                  0)
+            << slurp(base.string() + ".out");
+    }
+    Wav wav;
+    ASSERT_TRUE(read_wav(dir / "a.wav", wav));
+    EXPECT_EQ(wav.info.samplerate, 44100);
+    EXPECT_EQ(wav.info.channels, 2);
+    EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(slurp(dir / "a.wav"), slurp(dir / "b.wav")) << "two runs gave different files";
+
+    // The first note-on and the last byte, from the log (microseconds, hex).
+    std::istringstream log(slurp(dir / "a.log"));
+    std::vector<std::pair<double, unsigned>> bytes;
+    double us = 0;
+    std::string hex;
+    while (log >> us >> hex)
+        bytes.emplace_back(us, std::stoul(hex, nullptr, 16));
+    ASSERT_FALSE(bytes.empty());
+    double note_on = -1;
+    for (size_t i = 0; i + 2 < bytes.size() && note_on < 0; ++i)
+        if ((bytes[i].second & 0xF0) == 0x90 && bytes[i + 2].second != 0)
+            note_on = bytes[i + 2].first; // the byte that completes the message
+    ASSERT_GT(note_on, 0);
+    const double first_sample = note_on * 44100 / 1e6,
+                 last_sample = bytes.back().first * 44100 / 1e6;
+
+    size_t onset = 0;
+    while (onset < wav.samples.size() && wav.samples[onset] == 0)
+        ++onset;
+    onset /= 2;
+    EXPECT_GE(static_cast<double>(onset), first_sample - 1);
+    EXPECT_LT(static_cast<double>(onset), first_sample + 2 * 64)
+        << "note-on at sample " << first_sample;
+    // On past the last byte (the exit handler's All Sound Off) until silent.
+    const auto frames = static_cast<double>(wav.info.frames);
+    EXPECT_GT(frames, last_sample + 4410);
+    EXPECT_LT(frames, last_sample + 5 * 44100 + 64);
+    EXPECT_GT(last_sample, 1.5 * 44100) << "the music played until the key at 1.5 s";
+}
+
+TEST(HeadlessWav, AMissingSoundfontStopsTheRunBeforeItStarts) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "front_headless_wav_nosf";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path out = dir / "out.txt";
+    EXPECT_EQ(run(std::string(FRONTPROBE) + " --headless --soundfont /nonexistent.sf2 --wav " +
+                  (dir / "x.wav").string() + " song >" + out.string() + " 2>&1"),
+              1);
+    EXPECT_NE(slurp(out).find("soundfont /nonexistent.sf2 not found"), std::string::npos)
+        << slurp(out);
+    EXPECT_EQ(slurp(out).find("ready"), std::string::npos) << "the program ran";
+    EXPECT_FALSE(fs::exists(dir / "x.wav"));
+}
+
+} // namespace
