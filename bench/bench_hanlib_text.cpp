@@ -16,8 +16,7 @@
 
 namespace {
 
-void start_library()
-{
+void start_library() {
     static bool linked = false;
     pc::reset();
     if (!linked) {
@@ -30,8 +29,7 @@ void start_library()
 }
 
 // 40 different syllables a line, each line shifted by one.
-std::vector<std::string> hangulscreen()
-{
+std::vector<std::string> hangulscreen() {
     static const int vowels[21] = {3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15,
                                    18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
     std::vector<std::string> lines;
@@ -49,8 +47,7 @@ std::vector<std::string> hangulscreen()
     return lines;
 }
 
-double memcpy_ns(size_t n)
-{
+double memcpy_ns(size_t n) {
     std::vector<unsigned char> a(n, 1), b(n, 2);
     const int reps = 2000;
     auto t0 = std::chrono::steady_clock::now();
@@ -64,8 +61,7 @@ double memcpy_ns(size_t n)
     return std::chrono::duration<double, std::nano>(t1 - t0).count() / reps;
 }
 
-void fullscreen(benchmark::State &state, const putfont_t *mode)
-{
+void fullscreen(benchmark::State &state, const putfont_t *mode) {
     start_library();
     hsetoutputmode(mode);
     std::vector<std::string> lines = hangulscreen();
@@ -83,10 +79,14 @@ void fullscreen(benchmark::State &state, const putfont_t *mode)
     state.counters["memcpy_us"] = ref / 1000.0;
 }
 
-void BM_hputsnxy_hangul_screen_opaque(benchmark::State &state) { fullscreen(state, &_putfont16); }
+void BM_hputsnxy_hangul_screen_opaque(benchmark::State &state) {
+    fullscreen(state, &_putfont16);
+}
 BENCHMARK(BM_hputsnxy_hangul_screen_opaque)->Unit(benchmark::kMillisecond);
 
-void BM_hputsnxy_hangul_screen_or(benchmark::State &state) { fullscreen(state, &_putORfont16); }
+void BM_hputsnxy_hangul_screen_or(benchmark::State &state) {
+    fullscreen(state, &_putORfont16);
+}
 BENCHMARK(BM_hputsnxy_hangul_screen_or)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -32,15 +32,13 @@ unsigned char _HGR1st = 0xD4;
 unsigned char _HGR2nd = 0x80;
 
 // Position 0..187 of a second byte in a symbol or Hanja row, or -1.
-static int16_t rowpos(unsigned char c2)
-{
+static int16_t rowpos(unsigned char c2) {
     if (c2 >= 0x31 && c2 <= 0x7E) return (int16_t)(c2 - 0x31);
     if (c2 >= 0x91 && c2 <= 0xFE) return (int16_t)(c2 - 0x43);
     return -1;
 }
 
-static void KSSM_decode(hancode_t *code, unsigned char c1, unsigned char c2)
-{
+static void KSSM_decode(hancode_t *code, unsigned char c1, unsigned char c2) {
     code->c1 = c1;
     code->c2 = c2;
     code->initial = 0;
@@ -83,8 +81,7 @@ static void KSSM_decode(hancode_t *code, unsigned char c1, unsigned char c2)
     code->final = (unsigned char)(0xC0 + f);
 }
 
-static void KSSM_encode(unsigned char *c1, unsigned char *c2, const hancode_t *code)
-{
+static void KSSM_encode(unsigned char *c1, unsigned char *c2, const hancode_t *code) {
     // Anything that does not make a valid code comes out as two spaces.
     *c1 = ' ';
     *c2 = ' ';

@@ -12,6 +12,7 @@
 // clip rectangle) is drawn pixel by pixel and cut at the edges, so nothing is
 // ever written beside the screen or outside display memory.
 #include "pc/dos.h"
+#include <cstddef>
 
 #include "hanlib/hanlib.h"
 
@@ -19,11 +20,12 @@ namespace {
 
 enum : uint8_t { GC_SETRESET = 0, GC_ENABLESR = 1, GC_MODE = 5, GC_BITMASK = 8 };
 
-inline void gc(uint8_t index, uint8_t value) { outport(0x3CE, (unsigned)(value << 8) | index); }
+inline void gc(uint8_t index, uint8_t value) {
+    outport(0x3CE, (unsigned)(value << 8) | index);
+}
 
 // Read (loading the latches) and write back one display byte.
-inline void rmw(unsigned off, uint8_t value)
-{
+inline void rmw(unsigned off, uint8_t value) {
     (void)peekb(_dispseg, off);
     pokeb(_dispseg, off, value);
 }
@@ -39,15 +41,13 @@ struct cell_t {
 };
 
 // Glyph pixel (gx, gy), 1 = foreground.
-inline int glyphbit(const cell_t &c, int32_t gx, int32_t gy)
-{
+inline int glyphbit(const cell_t &c, int32_t gx, int32_t gy) {
     return (c.glyph[gy * c.bpr + (gx >> 3)] >> (7 - (gx & 7))) & 1;
 }
 
 // Screen byte k (0 = the cell's first) of screen row r of the cell: the
 // glyph's 1-bits in the positions of that byte.
-inline uint8_t cellbyte(const cell_t &c, int32_t r, int32_t k)
-{
+inline uint8_t cellbyte(const cell_t &c, int32_t r, int32_t k) {
     int32_t gy = r / c.ym;
     if (c.xm == 1) return (uint8_t)(c.u[gy] >> (24 - 8 * k));
     uint8_t b = 0;
@@ -59,8 +59,7 @@ inline uint8_t cellbyte(const cell_t &c, int32_t r, int32_t k)
 }
 
 // The pixels of screen byte k that belong to the cell.
-inline uint8_t cellmask(const cell_t &c, int32_t k)
-{
+inline uint8_t cellmask(const cell_t &c, int32_t k) {
     int32_t lo = c.s - 8 * k, hi = c.s + c.W - 8 * k;
     if (lo < 0) lo = 0;
     if (hi > 8) hi = 8;
@@ -68,8 +67,7 @@ inline uint8_t cellmask(const cell_t &c, int32_t k)
     return (uint8_t)((0xFF >> lo) & (0xFF << (8 - hi)));
 }
 
-void copyfast(const cell_t &c, unsigned off0, uint8_t fore, uint8_t back)
-{
+void copyfast(const cell_t &c, unsigned off0, uint8_t fore, uint8_t back) {
     const unsigned bpsl = (unsigned)_bpsl;
     const int32_t last = c.nb - 1;
     const uint8_t m0 = cellmask(c, 0), ml = cellmask(c, last);
@@ -83,11 +81,13 @@ void copyfast(const cell_t &c, unsigned off0, uint8_t fore, uint8_t back)
     // The cell's part of the edge bytes becomes background.
     if (e0) {
         gc(GC_BITMASK, m0);
-        for (int32_t r = 0; r < c.H; r++) rmw(off0 + r * bpsl, 0xFF);
+        for (int32_t r = 0; r < c.H; r++)
+            rmw(off0 + r * bpsl, 0xFF);
     }
     if (el) {
         gc(GC_BITMASK, ml);
-        for (int32_t r = 0; r < c.H; r++) rmw(off0 + r * bpsl + last, 0xFF);
+        for (int32_t r = 0; r < c.H; r++)
+            rmw(off0 + r * bpsl + last, 0xFF);
     }
 
     // Whole bytes over latched background.
@@ -125,7 +125,8 @@ void copyfast(const cell_t &c, unsigned off0, uint8_t fore, uint8_t back)
             if (!_isega) {
                 gc(GC_BITMASK, m); // mask first: write mode 3 never meets an open mask here
                 gc(GC_MODE, 3);
-                for (int32_t r = 0; r < c.H; r++) rmw(off0 + r * bpsl + k, cellbyte(c, r, k));
+                for (int32_t r = 0; r < c.H; r++)
+                    rmw(off0 + r * bpsl + k, cellbyte(c, r, k));
             } else {
                 for (int32_t r = 0; r < c.H; r++) {
                     gc(GC_BITMASK, (uint8_t)(cellbyte(c, r, k) & m));
@@ -136,8 +137,7 @@ void copyfast(const cell_t &c, unsigned off0, uint8_t fore, uint8_t back)
     }
 }
 
-void orfast(const cell_t &c, unsigned off0, uint8_t fore)
-{
+void orfast(const cell_t &c, unsigned off0, uint8_t fore) {
     const unsigned bpsl = (unsigned)_bpsl;
     gc(GC_ENABLESR, 0x0F);
     gc(GC_SETRESET, fore);
@@ -164,8 +164,7 @@ void orfast(const cell_t &c, unsigned off0, uint8_t fore)
 
 // Pixel by pixel inside [l, r] x [t, b]: background pixels only when copying.
 void pixelwise(const cell_t &c, int32_t x, int32_t y, uint8_t fore, uint8_t back, bool copy,
-               int32_t l, int32_t t, int32_t rt, int32_t b)
-{
+               int32_t l, int32_t t, int32_t rt, int32_t b) {
     gc(GC_MODE, 2);
     int32_t c0 = l - x > 0 ? l - x : 0;
     int32_t c1 = rt - x < c.W - 1 ? rt - x : c.W - 1;
@@ -184,8 +183,7 @@ void pixelwise(const cell_t &c, int32_t x, int32_t y, uint8_t fore, uint8_t back
 }
 
 void blit(int16_t x16, int16_t y16, const unsigned char *glyph, int16_t fore, int16_t back,
-          int16_t w, int16_t h, int16_t bpr, int32_t xm, int32_t ym, bool copy)
-{
+          int16_t w, int16_t h, int16_t bpr, int32_t xm, int32_t ym, bool copy) {
     cell_t c;
     c.glyph = glyph;
     c.w = w;
@@ -201,7 +199,7 @@ void blit(int16_t x16, int16_t y16, const unsigned char *glyph, int16_t fore, in
     if (c.xm == 1) {
         const uint32_t keep = ~0u << (32 - w);
         for (int r = 0; r < h; r++) {
-            const unsigned char *row = glyph + r * bpr;
+            const unsigned char *row = glyph + (ptrdiff_t)r * bpr;
             uint32_t v = (uint32_t)row[0] << 24;
             if (bpr > 1) v |= (uint32_t)row[1] << 16;
             if (bpr > 2) v |= (uint32_t)row[2] << 8;
@@ -241,14 +239,15 @@ void blit(int16_t x16, int16_t y16, const unsigned char *glyph, int16_t fore, in
 
 } // namespace
 
-#define HANLIB_BLITTER(name, w, h, bpr, magnified, copy)                                       \
-    void EGA_##name(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore,           \
-                    int16_t back, int16_t xmag, int16_t ymag)                                 \
-    {                                                                                          \
-        blit(x, y, glyph, fore, back, w, h, bpr, (magnified) ? xmag : 1, (magnified) ? ymag : 1, \
-             copy);                                                                            \
-    }                                                                                          \
-    void LINK_EGA_##name(void) { CN_##name[2] = EGA_##name; }
+#define HANLIB_BLITTER(name, w, h, bpr, magnified, copy)                                           \
+    void EGA_##name(int16_t x, int16_t y, const unsigned char *glyph, int16_t fore, int16_t back,  \
+                    int16_t xmag, int16_t ymag) {                                                  \
+        blit(x, y, glyph, fore, back, w, h, bpr, (magnified) ? xmag : 1, (magnified) ? ymag : 1,   \
+             copy);                                                                                \
+    }                                                                                              \
+    void LINK_EGA_##name(void) {                                                                   \
+        CN_##name[2] = EGA_##name;                                                                 \
+    }
 
 HANLIB_BLITTER(hputfont8x16, 8, 16, 1, false, true)
 HANLIB_BLITTER(hputfont16x16, 16, 16, 2, false, true)

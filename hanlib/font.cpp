@@ -1,4 +1,5 @@
 // Font descriptors, font registration and the two glyph builders.
+#include <cstddef>
 #include <cstring>
 
 #include "hanlib/fonts/fontdata.h"
@@ -35,8 +36,7 @@ void (*_hputhanja)(unsigned char *buffer, int16_t index, int16_t size) = nullptr
 // A descriptor loaded from a font file carries only its image: the tables
 // start at byte 22, the set counts are bytes 26 to 28, and the 16-bit word at
 // byte 22 is the distance from there to the glyphs.
-void _completehanfont(hanfont_t font)
-{
+void _completehanfont(hanfont_t font) {
     if (font == nullptr || font->body != nullptr || font->header == nullptr) return;
     unsigned char *h = font->header;
     font->fontindex = (fontindex_t)(h + 22);
@@ -46,21 +46,25 @@ void _completehanfont(hanfont_t font)
     font->body = h + 22 + (uint16_t)(h[22] | (h[23] << 8));
 }
 
-void registerhanfont(hanfont_t font)
-{
+void registerhanfont(hanfont_t font) {
     _completehanfont(font);
     _CW->HAN = font;
 }
 
-void registerengfont(unsigned char *font) { _CW->ENG = font; }
-void registerhgrfont(unsigned char *font) { _CW->HGR = font; }
-void registerkssfont(unsigned char *font) { _CW->KSS = font; }
+void registerengfont(unsigned char *font) {
+    _CW->ENG = font;
+}
+void registerhgrfont(unsigned char *font) {
+    _CW->HGR = font;
+}
+void registerkssfont(unsigned char *font) {
+    _CW->KSS = font;
+}
 
 // Copies (or ORs) glyph `n` of `font` into the buffer.
 static void putglyph(unsigned char *buffer, const unsigned char *font, int32_t n, int16_t size,
-                     int add)
-{
-    const unsigned char *g = font + n * size;
+                     int add) {
+    const unsigned char *g = font + (ptrdiff_t)n * size;
     if (add)
         farmemadd(buffer, g, (uint16_t)size);
     else
@@ -68,8 +72,7 @@ static void putglyph(unsigned char *buffer, const unsigned char *font, int32_t n
 }
 
 // Initial, vowel and final from their shape sets, laid over each other.
-static void makesyllable(unsigned char *buffer, const hancode_t *code, int16_t size)
-{
+static void makesyllable(unsigned char *buffer, const hancode_t *code, int16_t size) {
     hanfont_t f = _CW->HAN;
     unsigned i = (unsigned char)(code->initial - 0x80);
     unsigned v = (unsigned char)(code->medial - 0xA0);
@@ -100,16 +103,14 @@ static void makesyllable(unsigned char *buffer, const hancode_t *code, int16_t s
 
 // Glyph `index` of a flat font of `count` glyphs, or a blank one.
 static void flatglyph(unsigned char *buffer, const unsigned char *font, int16_t index,
-                      int16_t count, int16_t size)
-{
+                      int16_t count, int16_t size) {
     if (font == nullptr || index < 0 || index >= count)
         memset(buffer, 0, (size_t)size);
     else
         putglyph(buffer, font, index, size, 0);
 }
 
-int16_t _hmakefont(unsigned char *buffer, const hancode_t *code, int16_t size)
-{
+int16_t _hmakefont(unsigned char *buffer, const hancode_t *code, int16_t size) {
     switch (code->type) {
     case 1:
         makesyllable(buffer, code, size);
@@ -129,8 +130,7 @@ int16_t _hmakefont(unsigned char *buffer, const hancode_t *code, int16_t size)
     }
 }
 
-unsigned char *_emakefont(unsigned char c, int16_t size)
-{
+unsigned char *_emakefont(unsigned char c, int16_t size) {
     unsigned char *font;
     int16_t n;
     if (c >= 0x80) {
@@ -144,5 +144,5 @@ unsigned char *_emakefont(unsigned char c, int16_t size)
         n = c;
     }
     if (font == nullptr) return nullptr;
-    return font + n * size;
+    return font + (ptrdiff_t)n * size;
 }

@@ -12,8 +12,7 @@ int16_t _islinefeednewline = 1;
 int16_t _allowhan1stcursormove = 0;
 
 // The tools' window record has no virtual-coordinates flag.
-static inline int vcoord(const window_t *w)
-{
+static inline int vcoord(const window_t *w) {
 #ifndef HANLIB_BGI
     return w->vcoord;
 #else
@@ -23,16 +22,14 @@ static inline int vcoord(const window_t *w)
 }
 
 // The window's own extent as a text rectangle (cursor output).
-static textrect_t winrect(const window_t *w)
-{
+static textrect_t winrect(const window_t *w) {
     textrect_t r = {w->left, w->top, w->right, w->bottom, w->width, w->height};
     return r;
 }
 
 // ---------------------------------------------------------------- strings
 
-void _linefeed(textrect_t *rect, window_t *w, int16_t *y)
-{
+void _linefeed(textrect_t *rect, window_t *w, int16_t *y) {
     *y = (int16_t)(*y + w->linespace);
     if (*y + w->linespace - 1 > rect->bottom) {
         *y = (int16_t)(*y - w->linespace);
@@ -43,8 +40,7 @@ void _linefeed(textrect_t *rect, window_t *w, int16_t *y)
     }
 }
 
-void _hputsnpxy(textrect_t *rect, int16_t px, int16_t py, int16_t n, const char *s)
-{
+void _hputsnpxy(textrect_t *rect, int16_t px, int16_t py, int16_t n, const char *s) {
     window_t *w = _CW;
     const unsigned char *p = (const unsigned char *)s;
     const int vc = vcoord(w);
@@ -110,18 +106,17 @@ void _hputsnpxy(textrect_t *rect, int16_t px, int16_t py, int16_t n, const char 
     }
 }
 
-void hputsnxy(int16_t x, int16_t y, int16_t n, const char *s)
-{
+void hputsnxy(int16_t x, int16_t y, int16_t n, const char *s) {
     window_t *w = _CW;
     const int vc = vcoord(w);
     textrect_t rect;
     _calcwin(x, y, &rect, w);
     if (!vc && (x == 0 || y == 0)) return;
 
-    int16_t px = (x > 0 || vc) ? (int16_t)(w->charspace * (x - 1))
-                               : (int16_t)(_FW->charspace * (-x - 1));
-    int16_t py = (y > 0 || vc) ? (int16_t)(w->linespace * (y - 1))
-                               : (int16_t)(_FW->linespace * (-y - 1));
+    int16_t px =
+        (x > 0 || vc) ? (int16_t)(w->charspace * (x - 1)) : (int16_t)(_FW->charspace * (-x - 1));
+    int16_t py =
+        (y > 0 || vc) ? (int16_t)(w->linespace * (y - 1)) : (int16_t)(_FW->linespace * (-y - 1));
     int16_t len = (int16_t)strlen(s);
     if (w->textjustify == 1)
         px = (int16_t)(px + w->charspace / 2 - (w->charspace * len) / 2);
@@ -130,8 +125,7 @@ void hputsnxy(int16_t x, int16_t y, int16_t n, const char *s)
     _hputsnpxy(&rect, px, py, n, s);
 }
 
-void hputsnpxy(int16_t px, int16_t py, int16_t n, const char *s)
-{
+void hputsnpxy(int16_t px, int16_t py, int16_t n, const char *s) {
     window_t *w = _CW;
     textrect_t rect;
     _calcwin(px, py, &rect, w);
@@ -148,8 +142,7 @@ void hputsnpxy(int16_t px, int16_t py, int16_t n, const char *s)
 }
 
 // Formats into a 256-byte buffer; the text is cut at 255 bytes.
-static int16_t formatted(char *buffer, const char *format, va_list ap)
-{
+static int16_t formatted(char *buffer, const char *format, va_list ap) {
     int r = vsnprintf(buffer, 256, format, ap);
     if (r < 0) {
         buffer[0] = 0;
@@ -158,8 +151,7 @@ static int16_t formatted(char *buffer, const char *format, va_list ap)
     return (int16_t)(r > 255 ? 255 : r);
 }
 
-int16_t hprintfxy(int16_t x, int16_t y, const char *format, ...)
-{
+int16_t hprintfxy(int16_t x, int16_t y, const char *format, ...) {
     char buffer[256];
     va_list ap;
     va_start(ap, format);
@@ -169,8 +161,7 @@ int16_t hprintfxy(int16_t x, int16_t y, const char *format, ...)
     return r;
 }
 
-int16_t hprintfpxy(int16_t px, int16_t py, const char *format, ...)
-{
+int16_t hprintfpxy(int16_t px, int16_t py, const char *format, ...) {
     char buffer[256];
     va_list ap;
     va_start(ap, format);
@@ -182,8 +173,7 @@ int16_t hprintfpxy(int16_t px, int16_t py, const char *format, ...)
 
 // ------------------------------------------------------------- the cursor
 
-void hgotoxy(int16_t x, int16_t y)
-{
+void hgotoxy(int16_t x, int16_t y) {
     window_t *w = _CW;
     if (w->charspace <= 0 || w->linespace <= 0) return;
     if (x < 1 || x > w->width / w->charspace || y < 1 || y > w->height / w->linespace) return;
@@ -192,8 +182,7 @@ void hgotoxy(int16_t x, int16_t y)
     w->hputchbuf = 0;
 }
 
-void hclrscr(void)
-{
+void hclrscr(void) {
     window_t *w = _CW;
     int hide = _mouhiddenlevel == 0;
     if (hide) mou__entry(w->left, w->top, w->width, w->height);
@@ -203,14 +192,12 @@ void hclrscr(void)
 }
 
 // Cursor to the next line's left edge.
-static void wrap(window_t *w, textrect_t *rect, int16_t *x, int16_t *y)
-{
+static void wrap(window_t *w, textrect_t *rect, int16_t *x, int16_t *y) {
     *x = w->left;
     _linefeed(rect, w, y);
 }
 
-int16_t _hputch(unsigned char c1, unsigned char c2)
-{
+int16_t _hputch(unsigned char c1, unsigned char c2) {
     window_t *w = _CW;
     textrect_t rect = winrect(w);
     int16_t x = w->apx, y = w->apy;
@@ -225,8 +212,7 @@ int16_t _hputch(unsigned char c1, unsigned char c2)
     return 0;
 }
 
-int16_t _eputch(unsigned char c)
-{
+int16_t _eputch(unsigned char c) {
     window_t *w = _CW;
     textrect_t rect = winrect(w);
     const int16_t cs = w->charspace;
@@ -273,8 +259,7 @@ int16_t _eputch(unsigned char c)
     return 0;
 }
 
-int16_t hputch(int16_t c)
-{
+int16_t hputch(int16_t c) {
     window_t *w = _CW;
     if (c >= 256 || c < -128 || c == -1) {
         w->hputchbuf = 0;
@@ -304,26 +289,23 @@ int16_t hputch(int16_t c)
 
 // ------------------------------------------------------------- drawers
 
-void _hmakefontattr(unsigned char *glyph)
-{
+void _hmakefontattr(unsigned char *glyph) {
     const attrfuncp_t &a = _CW->hanattr;
-    const attrfunc_t order[9] = {a.bold,   a.outline, a.threed, a.faint,  a.shadow,
-                                 a.under,  a.frame,   a.block,  a.reverse};
+    const attrfunc_t order[9] = {a.bold,  a.outline, a.threed, a.faint,  a.shadow,
+                                 a.under, a.frame,   a.block,  a.reverse};
     for (attrfunc_t f : order)
         if (f != nullptr) f(glyph);
 }
 
-void _emakefontattr(unsigned char *glyph)
-{
+void _emakefontattr(unsigned char *glyph) {
     const attrfuncp_t &a = _CW->engattr;
-    const attrfunc_t order[9] = {a.bold,   a.outline, a.threed, a.faint,  a.shadow,
-                                 a.under,  a.frame,   a.block,  a.reverse};
+    const attrfunc_t order[9] = {a.bold,  a.outline, a.threed, a.faint,  a.shadow,
+                                 a.under, a.frame,   a.block,  a.reverse};
     for (attrfunc_t f : order)
         if (f != nullptr) f(glyph);
 }
 
-int16_t _hputch16x16(hancode_t *code, int16_t x, int16_t y)
-{
+int16_t _hputch16x16(hancode_t *code, int16_t x, int16_t y) {
     window_t *w = _CW;
     unsigned char glyph[32];
     if (_hmakefont(glyph, code, 32) == -1) {
@@ -345,8 +327,7 @@ int16_t _hputch16x16(hancode_t *code, int16_t x, int16_t y)
     return 0;
 }
 
-int16_t _eputch8x16(unsigned char c, int16_t x, int16_t y)
-{
+int16_t _eputch8x16(unsigned char c, int16_t x, int16_t y) {
     window_t *w = _CW;
     unsigned char buffer[16];
     const unsigned char *glyph = _emakefont(c, 16);

@@ -42,8 +42,7 @@ struct Pixels {
     uint8_t at(int x, int y) const { return c[y * width + x]; }
 };
 
-Pixels readscreen()
-{
+Pixels readscreen() {
     Pixels p;
     p.width = _pxwidth;
     p.height = _pyheight;
@@ -62,11 +61,11 @@ Pixels readscreen()
 }
 
 // Random colours everywhere, written plane by plane through the Map Mask.
-void paintnoise(std::mt19937 &rng)
-{
+void paintnoise(std::mt19937 &rng) {
     std::vector<uint8_t> row(_bpsl * _pyheight);
     for (int plane = 0; plane < 4; plane++) {
-        for (uint8_t &b : row) b = (uint8_t)rng();
+        for (uint8_t &b : row)
+            b = (uint8_t)rng();
         outport(0x3C4, ((1 << plane) << 8) | 2);
         pokebytes(_dispseg, 0, row.data(), row.size());
     }
@@ -74,8 +73,7 @@ void paintnoise(std::mt19937 &rng)
 }
 
 // One colour everywhere.
-void paintsolid(int colour)
-{
+void paintsolid(int colour) {
     for (int plane = 0; plane < 4; plane++) {
         outport(0x3C4, ((1 << plane) << 8) | 2);
         pokefill(_dispseg, 0, (colour >> plane) & 1 ? 0xFF : 0x00, (size_t)(_bpsl * _pyheight));
@@ -85,9 +83,8 @@ void paintsolid(int colour)
 
 // What the screen must look like: the glyph painted at (x, y), cut to the
 // rectangle [l, r] x [t, b].
-Pixels reference(const Pixels &before, const Geometry &g, const unsigned char *glyph, int x,
-                 int y, int fore, int back, int xm, int ym, int l, int t, int r, int b)
-{
+Pixels reference(const Pixels &before, const Geometry &g, const unsigned char *glyph, int x, int y,
+                 int fore, int back, int xm, int ym, int l, int t, int r, int b) {
     Pixels p = before;
     for (int py = 0; py < p.height; py++)
         for (int px = 0; px < p.width; px++) {
@@ -105,8 +102,7 @@ Pixels reference(const Pixels &before, const Geometry &g, const unsigned char *g
 }
 
 // First differing pixel, for a readable failure.
-::testing::AssertionResult samepixels(const Pixels &want, const Pixels &got)
-{
+::testing::AssertionResult samepixels(const Pixels &want, const Pixels &got) {
     for (int y = 0; y < want.height; y++)
         for (int x = 0; x < want.width; x++)
             if (want.at(x, y) != got.at(x, y))
@@ -116,14 +112,12 @@ Pixels reference(const Pixels &before, const Geometry &g, const unsigned char *g
     return ::testing::AssertionSuccess();
 }
 
-uint8_t gcreg(int index)
-{
+uint8_t gcreg(int index) {
     outportb(0x3CE, (uint8_t)index);
     return inportb(0x3CF);
 }
 
-uint8_t mapmask()
-{
+uint8_t mapmask() {
     outportb(0x3C4, 2);
     return inportb(0x3C5);
 }
@@ -132,8 +126,7 @@ uint8_t mapmask()
 // registers back; on both adapters a plain write and read after the blit must
 // behave as in the default state (write mode 0, no set/reset, all bits and
 // planes, read plane 0).
-::testing::AssertionResult defaultstate()
-{
+::testing::AssertionResult defaultstate() {
     if (!_isega) {
         const int want[9] = {0, 0, -1, 0, 0, 0, -1, -1, 0xFF}; // -1: not the blitters' business
         for (int i = 0; i < 9; i++) {
@@ -141,8 +134,8 @@ uint8_t mapmask()
             int v = gcreg(i);
             if (i == 5) v &= 0x0B; // write and read mode
             if (v != want[i])
-                return ::testing::AssertionFailure() << "graphics register " << i << " reads "
-                                                     << v << ", expected " << want[i];
+                return ::testing::AssertionFailure()
+                       << "graphics register " << i << " reads " << v << ", expected " << want[i];
         }
         if (mapmask() != 0x0F)
             return ::testing::AssertionFailure() << "map mask " << int(mapmask());
@@ -150,15 +143,17 @@ uint8_t mapmask()
     unsigned probe = (unsigned)(_bpsl * _pyheight + 40);
     pokeb(_dispseg, probe, 0xA5);
     for (int plane = 3; plane >= 0; plane--) {
-        if (plane == 0) outport(0x3CE, 0x0004);
-        else outport(0x3CE, (plane << 8) | 4);
+        if (plane == 0)
+            outport(0x3CE, 0x0004);
+        else
+            outport(0x3CE, (plane << 8) | 4);
         uint8_t v = peekb(_dispseg, probe);
         if (plane == 0) {
             if (v != 0xA5) return ::testing::AssertionFailure() << "plain read gives " << int(v);
         } else if (v != 0xA5) {
             outport(0x3CE, 0x0004);
-            return ::testing::AssertionFailure() << "plain write gave plane " << plane << " "
-                                                 << int(v);
+            return ::testing::AssertionFailure()
+                   << "plain write gave plane " << plane << " " << int(v);
         }
     }
     return ::testing::AssertionSuccess();
@@ -172,8 +167,7 @@ struct Adapter {
 
 class BlitTest : public testing::TestWithParam<Adapter> {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         pc::Config config;
         config.adapter = GetParam().adapter;
         pc::reset(config);
@@ -185,20 +179,18 @@ class BlitTest : public testing::TestWithParam<Adapter> {
         hsetclip(0);
     }
     void TearDown() override { reset_hanlib(); }
-    std::vector<unsigned char> randomglyph(const Geometry &g)
-    {
+    std::vector<unsigned char> randomglyph(const Geometry &g) {
         std::vector<unsigned char> glyph(g.h * g.bpr);
-        for (unsigned char &b : glyph) b = (unsigned char)rng_();
+        for (unsigned char &b : glyph)
+            b = (unsigned char)rng_();
         return glyph;
     }
     // Draws and compares the whole screen against the reference.
     void check(const Geometry &g, const unsigned char *glyph, int x, int y, int fore, int back,
-               int xm, int ym, int l, int t, int r, int b)
-    {
+               int xm, int ym, int l, int t, int r, int b) {
         paintnoise(rng_);
         Pixels before = readscreen();
-        g.fn((int16_t)x, (int16_t)y, glyph, (int16_t)fore, (int16_t)back, (int16_t)xm,
-             (int16_t)ym);
+        g.fn((int16_t)x, (int16_t)y, glyph, (int16_t)fore, (int16_t)back, (int16_t)xm, (int16_t)ym);
         int exm = g.magnified ? xm : 1, eym = g.magnified ? ym : 1;
         EXPECT_TRUE(samepixels(reference(before, g, glyph, x, y, fore, back, exm, eym, l, t, r, b),
                                readscreen()));
@@ -208,8 +200,7 @@ class BlitTest : public testing::TestWithParam<Adapter> {
     std::mt19937 rng_{1234};
 };
 
-TEST_P(BlitTest, EveryGeometryAtEveryAlignment)
-{
+TEST_P(BlitTest, EveryGeometryAtEveryAlignment) {
     struct Mag {
         int xm, ym;
     };
@@ -218,8 +209,8 @@ TEST_P(BlitTest, EveryGeometryAtEveryAlignment)
         for (const Mag &m : mags) {
             if (!g.magnified && m.xm != 2) continue; // one run shows they ignore it
             for (int s = 0; s < 8; s++) {
-                SCOPED_TRACE(testing::Message() << g.name << " x+" << s << " mag " << m.xm << "x"
-                                                << m.ym);
+                SCOPED_TRACE(testing::Message()
+                             << g.name << " x+" << s << " mag " << m.xm << "x" << m.ym);
                 std::vector<unsigned char> glyph = randomglyph(g);
                 int fore = (int)(rng_() % 16), back = (fore + 1 + (int)(rng_() % 15)) % 16;
                 check(g, glyph.data(), 200 + s, 40 + s, fore, back, m.xm, m.ym, 0, 0, _pxmax,
@@ -228,8 +219,7 @@ TEST_P(BlitTest, EveryGeometryAtEveryAlignment)
         }
 }
 
-TEST_P(BlitTest, BlankGlyphPaintsBackgroundOrNothing)
-{
+TEST_P(BlitTest, BlankGlyphPaintsBackgroundOrNothing) {
     unsigned char blank[72] = {};
     for (const Geometry &g : kGeometries) {
         SCOPED_TRACE(g.name);
@@ -238,8 +228,7 @@ TEST_P(BlitTest, BlankGlyphPaintsBackgroundOrNothing)
     }
 }
 
-TEST_P(BlitTest, FirstRowOfTheWorkedExample)
-{
+TEST_P(BlitTest, FirstRowOfTheWorkedExample) {
     // A 16x16 glyph whose first row is 0x80 0x01, drawn at x 3 over colour 9.
     unsigned char glyph[32] = {0x80, 0x01};
     paintsolid(9);
@@ -251,35 +240,33 @@ TEST_P(BlitTest, FirstRowOfTheWorkedExample)
     }
     EGA_hputORfont16x16(3, 16, glyph, 12, 5, 1, 1);
     p = readscreen();
-    for (int x = 0; x < 24; x++) EXPECT_EQ(p.at(x, 16), (x == 3 || x == 18) ? 12 : 9) << "x " << x;
+    for (int x = 0; x < 24; x++)
+        EXPECT_EQ(p.at(x, 16), (x == 3 || x == 18) ? 12 : 9) << "x " << x;
 }
 
 // Cells across the screen's edges are cut there, with clipping on (by the
 // clip rectangle, the full-screen window) and off (by the screen itself).
-TEST_P(BlitTest, CellsAcrossTheEdgesAreCut)
-{
+TEST_P(BlitTest, CellsAcrossTheEdgesAreCut) {
     struct Place {
         int x, y;
     };
-    const Place places[] = {{636, 100}, {-3, 100}, {300, -5}, {300, _pymax - 7},
+    const Place places[] = {{636, 100}, {-3, 100},         {300, -5},        {300, _pymax - 7},
                             {-5, -9},   {630, _pymax - 3}, {_pxmax, _pymax}, {-7, 50}};
-    const Geometry *pick[] = {&kGeometries[0], &kGeometries[1], &kGeometries[3],
-                              &kGeometries[5], &kGeometries[6], &kGeometries[7],
-                              &kGeometries[8], &kGeometries[11]};
+    const Geometry *pick[] = {&kGeometries[0], &kGeometries[1], &kGeometries[3], &kGeometries[5],
+                              &kGeometries[6], &kGeometries[7], &kGeometries[8], &kGeometries[11]};
     for (int clip = 0; clip < 2; clip++) {
         hsetclip((int16_t)clip);
         for (const Geometry *g : pick)
             for (const Place &pl : places) {
-                SCOPED_TRACE(testing::Message() << g->name << " at " << pl.x << ", " << pl.y
-                                                << " clip " << clip);
+                SCOPED_TRACE(testing::Message()
+                             << g->name << " at " << pl.x << ", " << pl.y << " clip " << clip);
                 std::vector<unsigned char> glyph = randomglyph(*g);
                 check(*g, glyph.data(), pl.x, pl.y, 15, 1, 2, 2, 0, 0, _pxmax, _pymax);
             }
     }
 }
 
-TEST_P(BlitTest, ClippingFollowsTheFullScreenWindow)
-{
+TEST_P(BlitTest, ClippingFollowsTheFullScreenWindow) {
     _fullscrwin.left = 100;
     _fullscrwin.top = 60;
     _fullscrwin.right = 219;
@@ -299,15 +286,14 @@ TEST_P(BlitTest, ClippingFollowsTheFullScreenWindow)
 // hold the cell's background.
 struct IsrLog {
     int calls = 0;
-    bool clobber = false;  // read display memory (loads the latches)
-    bool inspect = false;  // VGA: read the graphics mode and bit mask
-    unsigned offset = 0;   // where
-    int latchphase = 0;    // VGA: ran in write mode 3 with the whole byte open
-    int writemode3 = 0;    // VGA: ran in write mode 3 at all
+    bool clobber = false; // read display memory (loads the latches)
+    bool inspect = false; // VGA: read the graphics mode and bit mask
+    unsigned offset = 0;  // where
+    int latchphase = 0;   // VGA: ran in write mode 3 with the whole byte open
+    int writemode3 = 0;   // VGA: ran in write mode 3 at all
 } isr;
 
-void testisr()
-{
+void testisr() {
     isr.calls++;
     if (isr.inspect) {
         uint8_t mode = gcreg(5) & 3, mask = gcreg(8);
@@ -320,15 +306,13 @@ void testisr()
 
 class FastTimer {
   public:
-    explicit FastTimer(uint8_t divisor) : old_(getvect(8))
-    {
+    explicit FastTimer(uint8_t divisor) : old_(getvect(8)) {
         setvect(8, testisr);
         outportb(0x43, 0x34);
         outportb(0x40, divisor);
         outportb(0x40, 0);
     }
-    ~FastTimer()
-    {
+    ~FastTimer() {
         outportb(0x43, 0x34);
         outportb(0x40, 0);
         outportb(0x40, 0);
@@ -339,8 +323,7 @@ class FastTimer {
     isr_t old_;
 };
 
-TEST_P(BlitTest, LatchedBackgroundSurvivesAnInterruptHandlerThatReadsTheScreen)
-{
+TEST_P(BlitTest, LatchedBackgroundSurvivesAnInterruptHandlerThatReadsTheScreen) {
     // A byte of colour 6 off the visible screen for the handler to read.
     isr = IsrLog{};
     isr.clobber = true;
@@ -366,8 +349,7 @@ TEST_P(BlitTest, LatchedBackgroundSurvivesAnInterruptHandlerThatReadsTheScreen)
     EXPECT_GT(isr.calls, 0);
 }
 
-TEST_P(BlitTest, InterruptsAreOffExactlyWhileTheLatchesHoldTheBackground)
-{
+TEST_P(BlitTest, InterruptsAreOffExactlyWhileTheLatchesHoldTheBackground) {
     if (_isega) GTEST_SKIP() << "the EGA's registers cannot be read back";
     isr = IsrLog{};
     isr.inspect = true;
@@ -402,8 +384,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, BlitTest,
                              return std::string(info.param.name);
                          });
 
-TEST(BlitDetect, EgaTakesTheBitMaskPath)
-{
+TEST(BlitDetect, EgaTakesTheBitMaskPath) {
     pc::Config config;
     config.adapter = pc::Adapter::ega;
     pc::reset(config);

@@ -21,28 +21,16 @@ const DecodeCase kDecodeCases[] = {
     {0x88, 0x00, 0, 0, 0, 0, 0},    // vowel field 0
     {0x88, 0x72, 0, 0, 0, 0, 0},    // final field 18
     {0xDF, 0x31, 0, 0, 0, 0, 0},    // between symbols and Hanja: not a syllable either
-    {0xD9, 0x31, 3, 0, 0, 0, 0},
-    {0xD9, 0x7E, 3, 0, 0, 0, 77},
-    {0xD9, 0x91, 3, 0, 0, 0, 78},
-    {0xD9, 0xA1, 3, 0, 0, 0, 94},
-    {0xDE, 0xFE, 3, 0, 0, 0, 1127},
-    {0xD9, 0x7F, 0, 0, 0, 0, 0},
-    {0xD9, 0x90, 0, 0, 0, 0, 0},
-    {0xD9, 0x30, 0, 0, 0, 0, 0},
-    {0xD9, 0xFF, 0, 0, 0, 0, 0},
-    {0xE0, 0x31, 2, 0, 0, 0, 0},
-    {0xE1, 0x31, 2, 0, 0, 0, 188},
-    {0xF9, 0xFE, 2, 0, 0, 0, 4887},
-    {0xE0, 0x20, 0, 0, 0, 0, 0},
-    {0xD4, 0xB3, 4, 0, 0, 0, 0x33}, // the vertical box-drawing line
-    {0xD4, 0x80, 4, 0, 0, 0, 0},
-    {0xD4, 0xFF, 4, 0, 0, 0, 127},
-    {0xD4, 0x41, 0, 0, 0, 0, 0},
+    {0xD9, 0x31, 3, 0, 0, 0, 0},    {0xD9, 0x7E, 3, 0, 0, 0, 77},   {0xD9, 0x91, 3, 0, 0, 0, 78},
+    {0xD9, 0xA1, 3, 0, 0, 0, 94},   {0xDE, 0xFE, 3, 0, 0, 0, 1127}, {0xD9, 0x7F, 0, 0, 0, 0, 0},
+    {0xD9, 0x90, 0, 0, 0, 0, 0},    {0xD9, 0x30, 0, 0, 0, 0, 0},    {0xD9, 0xFF, 0, 0, 0, 0, 0},
+    {0xE0, 0x31, 2, 0, 0, 0, 0},    {0xE1, 0x31, 2, 0, 0, 0, 188},  {0xF9, 0xFE, 2, 0, 0, 0, 4887},
+    {0xE0, 0x20, 0, 0, 0, 0, 0},    {0xD4, 0xB3, 4, 0, 0, 0, 0x33}, // the vertical box-drawing line
+    {0xD4, 0x80, 4, 0, 0, 0, 0},    {0xD4, 0xFF, 4, 0, 0, 0, 127},  {0xD4, 0x41, 0, 0, 0, 0, 0},
     {0xD4, 0x7F, 0, 0, 0, 0, 0},
 };
 
-TEST(JohabDecode, SplitsTheCodeSpaceByLeadByte)
-{
+TEST(JohabDecode, SplitsTheCodeSpaceByLeadByte) {
     for (const DecodeCase &t : kDecodeCases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(t.c1) << " " << int(t.c2));
         hancode_t code;
@@ -60,12 +48,13 @@ TEST(JohabDecode, SplitsTheCodeSpaceByLeadByte)
     }
 }
 
-TEST(JohabDecode, CurrentCodeSetIsJohab) { EXPECT_EQ(_code, &_code_KSSM); }
+TEST(JohabDecode, CurrentCodeSetIsJohab) {
+    EXPECT_EQ(_code, &_code_KSSM);
+}
 
 // Every combination of jamo (fill included) is a syllable, and nothing else
 // with a syllable lead byte is.
-TEST(JohabDecode, AcceptsExactlyTheJamoCombinations)
-{
+TEST(JohabDecode, AcceptsExactlyTheJamoCombinations) {
     int syllables = 0;
     for (int c1 = 0x80; c1 <= 0xFF; c1++)
         for (int c2 = 0; c2 <= 0xFF; c2++) {
@@ -80,8 +69,7 @@ TEST(JohabDecode, AcceptsExactlyTheJamoCombinations)
     EXPECT_EQ(syllables, 20 * 22 * 28);
 }
 
-TEST(JohabEncode, RebuildsEveryValidCode)
-{
+TEST(JohabEncode, RebuildsEveryValidCode) {
     for (int c1 = 0x80; c1 <= 0xFF; c1++)
         for (int c2 = 0; c2 <= 0xFF; c2++) {
             hancode_t code;
@@ -94,13 +82,12 @@ TEST(JohabEncode, RebuildsEveryValidCode)
         }
 }
 
-TEST(JohabEncode, InvalidRecordsGiveTwoSpaces)
-{
+TEST(JohabEncode, InvalidRecordsGiveTwoSpaces) {
     hancode_t bad[] = {
-        {0, 0x83, 0x61, 0, 0, 0, 0},     // type 0
-        {7, 0, 0, 0, 0, 0, 0},           // unknown type
+        {0, 0x83, 0x61, 0, 0, 0, 0},         // type 0
+        {7, 0, 0, 0, 0, 0, 0},               // unknown type
         {1, 0, 0, 0x80 + 20, 0xA0, 0xC0, 0}, // initial index out of range
-        {3, 0, 0, 0, 0, 0, 1128},        // past the symbol rows
+        {3, 0, 0, 0, 0, 0, 1128},            // past the symbol rows
         {2, 0, 0, 0, 0, 0, -1},
         {4, 0, 0, 0, 0, 0, 128},
     };
@@ -112,8 +99,7 @@ TEST(JohabEncode, InvalidRecordsGiveTwoSpaces)
     }
 }
 
-TEST(JohabTables, InverseTablesUndoTheFieldTables)
-{
+TEST(JohabTables, InverseTablesUndoTheFieldTables) {
     const unsigned char *inv[3] = {_invcodetbl_COMMON_initial, _invcodetbl_COMMON_medial,
                                    _invcodetbl_COMMON_final};
     const int count[3] = {20, 22, 28};

@@ -12,8 +12,7 @@ namespace {
 // A jamo body in which every glyph names itself: glyph n holds n + 1 as a
 // 16-bit number in bytes 0-1 (initial group), 2-3 (vowel group) or 4-5
 // (final group), so the OR of one glyph of each group can be read back.
-std::vector<unsigned char> namedbody(int initial, int medial, int final)
-{
+std::vector<unsigned char> namedbody(int initial, int medial, int final) {
     int groups[3] = {initial * 19, medial * 21, final * 27};
     std::vector<unsigned char> body((groups[0] + groups[1] + groups[2]) * 32, 0);
     int n = 0;
@@ -29,32 +28,29 @@ std::vector<unsigned char> namedbody(int initial, int medial, int final)
 struct Parts {
     int initial, vowel, final;
 };
-Parts partsof(const unsigned char *g)
-{
+Parts partsof(const unsigned char *g) {
     return {((g[0] << 8) | g[1]) - 1, ((g[2] << 8) | g[3]) - 1, ((g[4] << 8) | g[5]) - 1};
 }
 
 class FontTest : public testing::Test {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         saved_ = _CW;
         memset(&win_, 0, sizeof win_);
         _CW = &win_;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         _CW = saved_;
         _hputhanja = nullptr;
     }
-    Parts compose(unsigned char c1, unsigned char c2)
-    {
+    Parts compose(unsigned char c1, unsigned char c2) {
         hancode_t code;
         _code->decode(&code, c1, c2);
         unsigned char g[32];
         memset(g, 0xAA, sizeof g);
         EXPECT_EQ(_hmakefont(g, &code, 32), 0);
-        for (int i = 6; i < 32; i++) EXPECT_EQ(g[i], 0) << "byte " << i;
+        for (int i = 6; i < 32; i++)
+            EXPECT_EQ(g[i], 0) << "byte " << i;
         return partsof(g);
     }
     window_t win_;
@@ -68,8 +64,7 @@ struct SyllableCase {
 };
 
 // Glyph numbers worked out by hand from the set-selection tables.
-TEST_F(FontTest, SyllablesPickTheirSetsIn8x4x4)
-{
+TEST_F(FontTest, SyllablesPickTheirSetsIn8x4x4) {
     std::vector<unsigned char> body = namedbody(8, 4, 4);
     hanfontinfo_t font = {nullptr, body.data(), _fontindex8x4x4, 8, 4, 4};
     win_.HAN = &font;
@@ -98,8 +93,7 @@ TEST_F(FontTest, SyllablesPickTheirSetsIn8x4x4)
     }
 }
 
-TEST_F(FontTest, SyllablesPickTheirSetsIn2x1x2)
-{
+TEST_F(FontTest, SyllablesPickTheirSetsIn2x1x2) {
     std::vector<unsigned char> body = namedbody(2, 1, 2);
     hanfontinfo_t font = {nullptr, body.data(), _fontindex2x1x2, 2, 1, 2};
     win_.HAN = &font;
@@ -117,8 +111,7 @@ TEST_F(FontTest, SyllablesPickTheirSetsIn2x1x2)
     }
 }
 
-TEST_F(FontTest, BuiltInDescriptorsUseTheBuiltInGlyphs)
-{
+TEST_F(FontTest, BuiltInDescriptorsUseTheBuiltInGlyphs) {
     EXPECT_EQ(_han8gd1.header, nullptr);
     EXPECT_EQ(_han8gd1.body, _HAN8GD1_font);
     EXPECT_EQ(_han8gd1.fontindex, _fontindex8x4x4);
@@ -138,19 +131,18 @@ TEST_F(FontTest, BuiltInDescriptorsUseTheBuiltInGlyphs)
                             _HAN8GD1_font[239 * 32 + i]);
 }
 
-TEST_F(FontTest, WithoutAHangulFontSyllablesAreBlank)
-{
+TEST_F(FontTest, WithoutAHangulFontSyllablesAreBlank) {
     hancode_t code;
     _code->decode(&code, 0xD0, 0x65);
     unsigned char g[32];
     memset(g, 0xAA, sizeof g);
     EXPECT_EQ(_hmakefont(g, &code, 32), 0);
-    for (unsigned char b : g) EXPECT_EQ(b, 0);
+    for (unsigned char b : g)
+        EXPECT_EQ(b, 0);
 }
 
 // A flat 16x16 font whose glyph n starts with the bytes n >> 8, n.
-std::vector<unsigned char> flatfont(int count)
-{
+std::vector<unsigned char> flatfont(int count) {
     std::vector<unsigned char> f(count * 32, 0);
     for (int n = 0; n < count; n++) {
         f[n * 32] = (unsigned char)(n >> 8);
@@ -160,8 +152,7 @@ std::vector<unsigned char> flatfont(int count)
     return f;
 }
 
-TEST_F(FontTest, SymbolsAndGraphicsComeFromTheirFonts)
-{
+TEST_F(FontTest, SymbolsAndGraphicsComeFromTheirFonts) {
     std::vector<unsigned char> kss = flatfont(1128), hgr = flatfont(128);
     struct {
         unsigned char c1, c2;
@@ -181,7 +172,8 @@ TEST_F(FontTest, SymbolsAndGraphicsComeFromTheirFonts)
         memset(g, 0xAA, sizeof g);
         ASSERT_EQ(_hmakefont(g, &code, 32), 0);
         if (t.glyph < 0) {
-            for (unsigned char b : g) EXPECT_EQ(b, 0);
+            for (unsigned char b : g)
+                EXPECT_EQ(b, 0);
         } else {
             EXPECT_EQ((g[0] << 8) | g[1], t.glyph);
             EXPECT_EQ(g[31], 0x5A);
@@ -191,22 +183,21 @@ TEST_F(FontTest, SymbolsAndGraphicsComeFromTheirFonts)
 
 int hanjacalls;
 int16_t hanjaindex, hanjasize;
-void fakehanja(unsigned char *buffer, int16_t index, int16_t size)
-{
+void fakehanja(unsigned char *buffer, int16_t index, int16_t size) {
     hanjacalls++;
     hanjaindex = index;
     hanjasize = size;
     buffer[0] = 0x77;
 }
 
-TEST_F(FontTest, HanjaComesFromTheHook)
-{
+TEST_F(FontTest, HanjaComesFromTheHook) {
     hancode_t code;
     _code->decode(&code, 0xF9, 0xFE);
     unsigned char g[32];
     memset(g, 0xAA, sizeof g);
     ASSERT_EQ(_hmakefont(g, &code, 32), 0);
-    for (unsigned char b : g) EXPECT_EQ(b, 0); // no hook: blank
+    for (unsigned char b : g)
+        EXPECT_EQ(b, 0); // no hook: blank
 
     hanjacalls = 0;
     _hputhanja = fakehanja;
@@ -217,8 +208,7 @@ TEST_F(FontTest, HanjaComesFromTheHook)
     EXPECT_EQ(g[0], 0x77);
 }
 
-TEST_F(FontTest, InvalidCodesReportMinusOneAndLeaveTheBuffer)
-{
+TEST_F(FontTest, InvalidCodesReportMinusOneAndLeaveTheBuffer) {
     std::vector<unsigned char> body = namedbody(8, 4, 4);
     hanfontinfo_t font = {nullptr, body.data(), _fontindex8x4x4, 8, 4, 4};
     win_.HAN = &font;
@@ -229,12 +219,12 @@ TEST_F(FontTest, InvalidCodesReportMinusOneAndLeaveTheBuffer)
         unsigned char g[32];
         memset(g, 0xAA, sizeof g);
         EXPECT_EQ(_hmakefont(g, &code, 32), -1);
-        for (unsigned char b : g) EXPECT_EQ(b, 0xAA);
+        for (unsigned char b : g)
+            EXPECT_EQ(b, 0xAA);
     }
 }
 
-TEST_F(FontTest, SingleByteGlyphsByCode)
-{
+TEST_F(FontTest, SingleByteGlyphsByCode) {
     unsigned char eng[128 * 16], aux[94 * 16], egr[128 * 16];
     struct {
         bool withaux, withegr, witheng;
@@ -262,8 +252,7 @@ TEST_F(FontTest, SingleByteGlyphsByCode)
     }
 }
 
-TEST_F(FontTest, RegisteringFontsSetsTheCurrentWindow)
-{
+TEST_F(FontTest, RegisteringFontsSetsTheCurrentWindow) {
     unsigned char eng[16], hgr[32], kss[32];
     registerengfont(eng);
     registerhgrfont(hgr);
@@ -276,8 +265,7 @@ TEST_F(FontTest, RegisteringFontsSetsTheCurrentWindow)
     EXPECT_EQ(_han8gd1.body, _HAN8GD1_font); // a complete descriptor is left alone
 }
 
-TEST_F(FontTest, AFontFileImageCompletesItsDescriptor)
-{
+TEST_F(FontTest, AFontFileImageCompletesItsDescriptor) {
     // Image: tables from byte 22 (whose first word is the distance to the
     // glyphs), set counts in bytes 26-28, glyphs 22 + distance on.
     std::vector<unsigned char> body = namedbody(2, 1, 2);

@@ -18,36 +18,31 @@ namespace {
 struct Drawn {
     unsigned char c1, c2; // c2 = 0 for a single-byte character
     int x, y;
-    bool operator==(const Drawn &o) const
-    {
+    bool operator==(const Drawn &o) const {
         return c1 == o.c1 && c2 == o.c2 && x == o.x && y == o.y;
     }
 };
-std::ostream &operator<<(std::ostream &os, const Drawn &d)
-{
-    return os << "{" << std::hex << int(d.c1) << " " << int(d.c2) << std::dec << " @" << d.x
-              << "," << d.y << "}";
+std::ostream &operator<<(std::ostream &os, const Drawn &d) {
+    return os << "{" << std::hex << int(d.c1) << " " << int(d.c2) << std::dec << " @" << d.x << ","
+              << d.y << "}";
 }
 
 std::vector<Drawn> drawn;
 int16_t hdrawresult = 0;
 
-int16_t rechputch(hancode_t *code, int16_t x, int16_t y)
-{
+int16_t rechputch(hancode_t *code, int16_t x, int16_t y) {
     drawn.push_back({code->c1, code->c2, x, y});
     return hdrawresult;
 }
 
-int16_t receputch(unsigned char c, int16_t x, int16_t y)
-{
+int16_t receputch(unsigned char c, int16_t x, int16_t y) {
     drawn.push_back({c, 0, x, y});
     return 0;
 }
 
 class LibraryTest : public testing::Test {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         pc::reset();
         reset_hanlib();
         linkhan(_stdhan_EGA_all_link);
@@ -57,8 +52,7 @@ class LibraryTest : public testing::Test {
         drawn.clear();
         hdrawresult = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         _noctrlcode = 0;
         _clearblank = 1;
         _islinefeednewline = 1;
@@ -70,19 +64,16 @@ class LibraryTest : public testing::Test {
 // Layout tests watch the window's character drawers.
 class TextTest : public LibraryTest {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LibraryTest::SetUp();
         record(_CW);
     }
-    static void record(window_t *w)
-    {
+    static void record(window_t *w) {
         w->hputchapxy = rechputch;
         w->eputchapxy = receputch;
     }
     // A window of the given corners, made current and recorded.
-    void window(int16_t left, int16_t top, int16_t right, int16_t bottom)
-    {
+    void window(int16_t left, int16_t top, int16_t right, int16_t bottom) {
         ASSERT_EQ(hsetwindowpxy(&win_, left, top, right, bottom, 15, 0, nullptr), 0);
         _CW = &win_;
         record(_CW);
@@ -92,8 +83,7 @@ class TextTest : public LibraryTest {
 
 using D = std::vector<Drawn>;
 
-TEST_F(TextTest, StringsAtCells)
-{
+TEST_F(TextTest, StringsAtCells) {
     struct Case {
         int16_t x, y;
         const char *s;
@@ -109,7 +99,11 @@ TEST_F(TextTest, StringsAtCells)
         {1, 1, "A\tB", {{'A', 0, 0, 0}, {'B', 0, 64, 0}}},
         {1, 1, "AB\rC", {{'A', 0, 0, 0}, {'B', 0, 8, 0}, {'C', 0, 0, 0}}},
         {3, 1, "A\nB", {{'A', 0, 16, 0}, {'B', 0, 0, 16}}},
-        {1, 1, "A\x01\x1b\x7f" "B", {{'A', 0, 0, 0}, {'B', 0, 8, 0}}},
+        {1,
+         1,
+         "A\x01\x1b\x7f"
+         "B",
+         {{'A', 0, 0, 0}, {'B', 0, 8, 0}}},
         {1, 30, "A\nB", {{'A', 0, 0, 464}, {'B', 0, 0, 464}}}, // the last line is overwritten
         {76, 1, "\tA", {{'A', 0, 0, 16}}},                     // 600 + 64 > 639
         {1, 1, "\x88", {}},                                    // no second byte
@@ -126,8 +120,7 @@ TEST_F(TextTest, StringsAtCells)
     EXPECT_EQ(_CW->apy, 0);
 }
 
-TEST_F(TextTest, NegativeCellsCountFromTheScreen)
-{
+TEST_F(TextTest, NegativeCellsCountFromTheScreen) {
     window(100, 50, 399, 249);
     struct Case {
         int16_t x, y;
@@ -157,8 +150,7 @@ TEST_F(TextTest, NegativeCellsCountFromTheScreen)
 #ifndef HANLIB_BGI
 // With virtual coordinates every position is taken as given: no refused
 // cells, no clamping and no wrapping.
-TEST_F(TextTest, VirtualCoordinatesTakePositionsAsGiven)
-{
+TEST_F(TextTest, VirtualCoordinatesTakePositionsAsGiven) {
     _CW->vcoord = 1;
     struct Case {
         bool pixels;
@@ -184,8 +176,7 @@ TEST_F(TextTest, VirtualCoordinatesTakePositionsAsGiven)
 }
 #endif
 
-TEST_F(TextTest, ByteLimitCountsBothBytesOfACharacter)
-{
+TEST_F(TextTest, ByteLimitCountsBothBytesOfACharacter) {
     const char *s = "\x88\x61\x43";
     struct Case {
         int16_t n;
@@ -205,8 +196,7 @@ TEST_F(TextTest, ByteLimitCountsBothBytesOfACharacter)
     }
 }
 
-TEST_F(TextTest, Justification)
-{
+TEST_F(TextTest, Justification) {
     window(40, 0, 639, 479);
     struct Case {
         int16_t justify;
@@ -214,12 +204,9 @@ TEST_F(TextTest, Justification)
         int16_t pos;
         int firstx;
     } cases[] = {
-        {0, false, 10, 40 + 72},
-        {1, false, 10, 40 + 60}, // centred on cell 10: 72 + 4 - 16
+        {0, false, 10, 40 + 72}, {1, false, 10, 40 + 60}, // centred on cell 10: 72 + 4 - 16
         {2, false, 10, 40 + 48}, // ends at the right edge of cell 10: 72 + 8 - 32
-        {0, true, 100, 140},
-        {1, true, 100, 40 + 100 - 16},
-        {2, true, 100, 40 + 100 - 33},
+        {0, true, 100, 140},     {1, true, 100, 40 + 100 - 16}, {2, true, 100, 40 + 100 - 33},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(testing::Message() << "justify " << t.justify << " pixels " << t.pixels);
@@ -230,12 +217,12 @@ TEST_F(TextTest, Justification)
         else
             hputsnxy(t.pos, 1, -1, "ABCD");
         ASSERT_EQ(drawn.size(), 4u);
-        for (int i = 0; i < 4; i++) EXPECT_EQ(drawn[i].x, t.firstx + 8 * i);
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(drawn[i].x, t.firstx + 8 * i);
     }
 }
 
-TEST_F(TextTest, PixelPositions)
-{
+TEST_F(TextTest, PixelPositions) {
     struct Case {
         int16_t px, py;
         const char *s;
@@ -260,8 +247,7 @@ TEST_F(TextTest, PixelPositions)
     EXPECT_EQ(drawn, (D{{'A', 0, 8, 16}, {'A', 0, 108, 66}}));
 }
 
-TEST_F(TextTest, ControlSwitches)
-{
+TEST_F(TextTest, ControlSwitches) {
     _noctrlcode = 1;
     hputsnxy(1, 1, -1, "\t\n");
     EXPECT_EQ(drawn, (D{{'\t', 0, 0, 0}, {'\n', 0, 8, 0}}));
@@ -278,17 +264,17 @@ TEST_F(TextTest, ControlSwitches)
 }
 
 int scrolls, scrollhooks;
-void countscroll() { scrolls++; }
-void scrollhook(textrect_t *rect, window_t *w)
-{
+void countscroll() {
+    scrolls++;
+}
+void scrollhook(textrect_t *rect, window_t *w) {
     EXPECT_EQ(scrolls, scrollhooks + 1); // after the window's routine
     EXPECT_EQ(w, _CW);
     EXPECT_EQ(rect->bottom, _CW->bottom);
     scrollhooks++;
 }
 
-TEST_F(TextTest, LineFeedOnTheLastLineCallsAutoscroll)
-{
+TEST_F(TextTest, LineFeedOnTheLastLineCallsAutoscroll) {
     scrolls = scrollhooks = 0;
     _hookscroll = scrollhook;
     hputsnxy(1, 29, -1, "A\nB"); // room for one more line: no scrolling
@@ -304,16 +290,14 @@ TEST_F(TextTest, LineFeedOnTheLastLineCallsAutoscroll)
     _CW->autoscroll = nullptr;
 }
 
-TEST_F(TextTest, CursorPlacement)
-{
+TEST_F(TextTest, CursorPlacement) {
     struct Case {
         int16_t x, y;
         bool taken;
         int apx, apy;
     } cases[] = {
-        {1, 1, true, 0, 0},     {80, 30, true, 632, 464}, {0, 1, false, 0, 0},
-        {81, 1, false, 0, 0},   {1, 0, false, 0, 0},      {1, 31, false, 0, 0},
-        {-1, -1, false, 0, 0},
+        {1, 1, true, 0, 0},  {80, 30, true, 632, 464}, {0, 1, false, 0, 0},   {81, 1, false, 0, 0},
+        {1, 0, false, 0, 0}, {1, 31, false, 0, 0},     {-1, -1, false, 0, 0},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(testing::Message() << t.x << "," << t.y);
@@ -331,8 +315,7 @@ TEST_F(TextTest, CursorPlacement)
     EXPECT_EQ(_CW->apx, 188);
 }
 
-TEST_F(TextTest, HputchHoldsALeadByteUntilItsPartner)
-{
+TEST_F(TextTest, HputchHoldsALeadByteUntilItsPartner) {
     EXPECT_EQ(hputch('A'), 'A');
     EXPECT_EQ(hputch(0x88), 0x88);
     EXPECT_EQ(drawn, (D{{'A', 0, 0, 0}}));
@@ -368,8 +351,7 @@ TEST_F(TextTest, HputchHoldsALeadByteUntilItsPartner)
     EXPECT_EQ(drawn, (D{{0x88, 0x61, 0, 0}}));
 }
 
-TEST_F(TextTest, HputchWrapsAtTheRightEdge)
-{
+TEST_F(TextTest, HputchWrapsAtTheRightEdge) {
     hgotoxy(80, 1);
     hputch(0x88);
     hputch(0x61);
@@ -392,8 +374,7 @@ TEST_F(TextTest, HputchWrapsAtTheRightEdge)
     EXPECT_EQ(_CW->apy, 0);
 }
 
-TEST_F(TextTest, LeadByteCursorMove)
-{
+TEST_F(TextTest, LeadByteCursorMove) {
     _allowhan1stcursormove = 1;
     hgotoxy(3, 1);
     hputch(0x88);
@@ -411,8 +392,7 @@ TEST_F(TextTest, LeadByteCursorMove)
     EXPECT_EQ(drawn, (D{{0x88, 0x61, 0, 16}}));
 }
 
-TEST_F(TextTest, Backspace)
-{
+TEST_F(TextTest, Backspace) {
     struct Case {
         int16_t x, y;
         bool clearblank;
@@ -443,19 +423,15 @@ TEST_F(TextTest, Backspace)
     EXPECT_EQ(drawn, (D{{' ', 0, 88, 0}}));
 }
 
-TEST_F(TextTest, CursorControls)
-{
+TEST_F(TextTest, CursorControls) {
     struct Case {
         int16_t x, y;
         unsigned char c;
         int apx, apy;
     } cases[] = {
-        {2, 1, 9, 64, 0},
-        {76, 1, 9, 0, 16}, // 600 + 64 > 639: the next line
-        {5, 3, 10, 0, 48},
-        {5, 30, 10, 0, 464}, // the last line stays
-        {5, 3, 13, 0, 32},
-        {5, 3, 11, 32, 32}, // ignored
+        {2, 1, 9, 64, 0},     {76, 1, 9, 0, 16},   // 600 + 64 > 639: the next line
+        {5, 3, 10, 0, 48},    {5, 30, 10, 0, 464}, // the last line stays
+        {5, 3, 13, 0, 32},    {5, 3, 11, 32, 32},  // ignored
         {5, 3, 0x7F, 32, 32},
     };
     for (const Case &t : cases) {
@@ -469,8 +445,7 @@ TEST_F(TextTest, CursorControls)
     }
 }
 
-TEST_F(TextTest, PrintfFormatsAndReturnsTheCount)
-{
+TEST_F(TextTest, PrintfFormatsAndReturnsTheCount) {
     EXPECT_EQ(hprintfxy(27, 24, "%d%s", 42, "x"), 3);
     EXPECT_EQ(drawn, (D{{'4', 0, 208, 368}, {'2', 0, 216, 368}, {'x', 0, 224, 368}}));
     drawn.clear();
@@ -493,13 +468,11 @@ struct Blit {
 };
 std::vector<Blit> blits;
 void rechblit(int16_t x, int16_t y, const unsigned char *g, int16_t f, int16_t b, int16_t xm,
-              int16_t ym)
-{
+              int16_t ym) {
     blits.push_back({true, x, y, std::vector<unsigned char>(g, g + 32), f, b, xm, ym});
 }
 void receblit(int16_t x, int16_t y, const unsigned char *g, int16_t f, int16_t b, int16_t xm,
-              int16_t ym)
-{
+              int16_t ym) {
     blits.push_back({false, x, y, std::vector<unsigned char>(g, g + 16), f, b, xm, ym});
 }
 putfontfn_t rech = rechblit, rece = receblit;
@@ -509,8 +482,7 @@ struct HookCall {
     int x, y;
 };
 std::vector<HookCall> hookcalls;
-void putchhook(window_t *w, unsigned char c, int16_t x, int16_t y)
-{
+void putchhook(window_t *w, unsigned char c, int16_t x, int16_t y) {
     EXPECT_EQ(w, _CW);
     EXPECT_EQ(blits.size(), 1u); // after the blit
     hookcalls.push_back({c, x, y});
@@ -518,8 +490,7 @@ void putchhook(window_t *w, unsigned char c, int16_t x, int16_t y)
 
 class DrawerTest : public LibraryTest {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LibraryTest::SetUp();
         blits.clear();
         hookcalls.clear();
@@ -532,8 +503,7 @@ class DrawerTest : public LibraryTest {
     }
 };
 
-TEST_F(DrawerTest, DoubleByteGlyphGoesToTheBlitter)
-{
+TEST_F(DrawerTest, DoubleByteGlyphGoesToTheBlitter) {
     _hookputch = putchhook;
     hancode_t code;
     _code->decode(&code, 0xD0, 0x65);
@@ -558,8 +528,7 @@ TEST_F(DrawerTest, DoubleByteGlyphGoesToTheBlitter)
     EXPECT_EQ(hookcalls[1].y, 50);
 }
 
-TEST_F(DrawerTest, SingleByteGlyphGoesToTheBlitter)
-{
+TEST_F(DrawerTest, SingleByteGlyphGoesToTheBlitter) {
     _hookputch = putchhook;
     EXPECT_EQ(_eputch8x16('A', 16, 32), 0);
     ASSERT_EQ(blits.size(), 1u);
@@ -578,15 +547,13 @@ struct NoCodeCall {
 };
 std::vector<NoCodeCall> nocodecalls;
 int16_t nocoderesult;
-int16_t nocodehook(unsigned char c1, unsigned char c2, unsigned char *g, int16_t w, int16_t h)
-{
+int16_t nocodehook(unsigned char c1, unsigned char c2, unsigned char *g, int16_t w, int16_t h) {
     nocodecalls.push_back({c1, c2, w, h});
     memset(g, 0x3C, (size_t)(w / 8 * h));
     return nocoderesult;
 }
 
-TEST_F(DrawerTest, MissingGlyphsComeFromTheNoCodeHookOrAreBlank)
-{
+TEST_F(DrawerTest, MissingGlyphsComeFromTheNoCodeHookOrAreBlank) {
     hancode_t bad;
     _code->decode(&bad, 0x83, 0x61);
     const std::vector<unsigned char> blank32(32, 0), hook32(32, 0x3C);
@@ -621,24 +588,20 @@ TEST_F(DrawerTest, MissingGlyphsComeFromTheNoCodeHookOrAreBlank)
 }
 
 std::string attrorder;
-void attrbold(unsigned char *g)
-{
+void attrbold(unsigned char *g) {
     attrorder += "b";
     g[0] ^= 0xFF;
 }
-void attrunder(unsigned char *g)
-{
+void attrunder(unsigned char *g) {
     attrorder += "u";
     g[15] = 0xFF;
 }
-void attrreverse(unsigned char *g)
-{
+void attrreverse(unsigned char *g) {
     attrorder += "r";
     g[1] ^= 0x0F;
 }
 
-TEST_F(DrawerTest, AttributesRunInOrderOnACopy)
-{
+TEST_F(DrawerTest, AttributesRunInOrderOnACopy) {
     _CW->isnormattr = 0;
     _CW->engattr.reverse = attrreverse;
     _CW->engattr.bold = attrbold;
@@ -673,8 +636,7 @@ TEST_F(DrawerTest, AttributesRunInOrderOnACopy)
 
 // ------------------------------------------------------------- pixels
 
-uint8_t pixel(int x, int y)
-{
+uint8_t pixel(int x, int y) {
     uint8_t c = 0;
     for (int plane = 0; plane < 4; plane++) {
         outport(0x3CE, (plane << 8) | 4);
@@ -684,13 +646,11 @@ uint8_t pixel(int x, int y)
     return c;
 }
 
-bool glyphbit(const unsigned char *g, int bytesperrow, int x, int y)
-{
+bool glyphbit(const unsigned char *g, int bytesperrow, int x, int y) {
     return g[y * bytesperrow + x / 8] & (0x80 >> (x % 8));
 }
 
-TEST_F(LibraryTest, StringsReachTheScreen)
-{
+TEST_F(LibraryTest, StringsReachTheScreen) {
     hsolidbarpxy(0, 0, 639, 63, 2);
     _CW->forecolor = 14;
     _CW->backcolor = 1;
@@ -717,8 +677,7 @@ TEST_F(LibraryTest, StringsReachTheScreen)
             EXPECT_EQ(pixel(x, 48 + y), glyphbit(_ENGGD5_font + 'A' * 16, 1, x, y) ? 14 : 2);
 }
 
-TEST_F(LibraryTest, ClearingTheWindowPaintsItsBackgroundAndHomesTheCursor)
-{
+TEST_F(LibraryTest, ClearingTheWindowPaintsItsBackgroundAndHomesTheCursor) {
     hsolidbarpxy(0, 0, 99, 99, 3);
     window_t w;
     ASSERT_EQ(hsetwindowpxy(&w, 20, 10, 59, 41, 15, 5, nullptr), 0);
