@@ -171,6 +171,17 @@ TEST_F(SetupTest, LinkingFillsSlotTwoAndSelectingCopiesOnlyValidSlots) {
     EXPECT_EQ(_hsaveregs, EGA_hsaveregs);
 }
 
+TEST_F(SetupTest, LinkEgaAllFillsSlotTwoOfEveryOperation) {
+    linkhan(_stdhan_EGA_all_link);
+    selecthan(_all_select, 2);
+#define EXPECT_LINKED(name)                                                                        \
+    EXPECT_NE(CN_##name[2], hanlib_at_load.cn_##name[2]) << #name;                                 \
+    EXPECT_EQ(CN_##name[3], hanlib_at_load.cn_##name[3]) << #name;                                 \
+    EXPECT_EQ(_##name, CN_##name[2]) << #name;
+    HANLIB_TEST_OPS(EXPECT_LINKED)
+#undef EXPECT_LINKED
+}
+
 TEST_F(SetupTest, WindowFromASizeAndItsDefaults) {
     window_t w;
     memset(&w, 0x55, sizeof w);
