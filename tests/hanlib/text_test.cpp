@@ -233,6 +233,8 @@ TEST_F(TextTest, PixelPositions) {
         {700, 0, "\x88\x61", {{0x88, 0x61, 624, 0}}}, // two cells for a double-byte one
         {0, 500, "A", {{'A', 0, 0, 464}}},
         {600, 0, "\tA", {{'A', 0, 0, 16}}},
+        {631, 0, "\x88\x61", {{0x88, 0x61, 631, 0}}}, // 631 + 8 is not past 639
+        {632, 0, "\x88\x61", {{0x88, 0x61, 0, 16}}},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(testing::Message() << t.px << "," << t.py);
