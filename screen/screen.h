@@ -1,0 +1,74 @@
+// The player's screen utilities: GDF pictures and their palettes, palette
+// fades on the DAC, bevelled boxes with the notice box, and the list menu.
+#pragma once
+
+#include <cstdint>
+
+// ================================================= GDF pictures and palettes
+// A GDF file is a run of records, each a 32-bit little-endian length L and L
+// bytes holding an image block. A PAL file is a run of 48-byte palettes of 16
+// red, green, blue triplets (0..255 each).
+
+// Draws picture `num` of `name` with its top-left corner at (x, y) after
+// loading palette `count` of `palname`; a palette name starting with "NONE"
+// (any case) leaves the palette alone. Trouble with either file is shown in
+// a notice box.
+void PutGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char *palname,
+            uint8_t count);
+// Draws the four strips of a full-screen strip picture, after loading
+// palette 1 of `pal` unless `pal` is null.
+void SPutGDF(const char *name, const char *pal);
+
+// Loads palette `index` of `palname` into the colours shown: 0, or -1 when
+// the file cannot be opened or holds no such palette (the colours are then
+// left as they were).
+int16_t LoadPalette(const char *palname, uint8_t index);
+// Reads record `num` of `name` into a new far block of the record's length,
+// checked to hold a whole image block. 0 with *block set (the caller frees
+// it with farfree), GDF_FILE_ERROR or GDF_MEMORY_ERROR with *block null.
+#define GDF_FILE_ERROR (-1)
+#define GDF_MEMORY_ERROR (-2)
+int16_t LoadGDF(const char *name, uint8_t num, unsigned char **block);
+
+// ============================================================ palette fades
+// The palette saved by the last Fade_Out (6-bit values), and the number of
+// steps of a fade in and a fade out.
+extern uint8_t red[256], green[256], blue[256];
+extern int16_t in_rate, out_rate;
+
+void Fade_In(void);   // from black to the saved palette
+void Fade_Out(void);  // save the DAC, then fade it to black
+void hite_In(void);   // from white to the saved palette
+void White_Out(void); // from the saved palette to white
+// mode 1 towards the tables, 0 away from them; any other mode only resets
+// the DAC write index.
+void Fade(uint8_t *red, uint8_t *green, uint8_t *blue, int8_t mode);
+void White(uint8_t *red, uint8_t *green, uint8_t *blue, int8_t mode);
+void LoadRGB(uint8_t *red, uint8_t *green, uint8_t *blue); // all 256 DAC entries
+void SetRGB(uint8_t *red, uint8_t *green, uint8_t *blue);
+void SetInRate(int16_t time);
+void SetOutRate(int16_t time);
+// Waits for the start of a vertical retrace on one call in 31.
+void WaitVerticalRetrace(void);
+
+// ================================================================== boxes
+// Pixel corners in the current window, inclusive; colours are device colours
+// (callers pass _colormap entries).
+void drawbox(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color);
+void out_upperline(int16_t px1, int16_t py1, int16_t px2, int16_t py2);
+void out_lowerline(int16_t px1, int16_t py1, int16_t px2, int16_t py2);
+void in_upperline(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t w);
+void in_lowerline(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t w);
+void shadow_box(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t sdcol, int16_t sd);
+void box1(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color, int16_t w);
+void box2(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color);
+void box3(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color, int16_t w);
+// One line of text in a box in the middle of the screen until a key is
+// pressed; the screen under it is put back.
+void NoticeBox(const char *str);
+
+// ============================================================== list menu
+// A framed list of `max` items at text column x, row y. The index of the item
+// chosen with Enter, or -1 for ESC (and at once, drawing nothing, when max is
+// 0 or less).
+int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max);
