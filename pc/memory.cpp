@@ -127,7 +127,7 @@ void peekbytes(void *dst, unsigned seg, unsigned off, size_t n) {
         return;
     }
     if ((off & 0xFFFFu) + n <= 0x10000u && a >= kConventionalEnd && a + n <= kAdapterEnd) {
-        for (size_t i = 0; i < n; ++i) out[i] = vga::mem_read(a + static_cast<uint32_t>(i));
+        vga::mem_read_run(a, out, n);
         return;
     }
     for (size_t i = 0; i < n; ++i) out[i] = read_at(linear(seg, off + i));
@@ -142,7 +142,7 @@ void pokebytes(unsigned seg, unsigned off, const void *src, size_t n) {
         return;
     }
     if ((off & 0xFFFFu) + n <= 0x10000u && a >= kConventionalEnd && a + n <= kAdapterEnd) {
-        for (size_t i = 0; i < n; ++i) vga::mem_write(a + static_cast<uint32_t>(i), in[i]);
+        vga::mem_write_run(a, in, n);
         return;
     }
     for (size_t i = 0; i < n; ++i) write_at(linear(seg, off + i), in[i]);
@@ -156,7 +156,7 @@ void pokefill(unsigned seg, unsigned off, uint8_t value, size_t n) {
         return;
     }
     if ((off & 0xFFFFu) + n <= 0x10000u && a >= kConventionalEnd && a + n <= kAdapterEnd) {
-        for (size_t i = 0; i < n; ++i) vga::mem_write(a + static_cast<uint32_t>(i), value);
+        vga::mem_fill_run(a, value, n);
         return;
     }
     for (size_t i = 0; i < n; ++i) write_at(linear(seg, off + i), value);

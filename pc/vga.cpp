@@ -334,6 +334,65 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
     touch();
 }
 
+// The common case of a run, whole bytes in write mode 0 with nothing to
+// combine, is a masked store per cell with the registers held in locals; any
+// other state takes the byte-by-byte path.
+[[gnu::optimize("tree-vectorize")]] void Card::write_planar_run(uint32_t off, const uint8_t *src, size_t n) {
+    if (!fast_) {
+        for (size_t i = 0; i < n; ++i) write_planar(off + static_cast<uint32_t>(i), src[i]);
+        return;
+    }
+    const uint32_t keep = ~map_mask_, mask = addr_mask_;
+    uint32_t *vram = vram_.data();
+    if ((off & mask) + n <= mask + 1) { // no wrap: a straight loop the compiler can widen
+        uint32_t *cell = vram + (off & mask);
+        for (size_t i = 0; i < n; ++i) cell[i] = (cell[i] & keep) | (spread(src[i]) & ~keep);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t &cell = vram[(off + static_cast<uint32_t>(i)) & mask];
+            cell = (cell & keep) | (spread(src[i]) & ~keep);
+        }
+    }
+    touch();
+}
+
+[[gnu::optimize("tree-vectorize")]] void Card::fill_planar_run(uint32_t off, uint8_t value, size_t n) {
+    if (!fast_) {
+        for (size_t i = 0; i < n; ++i) write_planar(off + static_cast<uint32_t>(i), value);
+        return;
+    }
+    const uint32_t keep = ~map_mask_, mask = addr_mask_, data = spread(value) & map_mask_;
+    uint32_t *vram = vram_.data();
+    if ((off & mask) + n <= mask + 1) {
+        uint32_t *cell = vram + (off & mask);
+        for (size_t i = 0; i < n; ++i) cell[i] = (cell[i] & keep) | data;
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t &cell = vram[(off + static_cast<uint32_t>(i)) & mask];
+            cell = (cell & keep) | data;
+        }
+    }
+    touch();
+}
+
+[[gnu::optimize("tree-vectorize")]] void Card::read_planar_run(uint32_t off, uint8_t *dst, size_t n) {
+    if (read_mode_ != 0 || n == 0) {
+        for (size_t i = 0; i < n; ++i) dst[i] = read_planar(off + static_cast<uint32_t>(i));
+        return;
+    }
+    const uint32_t mask = addr_mask_;
+    const unsigned shift = read_shift_;
+    const uint32_t *vram = vram_.data();
+    if ((off & mask) + n <= mask + 1) {
+        const uint32_t *cell = vram + (off & mask);
+        for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(cell[i] >> shift);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = static_cast<uint8_t>(vram[(off + static_cast<uint32_t>(i)) & mask] >> shift);
+    }
+    latch_ = vram[(off + static_cast<uint32_t>(n - 1)) & mask]; // the last read loads the latches
+}
+
 [[gnu::always_inline]] inline uint8_t Card::read_planar(uint32_t off) {
     latch_ = vram_[off & addr_mask_];
     if (read_mode_ == 0) return static_cast<uint8_t>(latch_ >> read_shift_);
@@ -621,6 +680,36 @@ void mem_write(uint32_t linear, uint8_t value) {
         else g_card.mem_write(linear, value);
     }
     else if (route == Route::hercules) hercules().mem_write(linear, value);
+}
+
+// Runs of display memory, as a string instruction moves them: each byte is a
+// full access (latches, write mode, masks), but the route is decided once and
+// the per-byte work stays inline.
+void mem_write_run(uint32_t linear, const uint8_t *src, size_t n) {
+    uint32_t a = linear - 0xA0000;
+    if (route == Route::card && g_card.planar_window() && a < 0x10000 && a + n <= 0x10000) {
+        g_card.write_planar_run(a, src, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) mem_write(linear + static_cast<uint32_t>(i), src[i]);
+}
+
+void mem_fill_run(uint32_t linear, uint8_t value, size_t n) {
+    uint32_t a = linear - 0xA0000;
+    if (route == Route::card && g_card.planar_window() && a < 0x10000 && a + n <= 0x10000) {
+        g_card.fill_planar_run(a, value, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) mem_write(linear + static_cast<uint32_t>(i), value);
+}
+
+void mem_read_run(uint32_t linear, uint8_t *dst, size_t n) {
+    uint32_t a = linear - 0xA0000;
+    if (route == Route::card && g_card.planar_window() && a < 0x10000 && a + n <= 0x10000) {
+        g_card.read_planar_run(a, dst, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) dst[i] = mem_read(linear + static_cast<uint32_t>(i));
 }
 
 double refresh_hz() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "pc/dos.h"
@@ -21,6 +22,12 @@ void reset(Adapter adapter);
 // 0xA0000-0xBFFFF display memory, 0xC0000-0xC7FFF video ROM.
 uint8_t mem_read(uint32_t linear);
 void mem_write(uint32_t linear, uint8_t value);
+
+// Runs of `n` bytes from `linear` on, each a full access in ascending order
+// (the string moves behind pokebytes, pokefill and peekbytes).
+void mem_write_run(uint32_t linear, const uint8_t *src, size_t n);
+void mem_fill_run(uint32_t linear, uint8_t value, size_t n);
+void mem_read_run(uint32_t linear, uint8_t *dst, size_t n);
 
 // Vertical refresh of the current mode in Hz (60 in 640x480, 70 otherwise).
 double refresh_hz();

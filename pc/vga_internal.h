@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "pc/machine.h"
@@ -119,6 +120,10 @@ class Card {
     bool planar_window() const { return !chain4_; }
     uint8_t read_planar(uint32_t off);
     void write_planar(uint32_t off, uint8_t value);
+    // A run of writes from `off` on (no wrap inside the window).
+    void write_planar_run(uint32_t off, const uint8_t *src, size_t n);
+    void fill_planar_run(uint32_t off, uint8_t value, size_t n);
+    void read_planar_run(uint32_t off, uint8_t *dst, size_t n);
     uint8_t port_in(unsigned port);
     void port_out(unsigned port, uint8_t value);
 
