@@ -5,6 +5,8 @@
 int16_t _lastkey = 0;
 xkey_t _lastxkey = {0, 0, 0};
 
+// The tools' build has its own _bioskey and getxch (bgihankeys.cpp).
+#ifndef HANLIB_BGI
 int16_t _bioskey(int16_t cmd) {
     union REGS r = {};
     // An enhanced keyboard BIOS answers function 12h; the old one leaves AX.
@@ -25,6 +27,7 @@ int16_t _bioskey(int16_t cmd) {
         return (int16_t)r.x.ax;
     }
 }
+#endif
 
 xkey_t *getxkey(void) {
     static xkey_t rec;
@@ -63,9 +66,11 @@ int16_t keypressed(void) {
     return _bioskey(1) != 0;
 }
 
+#ifndef HANLIB_BGI
 int16_t getxch(void) {
     // A prompt: waiting for the reader's key and nothing else.
     while (!keypressed())
         dos_idle();
     return getxkey()->key;
 }
+#endif

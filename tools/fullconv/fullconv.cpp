@@ -1,0 +1,118 @@
+// fullconv NAME W H: the top-left W x H pixels of NAME.pcx become the picture
+// file NAME.GDF (one record) and the palette file NAME.PAL (one palette).
+// The picture is shown, captured from the screen, its colours read back from
+// the adapter; a report under it, then a key ends the program.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "hanlib/bgihan.h"
+#include "hanlib/fonts/fontdata.h"
+#include "pc/dos.h"
+#include "tools/pcxview.h"
+#include "tools/toolio.h"
+
+const dos_program_info dos_program = {
+    "fullconv", "NAME W H",
+    "turns the top-left W x H pixels of NAME.pcx into NAME.GDF and NAME.PAL"};
+
+static char pcxfile[13], GDF[13], PAL[13];
+static rgbpalette_t RGB[16];
+static int32_t SIZE;
+static unsigned char *buffer;
+static int16_t X, Y;
+
+static const char USAGE[] = "usage: fullconv [platform options] NAME W H\n"
+                            "  NAME: the picture's name, at most 8 characters, without .pcx\n"
+                            "  W, H: width and height in pixels of the part to keep\n";
+
+static int UsageError(const char *format, const char *arg) {
+    fprintf(stderr, "fullconv: ");
+    fprintf(stderr, format, arg);
+    fprintf(stderr, "\n%s", USAGE);
+    return 2;
+}
+
+// Writes both files beside their names and puts them in place; on failure
+// nothing half-written stays and the message names the file.
+static void WriteFiles(void) {
+    outfile_t gdf, pal;
+    if (outopen(&gdf, GDF) < 0) printerr(1, "fullconv: cannot create %s: %s\n", GDF, strerror(gdf.err));
+    if (outopen(&pal, PAL) < 0) {
+        outdiscard(&gdf);
+        printerr(1, "fullconv: cannot create %s: %s\n", PAL, strerror(pal.err));
+    }
+    outwrite(&pal, RGB, sizeof RGB);
+    outlong(&gdf, SIZE);
+    outwrite(&gdf, buffer, (size_t)SIZE);
+    outfile_t *failed;
+    if (outfinish(&gdf, &pal, &failed) < 0)
+        printerr(1, "fullconv: cannot write %s: %s\n", failed->target, strerror(failed->err));
+}
+
+int dos_main(int argc, char *argv[]) {
+    if (argc != 4) return UsageError("%s", argc < 4 ? "NAME, W and H are needed" : "too many arguments");
+    if (!checkname(argv[1]))
+        return UsageError("NAME \"%s\" must have 1 to 8 characters (no .pcx)", argv[1]);
+    long w, h;
+    if (!getnumber(argv[2], 99999, &w)) return UsageError("W \"%s\" is not a number", argv[2]);
+    if (!getnumber(argv[3], 99999, &h)) return UsageError("H \"%s\" is not a number", argv[3]);
+    // The rectangle must lie on the 640 x 480 screen, and its block must fit
+    // the 16-bit read the player loads a picture with.
+    if (w < 1 || w > 640 || h < 1 || h > 480) {
+        fprintf(stderr, "fullconv: a %ld x %ld rectangle does not fit the 640 x 480 screen\n", w, h);
+        return 2;
+    }
+    long need = 8 + 4 * h * ((w + 14) / 8);
+    if (need > 65535) {
+        fprintf(stderr,
+                "fullconv: a %ld x %ld picture takes %ld bytes, more than the 65535 a picture may "
+                "have (at full width at most 202 rows)\n",
+                w, h, need);
+        return 2;
+    }
+    X = (int16_t)w;
+    Y = (int16_t)h;
+
+    snprintf(pcxfile, sizeof pcxfile, "%s.pcx", argv[1]);
+    snprintf(GDF, sizeof GDF, "%s.GDF", argv[1]);
+    snprintf(PAL, sizeof PAL, "%s.PAL", argv[1]);
+
+    linkhan(__initbgihan3all__);
+    inithan(initbgihan, 3, &_han212gd1, _ENGMD3_font);
+    selecthan(_all_select, _autoselect(_hanmode));
+
+    errno = 0;
+    int16_t r = pcxview(pcxfile, 400);
+    if (r == PCX_NOFILE)
+        printerr(1, "fullconv: cannot open %s: %s\n", pcxfile,
+                 errno ? strerror(errno) : "no EGA, VGA or Hercules adapter");
+    if (r == PCX_NOTPCX)
+        printerr(1, "fullconv: %s is not a 16-colour PCX picture of four planes\n", pcxfile);
+
+    SIZE = himagesize(0, 0, (int16_t)(X - 1), (int16_t)(Y - 1));
+    buffer = SIZE > 0 ? (unsigned char *)farmalloc((unsigned long)SIZE) : nullptr;
+    if (buffer == nullptr) {
+        hprintfxy(1, 23, "Memory Error");
+        getxch();
+        return 1;
+    }
+    hgetimage(0, 0, (int16_t)(X - 1), (int16_t)(Y - 1), buffer);
+    for (int16_t i = 0; i < 16; i++)
+        hgetrgbpalette(hgetpalette(i), &RGB[i]);
+
+    WriteFiles();
+
+    hprintfxy(1, 23, "PCX NAME  : %s", pcxfile);
+    hprintfxy(1, 24, "BUFFER    : %u", (unsigned)(uint16_t)SIZE);
+    hprintfxy(1, 25, "RGB       : ");
+    hprintfxy(1, 26, "X / Y     : %d / %d", X, Y);
+    for (int16_t i = 1; i < 16; i++) {
+        _CW->forecolor = i;
+        hprintfxy((int16_t)(i + 13), 25, "#");
+    }
+
+    farfree(buffer);
+    getxch();
+    return 0;
+}

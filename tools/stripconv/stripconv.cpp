@@ -1,0 +1,82 @@
+// stripconv NAME: the whole 640 x 480 picture NAME.pcx becomes a strip
+// picture: NAME.GDF with four records of 640 x 120 (screen rows 0-119,
+// 119-238, 238-357, 357-476) and NAME.PAL with four copies of its palette.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "hanlib/bgihan.h"
+#include "hanlib/fonts/fontdata.h"
+#include "pc/dos.h"
+#include "tools/pcxview.h"
+#include "tools/toolio.h"
+
+const dos_program_info dos_program = {
+    "stripconv", "NAME", "turns the 640 x 480 picture NAME.pcx into the strip picture NAME.GDF, NAME.PAL"};
+
+static char pcxfile[13], GDF[13], PAL[13];
+static rgbpalette_t RGB[16];
+static int32_t SIZE;
+static unsigned char *buffer;
+
+static const char USAGE[] = "usage: stripconv [platform options] NAME\n"
+                            "  NAME: the picture's name, at most 8 characters, without .pcx\n";
+
+int dos_main(int argc, char *argv[]) {
+    if (argc != 2 || !checkname(argv[1])) {
+        if (argc != 2)
+            fprintf(stderr, "stripconv: %s\n", argc < 2 ? "NAME is needed" : "too many arguments");
+        else
+            fprintf(stderr, "stripconv: NAME \"%s\" must have 1 to 8 characters (no .pcx)\n", argv[1]);
+        fputs(USAGE, stderr);
+        return 2;
+    }
+    snprintf(pcxfile, sizeof pcxfile, "%s.pcx", argv[1]);
+    snprintf(GDF, sizeof GDF, "%s.GDF", argv[1]);
+    snprintf(PAL, sizeof PAL, "%s.PAL", argv[1]);
+
+    linkhan(__initbgihan3all__);
+    inithan(initbgihan, 3, &_han212gd1, _ENGMD3_font);
+    selecthan(_all_select, _autoselect(_hanmode));
+    hsetoutputmode(&_putORfont16);
+    _CW->forecolor = _colormap[0];
+
+    errno = 0;
+    int16_t r = pcxview(pcxfile, 480);
+    if (r == PCX_NOFILE)
+        printerr(1, "stripconv: cannot open %s: %s\n", pcxfile,
+                 errno ? strerror(errno) : "no EGA, VGA or Hercules adapter");
+    if (r == PCX_NOTPCX)
+        printerr(1, "stripconv: %s is not a 16-colour PCX picture of four planes\n", pcxfile);
+
+    for (int16_t i = 0; i < 16; i++)
+        hgetrgbpalette(hgetpalette(i), &RGB[i]);
+
+    int16_t q = (int16_t)((_CW->height - 1) / 4);
+    SIZE = himagesize(0, 0, (int16_t)(_CW->width - 1), q);
+    buffer = SIZE > 0 ? (unsigned char *)farmalloc((unsigned long)SIZE) : nullptr;
+    if (buffer == nullptr) {
+        hprintfxy(1, 24, "Memory Error");
+        getxch();
+        return 1;
+    }
+
+    outfile_t gdf, pal;
+    if (outopen(&gdf, GDF) < 0) printerr(1, "stripconv: cannot create %s: %s\n", GDF, strerror(gdf.err));
+    if (outopen(&pal, PAL) < 0) {
+        outdiscard(&gdf);
+        printerr(1, "stripconv: cannot create %s: %s\n", PAL, strerror(pal.err));
+    }
+    for (int16_t j = 0; j < 4; j++) {
+        hgetimage(0, (int16_t)(j * q), (int16_t)(_CW->width - 1), (int16_t)((j + 1) * q), buffer);
+        outwrite(&pal, RGB, sizeof RGB);
+        outlong(&gdf, SIZE);
+        outwrite(&gdf, buffer, (size_t)SIZE);
+    }
+    outfile_t *failed;
+    if (outfinish(&gdf, &pal, &failed) < 0)
+        printerr(1, "stripconv: cannot write %s: %s\n", failed->target, strerror(failed->err));
+    farfree(buffer);
+    getxch();
+    return 0;
+}
