@@ -1,7 +1,9 @@
 // The generated built-in fonts, checked against Unifont, the glyph source they are made from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "hanlib/fonts/fontdata.h"
 #include "hanlib/fonts/fontsrc.h"
 #include "hanlib/fonts/jamofit.h"
+#include "hanlib/hancode.h"
 
 using fontsrc::Glyph;
 
@@ -65,8 +68,8 @@ const Tables k8x4x4 = {
     {8, 4, 4},
     {{{1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 1, 2, 4, 4, 4, 2, 1, 3, 0},
       {6, 5, 5, 5, 5, 5, 5, 5, 5, 6, 7, 7, 7, 6, 6, 7, 7, 7, 6, 6, 7, 5}},
-     {{1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0},
-      {3, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 3, 3, 3, 0, 0}},
+     {{1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0xFF, 0xFF},
+      {3, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 3, 3, 3, 0xFF, 0xFF}},
      {{3, 0, 2, 0, 2, 1, 2, 1, 2, 3, 0, 2, 1, 3, 3, 1, 2, 1, 3, 3, 1, 1},
       {3, 0, 2, 0, 2, 1, 2, 1, 2, 3, 0, 2, 1, 3, 3, 1, 2, 1, 3, 3, 1, 1}}},
 };
@@ -75,7 +78,8 @@ const Tables k2x1x2 = {
     {2, 1, 2},
     {{{1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0},
       {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0}},
-     {{0}, {0}},
+     {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
      {{1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0},
       {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0}}},
 };
@@ -278,6 +282,21 @@ TEST(Overrides, RefusesMalformedEntriesWithTheLine) {
         EXPECT_FALSE(parseOverrides(c.text, ov, err)) << c.message;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
+}
+
+// The generator fills the slots for the rule the library composes with: its tables, the
+// library's and the ones above are the same.
+TEST(JamoFonts, GeneratorAndLibraryShareTheSelectionTables) {
+    EXPECT_EQ(std::memcmp(jamofit::k8x4x4.index, k8x4x4.index, sizeof k8x4x4.index), 0);
+    EXPECT_EQ(std::memcmp(_fontindex8x4x4, k8x4x4.index, sizeof k8x4x4.index), 0);
+    EXPECT_EQ(std::memcmp(jamofit::k2x1x2.index, k2x1x2.index, sizeof k2x1x2.index), 0);
+    EXPECT_EQ(std::memcmp(_fontindex2x1x2, k2x1x2.index, sizeof k2x1x2.index), 0);
+    for (int g = 0; g < 3; g++) {
+        EXPECT_EQ(jamofit::k8x4x4.sets[g], k8x4x4.sets[g]);
+        EXPECT_EQ(jamofit::k2x1x2.sets[g], k2x1x2.sets[g]);
+    }
+    EXPECT_EQ(_han8gd1.body, _HAN8GD1_font);
+    EXPECT_EQ(_han212gd1.body, _HAN212GD1_font);
 }
 
 TEST(JamoFonts, ExampleSyllablesMatchUnifont) {
