@@ -1,0 +1,99 @@
+// The interpreter: reads the story file record by record, lets the reader
+// break in with ESC between records and hands each record to the handler of
+// its command word.
+#include <cstring>
+#include <strings.h>
+
+#include "hanlib/hanlib.h"
+#include "player/player.h"
+#include "screen/screen.h"
+
+// Set by END; the loop ends after the handler returns.
+static int16_t storyend = 0;
+
+// Commands without operands. Their handlers take the record like the others.
+static void ClsMenu(const char *src) {
+    (void)src;
+    hclrscr();
+}
+
+static void SmMenu(const char *src) {
+    (void)src;
+    MusicStopMenu();
+}
+
+static void FiMenu(const char *src) {
+    (void)src;
+    Fade_In();
+}
+
+static void FoMenu(const char *src) {
+    (void)src;
+    Fade_Out();
+}
+
+static void EndMenu(const char *src) {
+    (void)src;
+    StoryFileClose();
+    MusicStopMenu();
+    storyend = 1;
+}
+
+// Tried in this order. No command word can match two entries: the words
+// compared whole carry no newline, and none of them begins with the letters
+// of a word compared by its first characters.
+const COMMAND_t COMMANDS[COMMAND_COUNT] = {
+    {"PM", 0, MusicMenu},     {"TAS", 0, TalkAniMenu},  {"TAE", 0, TalkAniEndMenu},
+    {"VR", 0, ReadVarMenu},   {"VW", 0, WriteVarMenu},  {"VN", 0, VarNumMenu},
+    {"GT", 0, GotoMenu},      {"M", 0, MenuMenu},       {"MN", 0, MenuNum},
+    {"CLS", 3, ClsMenu},      {"SM", 2, SmMenu},        {"FI", 2, FiMenu},
+    {"FO", 2, FoMenu},        {"END", 3, EndMenu},      {"PS", 0, PrintsMenu},
+    {"TS", 0, TalksMenu},     {"PI", 0, PutImageMenu},  {"SPI", 0, SPutImageMenu},
+};
+
+int16_t FindCommand(const char *command) {
+    for (int16_t i = 0; i < COMMAND_COUNT; i++) {
+        const COMMAND_t *c = &COMMANDS[i];
+        if (c->first == 0 ? strcasecmp(command, c->word) == 0
+                          : strncasecmp(command, c->word, (size_t)c->first) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void MainLoop(const char *file) {
+    char string[STORY_STRING_SIZE];
+    char command[STORY_STRING_SIZE];
+    int16_t key, i;
+
+    StartVar();
+    if (StoryFileOpen(file) < 0) {
+        // It opened when the player started; it may have gone since.
+        StoryFileNotice(file);
+        return;
+    }
+    storyend = 0;
+    for (;;) {
+        if (GetString(string) < 0) return; // the end of the file: the music plays on
+        GetCommand(string, command);
+
+        key = getkey();
+        if (key == KEY_ESC && UserMenu() < 0) {
+            MusicStopMenu();
+            return;
+        }
+
+        i = FindCommand(command);
+        if (i >= 0) COMMANDS[i].handler(string);
+        if (storyend) return;
+    }
+}
+
+int16_t CopyName(char *dest, const char *src, int16_t size) {
+    size_t n = strcspn(src, " ");
+    int16_t cut = n > (size_t)(size - 1);
+    if (cut) n = (size_t)(size - 1);
+    memcpy(dest, src, n);
+    dest[n] = '\0';
+    return cut ? -1 : 0;
+}

@@ -1,0 +1,53 @@
+// M and MN: a choice menu and the records that depend on the choice.
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/dos.h"
+#include "player/player.h"
+#include "screen/screen.h"
+
+int16_t MENUCOUNT = 0;
+
+static void FreeEntries(char **MENULIST, int16_t num) {
+    for (int16_t i = 0; i < num; i++)
+        farfree(MENULIST[i]);
+    farfree(MENULIST);
+}
+
+void MenuMenu(const char *src) {
+    char option[STORY_STRING_SIZE], string[STORY_STRING_SIZE];
+
+    GetOption(src, option, 2);
+    int16_t num = (int16_t)atol(option);
+    // A menu needs one entry at least; without any it is passed over.
+    if (num <= 0) return;
+
+    char **MENULIST = (char **)farcalloc((unsigned long)num, sizeof(char *));
+    if (MENULIST == NULL) {
+        NoticeBox("Memory Error........");
+        return;
+    }
+    for (int16_t i = 0; i < num; i++) {
+        GetString(string);
+        MENULIST[i] = (char *)farcalloc(strlen(string) + 1, 1);
+        if (MENULIST[i] == NULL) {
+            FreeEntries(MENULIST, i);
+            NoticeBox("Memory Error........");
+            return;
+        }
+        strcpy(MENULIST[i], string);
+    }
+    MENUCOUNT = ListMenu(1, 1, MENULIST, num);
+    FreeEntries(MENULIST, num);
+}
+
+void MenuNum(const char *src) {
+    char option[STORY_STRING_SIZE], string[STORY_STRING_SIZE];
+
+    GetOption(src, option, 2);
+    if ((int16_t)atol(option) == MENUCOUNT) return;
+    GetOption(src, option, 3);
+    int16_t line = (int16_t)atol(option);
+    for (int16_t i = 0; i < line; i++)
+        GetString(string);
+}
