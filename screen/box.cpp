@@ -21,56 +21,54 @@ void drawbox(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color) 
 // The four bevel lines, each a row and a column, with the colour as an
 // argument so that box1 can draw them with the colours exchanged. The
 // outermost ring of pixels is left to the fill.
-static void _outupper(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color) {
+static void OutUpper(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color) {
     hhline((int16_t)(px1 + 1), (int16_t)(py1 + 1), (int16_t)(px2 - px1 - 1), color);
     hvline((int16_t)(px1 + 1), (int16_t)(py1 + 1), (int16_t)(py2 - py1 - 1), color);
 }
 
-static void _outlower(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color) {
+static void OutLower(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color) {
     hhline((int16_t)(px1 + 1), (int16_t)(py2 - 1), (int16_t)(px2 - px1 - 1), color);
     hvline((int16_t)(px2 - 1), (int16_t)(py1 + 1), (int16_t)(py2 - py1 - 1), color);
 }
 
-static void _inupper(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t w,
-                     int16_t color) {
+static void InUpper(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t w, int16_t color) {
     hhline((int16_t)(px1 + w), (int16_t)(py1 + w), (int16_t)(px2 - px1 + 1 - 2 * w), color);
     hvline((int16_t)(px1 + w), (int16_t)(py1 + w), (int16_t)(py2 - py1 + 1 - 2 * w), color);
 }
 
-static void _inlower(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t w,
-                     int16_t color) {
+static void InLower(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t w, int16_t color) {
     hhline((int16_t)(px1 + w), (int16_t)(py2 - w), (int16_t)(px2 - px1 + 1 - 2 * w), color);
     hvline((int16_t)(px2 - w), (int16_t)(py1 + w), (int16_t)(py2 - py1 + 1 - 2 * w), color);
 }
 
 void out_upperline(int16_t px1, int16_t py1, int16_t px2, int16_t py2) {
-    _outupper(px1, py1, px2, py2, LIGHT);
+    OutUpper(px1, py1, px2, py2, LIGHT);
 }
 
 void out_lowerline(int16_t px1, int16_t py1, int16_t px2, int16_t py2) {
-    _outlower(px1, py1, px2, py2, DARK);
+    OutLower(px1, py1, px2, py2, DARK);
 }
 
 void in_upperline(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t w) {
-    _inupper(px1, py1, px2, py2, w, DARK);
+    InUpper(px1, py1, px2, py2, w, DARK);
 }
 
 void in_lowerline(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t w) {
-    _inlower(px1, py1, px2, py2, w, LIGHT);
+    InLower(px1, py1, px2, py2, w, LIGHT);
 }
 
 void shadow_box(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t sdcol, int16_t sd) {
-    hsolidbarpxy((int16_t)(px1 + sd), (int16_t)(py1 + sd), (int16_t)(px2 + sd),
-                 (int16_t)(py2 + sd), sdcol);
+    hsolidbarpxy((int16_t)(px1 + sd), (int16_t)(py1 + sd), (int16_t)(px2 + sd), (int16_t)(py2 + sd),
+                 sdcol);
 }
 
 // A sunken band around a raised face: box3's lines in the other colours.
 void box1(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color, int16_t w) {
     hsolidbarpxy(px1, py1, px2, py2, color);
-    _outupper(px1, py1, px2, py2, DARK);
-    _outlower(px1, py1, px2, py2, LIGHT);
-    _inupper(px1, py1, px2, py2, w, LIGHT);
-    _inlower(px1, py1, px2, py2, w, DARK);
+    OutUpper(px1, py1, px2, py2, DARK);
+    OutLower(px1, py1, px2, py2, LIGHT);
+    InUpper(px1, py1, px2, py2, w, LIGHT);
+    InLower(px1, py1, px2, py2, w, DARK);
 }
 
 void box2(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color) {

@@ -53,13 +53,13 @@ void WaitVerticalRetrace(void) {
 }
 
 // A step count of 0 would divide by zero: it counts as 1.
-static int _steps(int16_t rate) {
+static int FadeSteps(int16_t rate) {
     return rate == 0 ? 1 : rate;
 }
 
 // One step: every entry scaled by i / rate. The index wraps from 255 back to
 // 0, so each step starts over at entry 0 without a new index.
-static void _fadestep(const uint8_t *r, const uint8_t *g, const uint8_t *b, int i, int rate) {
+static void FadeStep(const uint8_t *r, const uint8_t *g, const uint8_t *b, int i, int rate) {
     for (int j = 0; j < 256; j++) {
         WaitVerticalRetrace();
         outportb(DAC_DATA, (uint8_t)(r[j] * i / rate));
@@ -71,18 +71,18 @@ static void _fadestep(const uint8_t *r, const uint8_t *g, const uint8_t *b, int 
 void Fade(uint8_t *red, uint8_t *green, uint8_t *blue, int8_t mode) {
     outportb(DAC_WRITEINDEX, 0);
     if (mode == 1) {
-        int rate = _steps(in_rate);
+        int rate = FadeSteps(in_rate);
         for (int i = 0; i <= rate; i++)
-            _fadestep(red, green, blue, i, rate);
+            FadeStep(red, green, blue, i, rate);
     } else if (mode == 0) {
-        int rate = _steps(out_rate);
+        int rate = FadeSteps(out_rate);
         for (int i = rate; i >= 1; i--)
-            _fadestep(red, green, blue, i, rate);
+            FadeStep(red, green, blue, i, rate);
     }
 }
 
 // Towards white: each component moves i / rate of its way up to 63. Not paced.
-static void _whitestep(const uint8_t *r, const uint8_t *g, const uint8_t *b, int i, int rate) {
+static void WhiteStep(const uint8_t *r, const uint8_t *g, const uint8_t *b, int i, int rate) {
     for (int j = 0; j < 256; j++) {
         outportb(DAC_DATA, (uint8_t)(r[j] + (63 - r[j]) * i / rate));
         outportb(DAC_DATA, (uint8_t)(g[j] + (63 - g[j]) * i / rate));
@@ -93,13 +93,13 @@ static void _whitestep(const uint8_t *r, const uint8_t *g, const uint8_t *b, int
 void White(uint8_t *red, uint8_t *green, uint8_t *blue, int8_t mode) {
     outportb(DAC_WRITEINDEX, 0);
     if (mode == 0) {
-        int rate = _steps(out_rate);
+        int rate = FadeSteps(out_rate);
         for (int i = 0; i <= rate; i++)
-            _whitestep(red, green, blue, i, rate);
+            WhiteStep(red, green, blue, i, rate);
     } else if (mode == 1) {
-        int rate = _steps(in_rate);
+        int rate = FadeSteps(in_rate);
         for (int i = rate; i >= 1; i--)
-            _whitestep(red, green, blue, i, rate);
+            WhiteStep(red, green, blue, i, rate);
     }
 }
 

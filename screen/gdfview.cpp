@@ -18,7 +18,7 @@ static_assert(sizeof(rgbpalette_t) == 3, "a palette is 16 packed triplets");
 #define NOTICE_NAMELEN 24    // what of a name fits the notice box after its prefix
 
 // Reads a 32-bit little-endian length. -1 at the end of the file.
-static int16_t _readlength(FILE *fp, int32_t *len) {
+static int16_t ReadLength(FILE *fp, int32_t *len) {
     unsigned char b[4];
     if (fread(b, 1, 4, fp) != 4) return -1;
     *len = (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 |
@@ -27,35 +27,35 @@ static int16_t _readlength(FILE *fp, int32_t *len) {
 }
 
 // Bytes left behind the current position.
-static long _remaining(FILE *fp, long flen) {
+static long Remaining(FILE *fp, long flen) {
     long pos = ftell(fp);
     return pos < 0 || pos > flen ? 0 : flen - pos;
 }
 
-static uint16_t _word(const unsigned char *p) {
+static uint16_t GetWord(const unsigned char *p) {
     return (uint16_t)(p[0] | p[1] << 8);
 }
 
 // 1 when the record of `len` bytes at `b` holds a whole, drawable block: its
 // header asks for no more rows and bytes than the record has.
-static int16_t _blockfits(const unsigned char *b, int32_t len) {
+static int16_t BlockFits(const unsigned char *b, int32_t len) {
     if (len < 8) return 0;
-    int32_t w = (int16_t)_word(b), h = (int16_t)_word(b + 2);
-    int32_t bitoff = (int16_t)_word(b + 4), rowlen = (int16_t)_word(b + 6);
+    int32_t w = (int16_t)GetWord(b), h = (int16_t)GetWord(b + 2);
+    int32_t bitoff = (int16_t)GetWord(b + 4), rowlen = (int16_t)GetWord(b + 6);
     if (w <= 0 || h <= 0 || bitoff < 0 || bitoff > 7) return 0;
     if (rowlen * 8 < bitoff + w) return 0;
     return 8 + 4 * (int64_t)h * rowlen <= len;
 }
 
 // A notice naming the file, cut so that it stays inside the box.
-static void _filenotice(const char *what, const char *name) {
+static void FileNotice(const char *what, const char *name) {
     char text[48];
     snprintf(text, sizeof text, "%s%.*s", what, NOTICE_NAMELEN, name);
     NoticeBox(text);
 }
 
 // "NONE", "none.pal", "NoNe" ...: no palette.
-static int16_t _isnone(const char *palname) {
+static int16_t IsNoneName(const char *palname) {
     static const char none[] = "NONE";
     for (int i = 0; i < 4; i++) {
         char c = palname[i];
@@ -92,14 +92,13 @@ int16_t LoadGDF(const char *name, uint8_t num, unsigned char **block) {
 
     // The record count is not stored: walk over the records in front.
     for (int i = 0; i < num; i++) {
-        if (_readlength(fp, &len) < 0 || len < 0 || len > _remaining(fp, flen) ||
+        if (ReadLength(fp, &len) < 0 || len < 0 || len > Remaining(fp, flen) ||
             fseek(fp, len, SEEK_CUR) != 0) {
             fclose(fp);
             return GDF_FILE_ERROR;
         }
     }
-    if (_readlength(fp, &len) < 0 || len < 8 || len > GDF_MAXRECORD ||
-        len > _remaining(fp, flen)) {
+    if (ReadLength(fp, &len) < 0 || len < 8 || len > GDF_MAXRECORD || len > Remaining(fp, flen)) {
         fclose(fp);
         return GDF_FILE_ERROR;
     }
@@ -110,7 +109,7 @@ int16_t LoadGDF(const char *name, uint8_t num, unsigned char **block) {
     }
     size_t got = fread(buffer, 1, (size_t)len, fp);
     fclose(fp);
-    if (got != (size_t)len || !_blockfits(buffer, len)) {
+    if (got != (size_t)len || !BlockFits(buffer, len)) {
         farfree(buffer);
         return GDF_FILE_ERROR;
     }
@@ -120,8 +119,8 @@ int16_t LoadGDF(const char *name, uint8_t num, unsigned char **block) {
 
 void PutGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char *palname,
             uint8_t count) {
-    if (palname != NULL && !_isnone(palname) && LoadPalette(palname, count) < 0)
-        _filenotice("PAL File Error: ", palname);
+    if (palname != NULL && !IsNoneName(palname) && LoadPalette(palname, count) < 0)
+        FileNotice("PAL File Error: ", palname);
 
     unsigned char *buffer;
     int16_t r = LoadGDF(name, num, &buffer);
@@ -130,7 +129,7 @@ void PutGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char *pal
         return;
     }
     if (r < 0) {
-        _filenotice("GDF File Error: ", name);
+        FileNotice("GDF File Error: ", name);
         return;
     }
     hputimage(x, y, buffer);
@@ -140,7 +139,7 @@ void PutGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char *pal
 // Copies a name into a 13-byte array. The name ends at a blank, as a name
 // operand of a story record still has its blank. -1 when it is longer than
 // an 8.3 name.
-static int16_t _copyname(char *dst, const char *src) {
+static int16_t CopyName(char *dst, const char *src) {
     size_t n = strcspn(src, " ");
     if (n > GDF_NAMELEN) return -1;
     memcpy(dst, src, n);
@@ -150,23 +149,22 @@ static int16_t _copyname(char *dst, const char *src) {
 
 void SPutGDF(const char *name, const char *pal) {
     char GDF[GDF_NAMELEN + 1], PAL[GDF_NAMELEN + 1];
-    int16_t gdfname = _copyname(GDF, name);
+    int16_t gdfname = CopyName(GDF, name);
 
     // The strip converter writes four copies of the palette; take the second.
-    if (pal != NULL && (_copyname(PAL, pal) < 0 || LoadPalette(PAL, 1) < 0))
-        _filenotice("PAL File Error: ", pal);
+    if (pal != NULL && (CopyName(PAL, pal) < 0 || LoadPalette(PAL, 1) < 0))
+        FileNotice("PAL File Error: ", pal);
 
     FILE *fp = gdfname < 0 ? NULL : dos_fopen(GDF, "rb");
     if (fp == NULL) {
-        _filenotice("GDF File Error: ", name);
+        FileNotice("GDF File Error: ", name);
         return;
     }
     long flen = filelength(fileno(fp));
     int32_t len;
-    if (_readlength(fp, &len) < 0 || len < 8 || len > GDF_MAXRECORD ||
-        len > _remaining(fp, flen)) {
+    if (ReadLength(fp, &len) < 0 || len < 8 || len > GDF_MAXRECORD || len > Remaining(fp, flen)) {
         fclose(fp);
-        _filenotice("GDF File Error: ", name);
+        FileNotice("GDF File Error: ", name);
         return;
     }
     // One buffer of the first record's length serves all four strips.
@@ -179,18 +177,18 @@ void SPutGDF(const char *name, const char *pal) {
     int16_t bad = 0;
     int16_t step = (int16_t)((_CW->height - 1) / 4);
     for (int16_t i = 0; i < 4; i++) {
-        if (len < 8 || len > size || len > _remaining(fp, flen) ||
-            fread(buffer, 1, (size_t)len, fp) != (size_t)len || !_blockfits(buffer, len)) {
+        if (len < 8 || len > size || len > Remaining(fp, flen) ||
+            fread(buffer, 1, (size_t)len, fp) != (size_t)len || !BlockFits(buffer, len)) {
             bad = 1;
             break;
         }
         hputimage(0, (int16_t)(i * step), buffer);
-        if (i < 3 && _readlength(fp, &len) < 0) {
+        if (i < 3 && ReadLength(fp, &len) < 0) {
             bad = 1;
             break;
         }
     }
     fclose(fp);
     farfree(buffer);
-    if (bad) _filenotice("GDF File Error: ", name);
+    if (bad) FileNotice("GDF File Error: ", name);
 }

@@ -17,7 +17,7 @@
 #define MENU_CELLW 8
 #define MENU_CELLH 16
 
-static void _showitem(int16_t x, int16_t y, const char *const *list, int16_t i, int16_t color) {
+static void ShowItem(int16_t x, int16_t y, const char *const *list, int16_t i, int16_t color) {
     _CW->forecolor = color;
     hprintfxy((int16_t)(x + 1), (int16_t)(y + i + 1), "%s", list[i]);
 }
@@ -44,9 +44,9 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
     hgetimage(px, py, px2, py2, buffer);
     box3(px, py, px2, py2, _colormap[7], 5);
     for (int16_t i = 0; i < max; i++)
-        _showitem(x, y, list, i, _colormap[8]);
+        ShowItem(x, y, list, i, _colormap[8]);
     int16_t num = 0;
-    _showitem(x, y, list, num, _colormap[15]);
+    ShowItem(x, y, list, num, _colormap[15]);
 
     for (;;) {
         int16_t key = getkey();
@@ -62,16 +62,16 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
             return key == KEY_ENTER ? num : (int16_t)-1;
         case KEY_UP:
             if (num > 0) {
-                _showitem(x, y, list, num, _colormap[8]);
+                ShowItem(x, y, list, num, _colormap[8]);
                 num--;
-                _showitem(x, y, list, num, _colormap[15]);
+                ShowItem(x, y, list, num, _colormap[15]);
             }
             break;
         case KEY_DOWN:
             if (num < max - 1) {
-                _showitem(x, y, list, num, _colormap[8]);
+                ShowItem(x, y, list, num, _colormap[8]);
                 num++;
-                _showitem(x, y, list, num, _colormap[15]);
+                ShowItem(x, y, list, num, _colormap[15]);
             }
             break;
         default:

@@ -149,8 +149,7 @@ TEST_F(GdfTest, DamagedOrMissingGdfFilesAreNotedAndNothingIsDrawn) {
         {"record number just past the end", "BAD.GDF", two, true, 2, "GDF File Error: BAD.GDF"},
         {"record number far past the end", "BAD.GDF", two, true, 255, "GDF File Error: BAD.GDF"},
         {"length field cut short", "BAD.GDF", {0xF8, 0x00}, true, 0, "GDF File Error: BAD.GDF"},
-        {"length above 65,535", "BAD.GDF", record(good, 70000), true, 0,
-         "GDF File Error: BAD.GDF"},
+        {"length above 65,535", "BAD.GDF", record(good, 70000), true, 0, "GDF File Error: BAD.GDF"},
         {"length beyond what the file holds", "BAD.GDF", record(good, 3000, 248), true, 0,
          "GDF File Error: BAD.GDF"},
         {"negative length", "BAD.GDF", record(good, 0xFFFFFFFF, 248), true, 0,
@@ -165,7 +164,11 @@ TEST_F(GdfTest, DamagedOrMissingGdfFilesAreNotedAndNothingIsDrawn) {
         {"row length too short for the width", "BAD.GDF", record(shortrow), true, 0,
          "GDF File Error: BAD.GDF"},
         // The name is cut so that the text stays inside the box.
-        {"long name", "ABCDEFGHIJKLMNOPQRSTUVWXYZ.GDF", {}, false, 0,
+        {"long name",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ.GDF",
+         {},
+         false,
+         0,
          "GDF File Error: ABCDEFGHIJKLMNOPQRSTUVWX"},
     };
     write_file("A.PAL", palettes(2));
@@ -283,8 +286,8 @@ TEST_F(StripTest, FourStripsLandAtRows0_119_238_357WithPalette1) {
     struct Case {
         const char *name, *pal;
         int palette; // -1: the palette is left alone
-    } cases[] = {{"STRIP.GDF", "STRIP.PAL", 1}, {"strip.gdf ", "STRIP.PAL", 1},
-                 {"STRIP.GDF", nullptr, -1}};
+    } cases[] = {
+        {"STRIP.GDF", "STRIP.PAL", 1}, {"strip.gdf ", "STRIP.PAL", 1}, {"STRIP.GDF", nullptr, -1}};
     const Planes expected = after_strips(4);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,13 +330,12 @@ TEST_F(StripTest, DamagedStripFilesDrawOnlyWhatWasReadWhole) {
         {"a name longer than 8.3", "LONGERNAME.GDF", full, true, 0},
         {"first length above 65,535", "BAD.GDF", record(strips[0], 70000), true, 0},
         {"strip 1 longer than strip 0", "BAD.GDF",
-         record(strips[0]) + record(strips[1], 38889) + record(strips[2]) + record(strips[3]),
-         true, 1},
+         record(strips[0]) + record(strips[1], 38889) + record(strips[2]) + record(strips[3]), true,
+         1},
         {"only two strips", "BAD.GDF", record(strips[0]) + record(strips[1]), true, 2},
         {"a strip larger than its record", "BAD.GDF",
          record(strips[0]) + record(strips[1]) + record(tall) + record(strips[3]), true, 2},
-        {"the file ends inside strip 3", "BAD.GDF", Bytes(full.begin(), full.end() - 100), true,
-         3},
+        {"the file ends inside strip 3", "BAD.GDF", Bytes(full.begin(), full.end() - 100), true, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,8 @@
 #include "tests/screen/screen_fixture.h"
 
+#include "music/music.h"
+#include "tests/music/smf_writer.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -10,7 +13,7 @@
 #include <iterator>
 
 Planes screen_now() {
-    Planes p(4 * kPlaneBytes);
+    Planes p((size_t)4 * kPlaneBytes);
     for (unsigned plane = 0; plane < 4; plane++)
         for (unsigned off = 0; off < kPlaneBytes; off++)
             p[plane * kPlaneBytes + off] = pc::vga::plane_byte(plane, off);
@@ -75,6 +78,7 @@ void ScreenTest::start(const pc::Config &config) {
 }
 
 void ScreenTest::TearDown() {
+    StopMusic();
     pc::set_host(nullptr);
     reset_hanlib();
     if (!folder.empty()) {
@@ -108,9 +112,9 @@ Bytes ScreenTest::record(const Bytes &block, int64_t len, int64_t body) {
 
 Bytes ScreenTest::capture(int x, int y, int w, int h) {
     Bytes block((size_t)himagesize(0, 0, (int16_t)(w - 1), (int16_t)(h - 1)));
-    EXPECT_EQ(hgetimage((int16_t)x, (int16_t)y, (int16_t)(x + w - 1), (int16_t)(y + h - 1),
-                        block.data()),
-              0);
+    EXPECT_EQ(
+        hgetimage((int16_t)x, (int16_t)y, (int16_t)(x + w - 1), (int16_t)(y + h - 1), block.data()),
+        0);
     return block;
 }
 
@@ -161,4 +165,12 @@ Planes ScreenTest::notice_over(const Planes &base, const std::string &text) {
     host = saved;
     write_planes(now);
     return shown;
+}
+
+void ScreenTest::play_song() {
+    smf::Track t;
+    t.ev(0, {0x90, 60, 100}).ev(960, {0x80, 60, 0}).end();
+    write_file("SONG.MID", smf::file(0, 96, {t}));
+    PlayMusic("SONG.MID");
+    EXPECT_EQ(flagMidiPlay, 1) << "the song plays";
 }

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -73,6 +73,8 @@ class ScreenTest : public ::testing::Test {
     static std::vector<std::array<uint8_t, 3>> dac_with_palette(int p);
     // Open descriptors of the process (to catch a file left open).
     static int open_files();
+    // Starts a short song in the background (SONG.MID, a few dozen bytes of far memory).
+    static void play_song();
 
     // The screen at a notice box showing `text` over `base` (drawn by
     // NoticeBox itself), for comparison with a notice some routine showed.
