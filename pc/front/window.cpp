@@ -11,6 +11,8 @@
 #include "pc/front/window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,9 +29,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::nanoseconds;
 
-constexpr auto kAhead = std::chrono::milliseconds(3);
+constexpr auto kAhead = std::chrono::milliseconds(5);
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
-constexpr int kLogicalWidth = 640, kLogicalHeight = 480; // 640x350 is stretched to 4:3
+constexpr auto kMinSleep = std::chrono::microseconds(200); // less is not worth a wake-up
+constexpr int kLogicalWidth = 640, kLogicalHeight = 480;   // 640x350 is stretched to 4:3
 constexpr uint64_t kNsPerSecond = 1'000'000'000;
 
 WindowStats g_stats;
@@ -52,6 +55,10 @@ class WindowHost final : public Host {
         : name_(program_name(options)), window_(window), renderer_(renderer),
           fullscreen_(options.fullscreen), virt0_(pc::now()), wall0_(Clock::now()) {
         g_stats = {};
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+            display_fd_ = ConnectionNumber(info.info.x11.display);
     }
     ~WindowHost() override {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -83,8 +90,10 @@ class WindowHost final : public Host {
 
     void prompt() override {
         if (closed_) pc::end_run(0);
-        poll_events();
         if (pc::keys_waiting() > 0) return;
+        // Window events are taken while sleeping and at each retrace: pumping
+        // them here too, at every timer interrupt, would cost more than all
+        // the rest of the waiting.
         const uint64_t next = std::min(pc::next_irq0(), pc::next_retrace());
         const Clock::time_point due = wall_of(next);
         if (due > Clock::now() + kAhead && sleep_until(due, true)) {
@@ -103,19 +112,31 @@ class WindowHost final : public Host {
 
     // Sleeps until `when`, handling window events meanwhile. With
     // `stop_on_key`, returns true as soon as a key was put in the buffer.
-    // Stops short by less than a millisecond rather than spin.
+    // On X the sleep is a poll of the display connection: SDL's own wait
+    // pumps the connection over and over on each wake-up, which would cost
+    // more than everything else a waiting program does. Events SDL makes
+    // itself (a quit signal) are taken at the next retrace.
     bool sleep_until(Clock::time_point when, bool stop_on_key) {
         const uint64_t keys_before = g_stats.keys;
         for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
-            if (left.count() <= 0) return false;
-            SDL_Event ev;
-            if (SDL_WaitEventTimeout(&ev, static_cast<int>(left.count()))) {
-                handle(ev);
-                poll_events();
-                if (stop_on_key && g_stats.keys != keys_before) return true;
+            const auto left = std::chrono::duration_cast<nanoseconds>(when - Clock::now());
+            if (left < kMinSleep) return false;
+            if (display_fd_ >= 0) {
+                pollfd fd{display_fd_, POLLIN, 0};
+                const timespec timeout{static_cast<time_t>(left.count() / kNsPerSecond),
+                                       static_cast<long>(left.count() % kNsPerSecond)};
+                if (ppoll(&fd, 1, &timeout, nullptr) > 0) poll_events();
+            } else {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left);
+                SDL_Event ev;
+                if (ms.count() == 0) return false;
+                if (SDL_WaitEventTimeout(&ev, static_cast<int>(ms.count()))) {
+                    handle(ev);
+                    poll_events();
+                }
             }
+            if (closed_) return false;
+            if (stop_on_key && g_stats.keys != keys_before) return true;
         }
     }
 
@@ -254,6 +275,7 @@ class WindowHost final : public Host {
     SDL_Renderer *renderer_;
     SDL_Texture *texture_ = nullptr;
     int texture_w_ = 0, texture_h_ = 0;
+    int display_fd_ = -1; // the X connection, when there is one
     bool fullscreen_;
     bool closed_ = false;
     bool redraw_ = true; // the first retrace shows the screen, whatever it is
