@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "pc/front/front.h"
 #include "pc/front/keymap.h"
@@ -32,7 +33,7 @@ using std::chrono::nanoseconds;
 constexpr auto kAhead = std::chrono::milliseconds(5);
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
 constexpr auto kMinSleep = std::chrono::microseconds(200); // less is not worth a wake-up
-constexpr int kLogicalWidth = 640, kLogicalHeight = 480;   // 640x350 is stretched to 4:3
+constexpr int kLogicalWidth = 640, kLogicalHeight = 480;   // the picture's shape, 4:3
 constexpr uint64_t kNsPerSecond = 1'000'000'000;
 
 WindowStats g_stats;
@@ -49,27 +50,37 @@ double ms_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+using WindowPtr = std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)>;
+using TexturePtr = std::unique_ptr<SDL_Texture, decltype(&SDL_DestroyTexture)>;
+
+// Where the picture goes in an output of w x h: as large as fits at 4:3,
+// centred, black around it.
+SDL_Rect picture_rect(int w, int h) {
+    SDL_Rect r{0, 0, w, h};
+    if (static_cast<int64_t>(w) * kLogicalHeight > static_cast<int64_t>(h) * kLogicalWidth)
+        r.w = h * kLogicalWidth / kLogicalHeight;
+    else
+        r.h = w * kLogicalHeight / kLogicalWidth;
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+// SDL itself stays up when the window goes: the host goes only as the
+// process ends, and shutting SDL down would unload the X and GL libraries it
+// loaded, leaving their leftovers unnamed for the leak checker.
 class WindowHost final : public Host {
   public:
-    WindowHost(const Options &options, SDL_Window *window, SDL_Renderer *renderer)
-        : name_(program_name(options)), window_(window), renderer_(renderer),
+    WindowHost(const Options &options, WindowPtr window, RendererPtr renderer)
+        : name_(program_name(options)), window_(std::move(window)), renderer_(std::move(renderer)),
           fullscreen_(options.fullscreen), virt0_(pc::now()), wall0_(Clock::now()) {
         g_stats = {};
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        if (SDL_GetWindowWMInfo(window_.get(), &info) && info.subsystem == SDL_SYSWM_X11)
             display_fd_ = ConnectionNumber(info.info.x11.display);
     }
-    ~WindowHost() override {
-        if (texture_) SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
-        SDL_DestroyWindow(window_);
-        // SDL itself stays up: the host goes only as the process ends, and
-        // shutting SDL down would unload the X and GL libraries it loaded,
-        // leaving their leftovers unnamed for the leak checker.
-    }
-    WindowHost(const WindowHost &) = delete;
-    WindowHost &operator=(const WindowHost &) = delete;
 
     void wait_until(uint64_t t) override {
         if (closed_ || pc::run_ending()) return; // on the way out: no pacing
@@ -125,7 +136,11 @@ class WindowHost final : public Host {
                 pollfd fd{display_fd_, POLLIN, 0};
                 const timespec timeout{static_cast<time_t>(left.count() / kNsPerSecond),
                                        static_cast<long>(left.count() % kNsPerSecond)};
-                if (ppoll(&fd, 1, &timeout, nullptr) > 0) poll_events();
+                if (ppoll(&fd, 1, &timeout, nullptr) > 0) {
+                    if (fd.revents & (POLLERR | POLLHUP | POLLNVAL))
+                        display_fd_ = -1; // not to spin on a broken connection
+                    poll_events();
+                }
             } else {
                 const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left);
                 SDL_Event ev;
@@ -176,7 +191,7 @@ class WindowHost final : public Host {
             return;
         case HostKey::toggle_fullscreen:
             fullscreen_ = !fullscreen_;
-            SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             draw();
             return;
         case HostKey::none:
@@ -205,32 +220,35 @@ class WindowHost final : public Host {
         shown_generation_ = pc::screen_generation();
         const Screen s = pc::render_screen();
         if (s.width <= 0 || s.height <= 0) {
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = nullptr;
+            texture_.reset(); // text mode: black
         } else {
             if (!texture_ || s.width != texture_w_ || s.height != texture_h_) {
-                if (texture_) SDL_DestroyTexture(texture_);
-                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
-                                             SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
-                if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+                texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24,
+                                                 SDL_TEXTUREACCESS_STREAMING, s.width, s.height));
+                if (texture_) SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
                 texture_w_ = s.width;
                 texture_h_ = s.height;
             }
-            if (texture_) SDL_UpdateTexture(texture_, nullptr, s.rgb.data(), s.width * 3);
+            if (texture_) SDL_UpdateTexture(texture_.get(), nullptr, s.rgb.data(), s.width * 3);
         }
         draw();
     }
 
+    // The picture on the whole output; the 640x350 mode is stretched to 4:3
+    // as a monitor shows it.
     void render_picture() {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer_.get());
+        int w = 0, h = 0;
+        if (!texture_ || SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) return;
+        const SDL_Rect to = picture_rect(w, h);
+        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &to);
     }
 
     void draw() {
         redraw_ = false;
         render_picture();
-        SDL_RenderPresent(renderer_);
+        SDL_RenderPresent(renderer_.get());
         ++g_stats.frames;
         if (key_waiting_for_frame_) {
             key_waiting_for_frame_ = false;
@@ -244,15 +262,15 @@ class WindowHost final : public Host {
     // What the window shows, as a PNG in the current folder.
     void screenshot() {
         int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+        if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0 || w <= 0 || h <= 0) return;
         Screen shot;
         shot.width = w;
         shot.height = h;
         shot.rgb.resize(static_cast<size_t>(w) * h * 3);
         render_picture();
-        const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24,
+        const bool read = SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGB24,
                                                shot.rgb.data(), w * 3) == 0;
-        SDL_RenderPresent(renderer_);
+        SDL_RenderPresent(renderer_.get());
         std::string path, error;
         std::error_code ec;
         for (int n = 1; n <= 9999 && path.empty(); ++n) {
@@ -271,9 +289,9 @@ class WindowHost final : public Host {
     }
 
     std::string name_;
-    SDL_Window *window_;
-    SDL_Renderer *renderer_;
-    SDL_Texture *texture_ = nullptr;
+    WindowPtr window_;
+    RendererPtr renderer_;
+    TexturePtr texture_{nullptr, SDL_DestroyTexture};
     int texture_w_ = 0, texture_h_ = 0;
     int display_fd_ = -1; // the X connection, when there is one
     bool fullscreen_;
@@ -304,24 +322,23 @@ std::unique_ptr<Host> make_window_host(const Options &options) {
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const std::string title = options.title.empty() ? name : options.title;
-    SDL_Window *window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kLogicalWidth * scale, kLogicalHeight * scale, flags);
+    WindowPtr window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      kLogicalWidth * scale, kLogicalHeight * scale, flags),
+                     SDL_DestroyWindow);
     if (!window) {
         std::fprintf(stderr, "%s: cannot open a window: %s\n", name.c_str(), SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_Renderer *renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, 0), SDL_DestroyRenderer);
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) {
         std::fprintf(stderr, "%s: cannot draw in the window: %s\n", name.c_str(), SDL_GetError());
-        SDL_DestroyWindow(window);
+        window.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_RenderSetLogicalSize(renderer, kLogicalWidth, kLogicalHeight);
-    return std::make_unique<WindowHost>(options, window, renderer);
+    return std::make_unique<WindowHost>(options, std::move(window), std::move(renderer));
 }
 
 } // namespace pc::front

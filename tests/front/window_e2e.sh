@@ -4,7 +4,9 @@
 #     right BIOS key words; the window (import -window) shows, pixel for
 #     pixel at scale 2, the run's final --snap picture; F12 saves the same
 #     picture as a PNG and reaches nothing else; ESC ends the run with status 0.
-#  2. With no sound device, one line on stderr says so and the run goes on.
+#  2. The 640x350 mode fills the same 4:3 window, stretched.
+#  3. With no sound device, one line on stderr says so and the run goes on;
+#     Alt+Enter (full screen and back) reaches nothing.
 #     Closing the window (WM_DELETE_WINDOW, as a close button sends) ends the
 #     run at once with status 0, the exit handlers having stopped the music
 #     and given the timer back.
@@ -97,18 +99,45 @@ frames=$(sed -n 's/.*window frames=\([0-9]*\).*/\1/p' out.txt)
 [ "${frames:-0}" -ge 2 ] || fail "frames presented: ${frames:-none}"
 
 # ---------------------------------------------------------------- run 2
+"$probe" --snap snap350 ega >out3.txt 2>err3.txt &
+probe_pid=$!
+wait_for 20 grep -q '^ready' out3.txt || fail "run 2: frontprobe did not get ready"
+wait_for 10 sh -c 'xdotool search --name "^frontprobe ega$" >wid.txt' || fail "run 2: no window"
+wid=$(head -1 wid.txt)
+xdotool mousemove --window "$wid" 100 100
+xdotool windowfocus "$wid"
+sleep 0.5
+import -window "$wid" shot350.png || fail "import"
+xdotool key Escape
+wait_for 20 exited || fail "run 2: ESC did not end the run"
+wait "$probe_pid"; status=$?; probe_pid=
+[ $status -eq 0 ] || fail "run 2: exit status $status"
+[ "$(identify -format %wx%h snap350/0001.png)" = "640x350" ] || fail "run 2: snap is not 640x350"
+convert snap350/0001.png -sample 1280x960! snap350x.png
+diff_px=$(compare -metric AE shot350.png snap350x.png null: 2>&1)
+[ "$diff_px" = "0" ] || fail "run 2: window differs from the 640x350 snap stretched to 4:3 in $diff_px pixels"
+
+# ---------------------------------------------------------------- run 3
 SDL_AUDIODRIVER=no-such-driver "$probe" song >out2.txt 2>err2.txt &
 probe_pid=$!
-wait_for 20 grep -q '^ready' out2.txt || fail "run 2: frontprobe did not get ready"
-wait_for 10 sh -c 'xdotool search --name "^frontprobe song$" >wid.txt' || fail "run 2: no window"
-"$x11close" "$(head -1 wid.txt)" || fail "x11close"
+wait_for 20 grep -q '^ready' out2.txt || fail "run 3: frontprobe did not get ready"
+wait_for 10 sh -c 'xdotool search --name "^frontprobe song$" >wid.txt' || fail "run 3: no window"
+wid=$(head -1 wid.txt)
+xdotool mousemove --window "$wid" 100 100
+xdotool windowfocus "$wid"
+sleep 0.3
+xdotool key alt+Return
+sleep 0.3
+xdotool key alt+Return
+sleep 0.3
+"$x11close" "$wid" || fail "x11close"
 wait_for 10 exited || fail "closing the window did not end the run"
 wait "$probe_pid"; status=$?; probe_pid=
-[ $status -eq 0 ] || fail "run 2: exit status $status after closing the window"
-grep -q '^music stopped' out2.txt || fail "run 2: the music was not stopped"
-grep -q 'timer' err2.txt && fail "run 2: timer not given back"
-grep -q '^key ' out2.txt && fail "run 2: a key arrived"
+[ $status -eq 0 ] || fail "run 3: exit status $status after closing the window"
+grep -q '^music stopped' out2.txt || fail "run 3: the music was not stopped"
+grep -q 'timer' err2.txt && fail "run 3: timer not given back"
+grep -q '^key ' out2.txt && fail "run 3: a key arrived (Alt+Enter?)"
 [ "$(wc -l <err2.txt)" -eq 1 ] && grep -q '^frontprobe: no sound device' err2.txt ||
-  fail "run 2: want one line about the missing sound device"
+  fail "run 3: want one line about the missing sound device"
 echo "window front: keys, pictures, screenshot and closing all as expected"
 exit 0

@@ -2,6 +2,7 @@
 // 640x480 16-colour graphics, draws through the adapter's registers and
 // memory, then reads keys at a prompt (INT 16h, enhanced read) and prints each
 // key word, drawing a block for each, until ESC.
+// "frontprobe ega" does the same in 640x350 (mode 10h).
 // "frontprobe song" also plays notes to the MPU-401 from a timer handler at
 // 960 interrupts a second (chained to the BIOS's at 18.2 a second), stopped
 // by an exit handler. At exit it prints the window front's figures.
@@ -14,7 +15,7 @@
 #include "pc/dos.h"
 #include "pc/front/window.h"
 
-const dos_program_info dos_program = {"frontprobe", "[song]", "draws, plays and echoes keys"};
+const dos_program_info dos_program = {"frontprobe", "[song|ega]", "draws, plays and echoes keys"};
 
 namespace {
 
@@ -184,10 +185,12 @@ void draw() {
 } // namespace
 
 int dos_main(int argc, char *argv[]) {
+    const bool song = argc > 1 && std::strcmp(argv[1], "song") == 0;
+    const bool ega = argc > 1 && std::strcmp(argv[1], "ega") == 0;
     std::atexit(at_exit);
-    set_mode(0x12);
+    set_mode(ega ? 0x10 : 0x12);
     draw();
-    if (argc > 1 && std::strcmp(argv[1], "song") == 0) start_song();
+    if (song) start_song();
     std::printf("ready\n");
     std::fflush(stdout);
     for (int n = 0;; ++n) {
