@@ -33,8 +33,8 @@ const std::array<std::array<uint8_t, 3>, 16> kPalette = {{
     {160, 32, 32},   // 4 deep red
     {232, 140, 48},  // 5 orange
     {112, 68, 36},   // 6 brown
-    {184, 184, 176}, // 7 light grey (box faces)
-    {88, 88, 96},    // 8 dark grey (menu items)
+    {136, 136, 144}, // 7 grey (box faces; the cleared screen behind text)
+    {40, 40, 48},    // 8 dark grey (menu items)
     {40, 96, 40},    // 9 dark green
     {96, 164, 64},   // 10 green
     {244, 216, 96},  // 11 yellow
