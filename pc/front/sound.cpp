@@ -38,6 +38,37 @@ uint64_t LiveSchedule::place(uint64_t time, uint64_t now) {
     return frame;
 }
 
+void LiveRenderer::byte(uint64_t time, uint8_t b) {
+    MidiEvent event;
+    if (!parser_.feed(time, b, event)) return;
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(event));
+}
+
+void LiveRenderer::fill(int16_t *out, int frames) {
+    {
+        std::lock_guard lock(mutex_);
+        taken_.swap(pending_);
+    }
+    for (MidiEvent &e : taken_)
+        due_.emplace_back(schedule_.place(e.time, frames_done_), std::move(e));
+    taken_.clear();
+
+    uint64_t pos = frames_done_;
+    const uint64_t end = pos + static_cast<uint64_t>(frames);
+    while (pos < end) {
+        while (!due_.empty() && due_.front().first <= pos) {
+            synth_->apply(due_.front().second);
+            due_.pop_front();
+        }
+        const uint64_t until = due_.empty() ? end : std::min(end, due_.front().first);
+        synth_->render(out, static_cast<int>(until - pos));
+        out += 2 * (until - pos);
+        pos = until;
+    }
+    frames_done_ = end;
+}
+
 std::string default_soundfont() {
     static const char *const candidates[] = {
         "/usr/share/sounds/sf2/TimGM6mb.sf2",
@@ -59,57 +90,15 @@ namespace {
 constexpr int kDeviceFrames = 512; // about 12 ms a buffer
 
 struct LiveState {
-    std::unique_ptr<Synth> synth;
+    explicit LiveState(std::unique_ptr<Synth> synth, uint64_t margin)
+        : renderer(std::move(synth), margin, kSampleRate / 2) {}
+    LiveRenderer renderer;
     SDL_AudioDeviceID device = 0;
     std::atomic<bool> open{false};
-
-    // The program's thread.
-    MidiParser parser;
-
-    // Handed from the program's thread to the audio callback.
-    std::mutex mutex;
-    std::vector<MidiEvent> pending;
-
-    // The audio callback's own.
-    LiveSchedule schedule{2 * uint64_t{kDeviceFrames}, kSampleRate / 2};
-    std::vector<MidiEvent> taken;
-    std::deque<std::pair<uint64_t, MidiEvent>> due; // stream frame, message
-    uint64_t frames_done = 0;
-
-    void byte(uint64_t time, uint8_t b) {
-        MidiEvent event;
-        if (!open.load(std::memory_order_relaxed) || !parser.feed(time, b, event)) return;
-        std::lock_guard lock(mutex);
-        pending.push_back(std::move(event));
-    }
-
-    void fill(int16_t *out, int frames) {
-        {
-            std::lock_guard lock(mutex);
-            taken.swap(pending);
-        }
-        for (MidiEvent &e : taken)
-            due.emplace_back(schedule.place(e.time, frames_done), std::move(e));
-        taken.clear();
-
-        uint64_t pos = frames_done;
-        const uint64_t end = pos + static_cast<uint64_t>(frames);
-        while (pos < end) {
-            while (!due.empty() && due.front().first <= pos) {
-                synth->apply(due.front().second);
-                due.pop_front();
-            }
-            const uint64_t until = due.empty() ? end : std::min(end, due.front().first);
-            synth->render(out, static_cast<int>(until - pos));
-            out += 2 * (until - pos);
-            pos = until;
-        }
-        frames_done = end;
-    }
 };
 
 void audio_callback(void *user, Uint8 *stream, int len) {
-    static_cast<LiveState *>(user)->fill(reinterpret_cast<int16_t *>(stream), len / 4);
+    static_cast<LiveState *>(user)->renderer.fill(reinterpret_cast<int16_t *>(stream), len / 4);
 }
 
 class LiveSoundImpl final : public LiveSound {
@@ -119,7 +108,7 @@ class LiveSoundImpl final : public LiveSound {
     void stop() override {
         if (!state_->open.exchange(false)) return;
         SDL_CloseAudioDevice(state_->device); // waits for a callback under way
-        state_->synth->all_sounds_off();
+        state_->renderer.synth().all_sounds_off();
         // The audio subsystem stays up, as the window's video does.
     }
 
@@ -132,14 +121,15 @@ class LiveSoundImpl final : public LiveSound {
 std::unique_ptr<LiveSound> start_live_sound(const Options &options) {
     if (options.headless || options.no_sound) return nullptr;
     const std::string name = program_name(options);
-    auto state = std::make_shared<LiveState>();
     std::string error;
-    state->synth =
+    auto synth =
         Synth::open(options.soundfont.empty() ? default_soundfont() : options.soundfont, error);
-    if (!state->synth) {
+    if (!synth) {
         std::fprintf(stderr, "%s: %s; playing on without sound\n", name.c_str(), error.c_str());
         return nullptr;
     }
+    // Two buffers of margin: a message may arrive up to a buffer late.
+    auto state = std::make_shared<LiveState>(std::move(synth), 2 * uint64_t{kDeviceFrames});
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "%s: no sound device (%s); playing on without sound\n", name.c_str(),
                      SDL_GetError());
@@ -159,9 +149,10 @@ std::unique_ptr<LiveSound> start_live_sound(const Options &options) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    state->schedule = LiveSchedule(2 * uint64_t{have.samples}, kSampleRate / 2);
     state->open = true;
-    pc::add_midi_sink([state](uint64_t time, uint8_t b) { state->byte(time, b); });
+    pc::add_midi_sink([state](uint64_t time, uint8_t b) {
+        if (state->open.load(std::memory_order_relaxed)) state->renderer.byte(time, b);
+    });
     SDL_PauseAudioDevice(state->device, 0);
     return std::make_unique<LiveSoundImpl>(std::move(state));
 }

@@ -2,9 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/front/front.h"
+#include "pc/front/midi.h"
+#include "pc/front/synth.h"
 
 namespace pc::front {
 
@@ -29,6 +36,33 @@ class LiveSchedule {
     uint64_t anchor_time_ = 0;  // timer counts
     uint64_t anchor_frame_ = 0; // where anchor_time_ plays
     uint64_t last_ = 0;         // the frame given to the message before
+};
+
+// The synthesizer fed from the program's thread and rendered on the audio
+// device's: byte() gathers MIDI OUT bytes into messages and queues them;
+// fill() places the queued messages on the stream and renders the next
+// frames, each message applied at its own frame.
+class LiveRenderer {
+  public:
+    LiveRenderer(std::unique_ptr<Synth> synth, uint64_t margin, uint64_t max_early)
+        : synth_(std::move(synth)), schedule_(margin, max_early) {}
+
+    void byte(uint64_t time, uint8_t b); // the program's thread
+    void fill(int16_t *out, int frames); // the audio thread: interleaved stereo
+    Synth &synth() { return *synth_; }
+
+  private:
+    std::unique_ptr<Synth> synth_;
+    MidiParser parser_; // the program's thread
+
+    std::mutex mutex_; // hands messages from the program's thread to the audio thread
+    std::vector<MidiEvent> pending_;
+
+    // The audio thread's own.
+    LiveSchedule schedule_;
+    std::vector<MidiEvent> taken_;
+    std::deque<std::pair<uint64_t, MidiEvent>> due_; // stream frame, message
+    uint64_t frames_done_ = 0;
 };
 
 // The running program's name, for messages: the first word of the title.

@@ -2,6 +2,7 @@
 // log shows it, rendered to a WAV file at its time stamps, the same each run.
 #include <sndfile.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,22 @@ std::string slurp(const fs::path &path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A folder of this test process's own (tests of several builds may run at once).
+fs::path own_dir(const char *name) {
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / (std::string(name) + "." + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
 int run(const std::string &command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(HeadlessWav, RendersTheRunsMidiStreamAtItsTimeStamps) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "front_headless_wav";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = own_dir("front_headless_wav");
     for (const char *name : {"a", "b"}) {
         const fs::path base = dir / name;
         ASSERT_EQ(run(std::string(FRONTPROBE) + " --headless --keys '@1.5 ESC' --wav " +
@@ -87,12 +95,11 @@ TEST(HeadlessWav, RendersTheRunsMidiStreamAtItsTimeStamps) {
     EXPECT_GT(frames, last_sample + 4410);
     EXPECT_LT(frames, last_sample + 5 * 44100 + 64);
     EXPECT_GT(last_sample, 1.5 * 44100) << "the music played until the key at 1.5 s";
+    if (!HasFailure()) fs::remove_all(dir);
 }
 
 TEST(HeadlessWav, AMissingSoundfontStopsTheRunBeforeItStarts) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "front_headless_wav_nosf";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = own_dir("front_headless_wav_nosf");
     const fs::path out = dir / "out.txt";
     EXPECT_EQ(run(std::string(FRONTPROBE) + " --headless --soundfont /nonexistent.sf2 --wav " +
                   (dir / "x.wav").string() + " song >" + out.string() + " 2>&1"),
@@ -101,6 +108,7 @@ TEST(HeadlessWav, AMissingSoundfontStopsTheRunBeforeItStarts) {
         << slurp(out);
     EXPECT_EQ(slurp(out).find("ready"), std::string::npos) << "the program ran";
     EXPECT_FALSE(fs::exists(dir / "x.wav"));
+    if (!HasFailure()) fs::remove_all(dir);
 }
 
 } // namespace

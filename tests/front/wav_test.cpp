@@ -1,5 +1,6 @@
 // Offline render of time-stamped MIDI OUT bytes through the synthesizer.
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,8 @@ TEST_F(WavRender, WritesARepeatableSixteenBitStereoFile) {
     add(10, {0xC0, 0x00});
     add(pc::seconds_to_counts(0.1), {0x90, 0x40, 0x50});
     add(pc::seconds_to_counts(0.3), {0x80, 0x40, 0x00});
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "front_wav";
+    const auto dir =
+        std::filesystem::path(::testing::TempDir()) / ("front_wav." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::vector<std::vector<int16_t>> runs;
     for (const char *name : {"a.wav", "b.wav"}) {
@@ -178,6 +180,7 @@ TEST_F(WavRender, WritesARepeatableSixteenBitStereoFile) {
     ASSERT_GT(runs[0].size(), 2 * sample_at(pc::seconds_to_counts(0.3)));
     EXPECT_TRUE(runs[0] == runs[1]) << "two renders of one stream differ";
     EXPECT_TRUE(std::any_of(runs[0].begin(), runs[0].end(), [](int16_t s) { return s != 0; }));
+    if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 TEST_F(WavRender, UnwritablePathIsReportedAndLeavesNoFile) {
