@@ -16,8 +16,18 @@
 #define ANIMATE_STEP 0.2   // seconds between two animation steps at most
 #define CHARACTER_WAIT 0.1 // seconds before each character of a TS message
 
-static double Elapsed(long since) {
-    return (double)(dos_clock() - since) / CLK_TCK;
+// The BIOS tick count (18.2 a second), read without waiting. clock() takes a
+// reading equal to the last one for a poll that found nothing new and lets
+// time pass; here the clock is only looked at, once for every character.
+static uint32_t Ticks(void) {
+    disable();
+    uint32_t t = (uint32_t)peek(0x40, 0x6C) | (uint32_t)peek(0x40, 0x6E) << 16;
+    enable();
+    return t;
+}
+
+static double Elapsed(uint32_t since, uint32_t now) {
+    return (double)(uint32_t)(now - since) / CLK_TCK;
 }
 
 // The page prompt, then any key, then the screen under the text comes back.
@@ -28,27 +38,29 @@ static void PagePrompt(const unsigned char *buffer) {
 }
 
 // The typing delay of a TS message. Any key but ESC ends it at once; ESC opens
-// the reader's menu, and ending the story there ends the program.
-static void CharacterWait(void) {
-    long start2 = dos_clock();
-    while (Elapsed(start2) < CHARACTER_WAIT) {
-        if (!kbhit()) continue;
-        int key = getch();
-        if (key == KEY_ESC) {
-            if (UserMenu() < 0) {
-                StopMusic();
-                exit(1);
+// the reader's menu, and ending the story there ends the program. Waiting
+// for a key lets the time pass.
+static void CharacterWait(uint32_t start2) {
+    for (;;) {
+        if (kbhit()) {
+            int key = getch();
+            if (key == KEY_ESC) {
+                if (UserMenu() < 0) {
+                    StopMusic();
+                    exit(1);
+                }
+            } else {
+                // A key without a character comes as 0 and its scan code: one key.
+                if (key == 0 && kbhit()) getch();
+                return;
             }
-            continue;
         }
-        // A key without a character comes as 0 and its scan code: one key.
-        if (key == 0 && kbhit()) getch();
-        break;
+        if (Elapsed(start2, Ticks()) >= CHARACTER_WAIT) return;
     }
 }
 
 void Message(char **message, int16_t max, int16_t wait) {
-    long start = dos_clock();
+    uint32_t start = Ticks();
     int16_t line = -1;
     int16_t top = (int16_t)(_CW->height / _CW->linespace - MESSAGE_LINES);
 
@@ -80,11 +92,12 @@ void Message(char **message, int16_t max, int16_t wait) {
                 if (text[j + 1] != '\0') j++;
                 continue;
             }
-            if (Elapsed(start) >= ANIMATE_STEP) {
-                start = dos_clock();
+            uint32_t now = Ticks();
+            if (Elapsed(start, now) >= ANIMATE_STEP) {
+                start = now;
                 PlayTalkAnimate();
             }
-            if (wait) CharacterWait();
+            if (wait) CharacterWait(now);
             hputch((int16_t)(unsigned char)text[j]);
         }
     }

@@ -1,0 +1,169 @@
+// Whole runs: the command line, a story that cannot be opened, a variable
+// file that cannot be written, the logo and farewell screens, and ways out
+// that leave the timer as it was found.
+#include "tests/player/e2e_util.h"
+
+#include <filesystem>
+
+using namespace playtest;
+
+namespace {
+
+const Rgb kBlack{0, 0, 0};
+
+bool all_black(const Image &img) {
+    return img.width == 640 && img.count_not(0, 0, 639, 479, kBlack) == 0;
+}
+
+TEST(CommandLine, WithoutAFittingStoryNameTellsHowToCallItBeforeAnyGraphics) {
+    const std::vector<std::vector<std::string>> cases = {{}, {""}, {"NINECHARS"}};
+    for (const auto &args : cases) {
+        SCOPED_TRACE(args.empty() ? "no name" : "'" + args[0] + "'");
+        Folder f;
+        f.story("NINECHARS", {"VW 1 1"}); // too long a name even where the file exists
+        Result r = play(f, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("usage: storyplay NAME"), std::string::npos) << r.err;
+        ASSERT_EQ(r.snaps.size(), 1u);
+        EXPECT_TRUE(all_black(r.snaps[0]));
+        EXPECT_TRUE(r.quon.empty());
+    }
+}
+
+TEST(CommandLine, AStoryFileThatCannotBeOpenedIsNamedBeforeAnyGraphics) {
+    Folder f;
+    f.story("OTHER", {"VW 1 1"});
+    Result r = play(f, "MISSING");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("MISSING.str"), std::string::npos) << r.err;
+    ASSERT_EQ(r.snaps.size(), 1u);
+    EXPECT_TRUE(all_black(r.snaps[0]));
+    EXPECT_TRUE(r.quon.empty());
+}
+
+TEST(CommandLine, TheNameIsMatchedWithoutRegardToCase) {
+    Folder f;
+    f.story("STORY", {"VW 1 1"});
+    Result r = play(f, "story");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.var(1), 1);
+}
+
+TEST(VariableFile, ThatCannotBeCreatedEndsTheProgramNamingIt) {
+    Folder f;
+    f.story("S", {"VW 1 1"});
+    ASSERT_TRUE(std::filesystem::create_directory(f.file("QUON.SAV"))); // a folder of that name
+    Result r = play(f, "S");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Fatal error: cannot create QUON.SAV"), std::string::npos) << r.err;
+}
+
+TEST(VariableFile, ThatCannotBeWrittenEndsTheProgramWithTheMusicStopped) {
+    Folder f;
+    f.write("A.MID", song(60, 50, 100));
+    f.story("S", {"PM A.MID", "VW 1 1", "VW 3000 1", "VW 2 1"});
+    RunOptions o;
+    o.fsize_limit = 2048; // QUON.SAV can be made, but not grow to 3001 bytes
+    o.snapshots = false; // they would not fit either
+    Result r = play(f, std::vector<std::string>{"S"}, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Fatal error: cannot write QUON.SAV"), std::string::npos) << r.err;
+    ASSERT_EQ(r.song_stops().size(), 1u);
+    EXPECT_LT(r.song_stops()[0] - r.song_starts()[0], 100000u);
+    EXPECT_EQ(r.var(1), 1);
+    EXPECT_EQ(r.var(2), 0);
+}
+
+TEST(WaysOut, TheTimeLimitStopsTheMusicOnItsWayOut) {
+    Folder f;
+    f.write("A.MID", song(60, 50, 100));
+    f.story("S", {"PM A.MID", "TS 1", std::string(60, 'o')});
+    RunOptions o;
+    o.max_time = 2;
+    Result r = play(f, "S", o);
+    EXPECT_EQ(r.status, 4);
+    ASSERT_EQ(r.song_stops().size(), 1u);
+    EXPECT_LT(r.song_stops()[0], 2100000u);
+}
+
+TEST(WaysOut, ScriptedKeysUsedUpAtAPromptStopTheMusic) {
+    Folder f;
+    f.write("A.MID", song(60, 50, 100));
+    f.story("S", {"PM A.MID", "PS 0", "PS 0"});
+    Result r = play(f, "S", keys("ENTER"));
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.song_stops().size(), 1u);
+}
+
+// ------------------------------------------------------ logo and farewell
+
+// LOGO.GDF: picture 0 (64 x 32, colour 1) for the logo at (120, 50), picture
+// 1 (64 x 32, colour 2) for the farewell at (137, 80). LOGO.PAL: palette 0
+// shows colour 1 red, palette 1 shows colour 2 blue.
+void logo_files(const Folder &f, bool gdf_file, bool pal_file) {
+    if (gdf_file) f.write("LOGO.GDF", gdf({solid_block(64, 32, 1), solid_block(64, 32, 2)}));
+    Palette p0 = default_palette(), p1 = default_palette();
+    p0[1] = {255, 0, 0};
+    p1[2] = {0, 0, 255};
+    if (pal_file) f.write("LOGO.PAL", pal({p0, p1}));
+}
+
+TEST(Logo, ShowsItsPictureAndTheNoticeWhileItsTunePlays) {
+    Folder f;
+    logo_files(f, true, true);
+    f.write("LOGO.MID", song(72, 30, 100)); // three seconds
+    f.story("S", {"VW 1 1"});
+    RunOptions o;
+    o.max_time = 1; // ends the run on the logo screen
+    Result r = play(f, "S", o);
+    EXPECT_EQ(r.status, 4);
+    ASSERT_EQ(r.snaps.size(), 1u);
+    const Image &logo = r.snaps[0];
+    EXPECT_EQ(logo.at(130, 60), Rgb({255, 0, 0}));
+    EXPECT_EQ(logo.at(190, 60), kBlack);
+    // The notice line at column 27 of row 24, in the opaque output mode.
+    EXPECT_GT(logo.count_not(col_x(27), row_y(24), col_x(46) - 1, row_y(24) + 15, kBlack), 0);
+    EXPECT_EQ(logo.count_not(0, 0, 639, row_y(24) - 1, kBlack), 64 * 32);
+    EXPECT_FALSE(r.notes(72).empty());
+}
+
+TEST(Logo, BothTunesPlayOnceAroundTheStory) {
+    Folder f;
+    logo_files(f, true, true);
+    f.write("LOGO.MID", song(72, 5, 100));
+    f.write("BYE.MID", song(74, 4, 100));
+    f.write("A.MID", song(60, 3, 100));
+    f.story("S", {"PM A.MID", "END"});
+    Result r = play(f, "S");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.notes(72).size(), 5u);
+    EXPECT_EQ(r.notes(74).size(), 4u);
+    ASSERT_FALSE(r.notes(74).empty());
+    ASSERT_FALSE(r.notes(72).empty());
+    EXPECT_LT(r.notes(72).back(), r.song_starts()[1]); // the story's song after the logo
+    EXPECT_GT(r.notes(74).front(), r.song_stops()[1]); // the farewell after the story
+}
+
+TEST(Logo, MissingFilesLeaveTheirPartsOutQuietly) {
+    struct Case {
+        bool gdf_file, pal_file;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.gdf_file ? "GDF " : "") + (c.pal_file ? "PAL" : ""));
+        Folder f;
+        logo_files(f, c.gdf_file, c.pal_file);
+        f.story("S", {"VW 1 1"});
+        Result r = play(f, "S");
+        EXPECT_EQ(r.status, 0);
+        ASSERT_EQ(r.snaps.size(), 1u); // no notice waited for a key
+        const Image &bye = r.snaps[0];
+        Rgb back = bye.at(5, 5);
+        // The credit line on row 3 and the notice line on row 24.
+        EXPECT_GT(bye.count_not(col_x(27), row_y(3), col_x(60), row_y(3) + 15, back), 0);
+        EXPECT_GT(bye.count_not(col_x(27), row_y(24), col_x(60), row_y(24) + 15, back), 0);
+        Rgb picture = c.gdf_file ? (c.pal_file ? Rgb({0, 0, 255}) : default_palette()[2]) : back;
+        EXPECT_EQ(bye.at(150, 90), picture);
+    }
+}
+
+} // namespace
