@@ -149,12 +149,18 @@ int16_t mou__BGIentry(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 // Host mode numbers by library mode; -1: none.
 static int _hostmode(int16_t mode) {
     switch (mode) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return 2;
-    case 4: return 0;
-    case 6: return 4;
-    default: return -1;
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    case 4:
+        return 0;
+    case 6:
+        return 4;
+    default:
+        return -1;
     }
 }
 

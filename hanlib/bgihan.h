@@ -28,11 +28,11 @@ extern linkerptr_t *__initbgihan3all__;
 // The init routine handed to inithan: 0, -11, -12, -13 or -21.
 int16_t initbgihan(int16_t mode);
 
-extern const char *_pathtodriver;    // "" : the driver is registered from memory
-extern int16_t _allowsetgraphmode;   // 1: hsetgraphmode calls the host's setgraphmode
-extern int _xasp, _yasp;             // from getaspectratio
-extern int16_t _inBGI;               // 1 while a host call runs in a banked mode
-extern int16_t _clearblankline;      // 1: hscrollpxy clears the strip it uncovers
+extern const char *_pathtodriver;  // "" : the driver is registered from memory
+extern int16_t _allowsetgraphmode; // 1: hsetgraphmode calls the host's setgraphmode
+extern int _xasp, _yasp;           // from getaspectratio
+extern int16_t _inBGI;             // 1 while a host call runs in a banked mode
+extern int16_t _clearblankline;    // 1: hscrollpxy clears the strip it uncovers
 
 // Run before and after a drawing host call; chosen by _selectBGIentry for
 // the number of colours.

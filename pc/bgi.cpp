@@ -49,10 +49,14 @@ const ModeInfo *find_mode(int driver, int mode) {
 // a VGA shows the EGA's, an EGA with full memory the EGA64's.
 bool adapter_shows(int adapter, int driver) {
     switch (driver) {
-    case BGI_VGA: return adapter == BGI_VGA;
-    case BGI_EGA: return adapter == BGI_EGA || adapter == BGI_VGA;
-    case BGI_EGA64: return adapter == BGI_EGA64 || adapter == BGI_EGA || adapter == BGI_VGA;
-    default: return false;
+    case BGI_VGA:
+        return adapter == BGI_VGA;
+    case BGI_EGA:
+        return adapter == BGI_EGA || adapter == BGI_VGA;
+    case BGI_EGA64:
+        return adapter == BGI_EGA64 || adapter == BGI_EGA || adapter == BGI_VGA;
+    default:
+        return false;
     }
 }
 
@@ -64,7 +68,9 @@ REGS video(uint16_t ax, uint16_t bx = 0) {
     return r;
 }
 
-uint8_t bios_mode() { return video(0x0F00).h.al & 0x7F; }
+uint8_t bios_mode() {
+    return video(0x0F00).h.al & 0x7F;
+}
 
 // The adapter, found as a program finds it: the VGA BIOS's display
 // combination, the EGA BIOS's information call, then the Hercules card's
@@ -151,7 +157,8 @@ class HostGraphics {
             // Nothing is loaded from disk: a user driver works only when a
             // registered driver carries its name, and then stands for it.
             size_t i = static_cast<size_t>(d - BGI_USERDRIVER);
-            const bgi_driver_t *drv = i < users_.size() ? registered_named(users_[i].name) : nullptr;
+            const bgi_driver_t *drv =
+                i < users_.size() ? registered_named(users_[i].name) : nullptr;
             if (!drv) return refuse(BGI_NODRIVER);
             if (users_[i].detect) m = users_[i].detect();
             d = adapter;
@@ -225,14 +232,15 @@ class HostGraphics {
         if (opened() && check(c >= 0 && c <= 15)) s_.bkcolor = c;
     }
     void fillstyle(int pattern, int c) {
-        if (!opened() || !check(pattern >= 0 && pattern <= BGI_LAST_FILL) || !check_color(c)) return;
+        if (!opened() || !check(pattern >= 0 && pattern <= BGI_LAST_FILL) || !check_color(c))
+            return;
         s_.fill_pattern = pattern;
         s_.fill_color = c;
     }
     void viewport(int left, int top, int right, int bottom, int clip) {
         if (!opened()) return;
-        if (!check(left >= 0 && top >= 0 && left <= right && top <= bottom &&
-                   right < mode_.width && bottom < mode_.height))
+        if (!check(left >= 0 && top >= 0 && left <= right && top <= bottom && right < mode_.width &&
+                   bottom < mode_.height))
             return;
         s_.vp_left = left, s_.vp_top = top, s_.vp_right = right, s_.vp_bottom = bottom;
         s_.vp_clip = clip;
@@ -273,8 +281,8 @@ class HostGraphics {
     }
     bool serving(int d) const {
         for (auto *drv : registered_)
-            if (d > 0 && std::find(std::begin(drv->codes), std::end(drv->codes), d) !=
-                             std::end(drv->codes))
+            if (d > 0 &&
+                std::find(std::begin(drv->codes), std::end(drv->codes), d) != std::end(drv->codes))
                 return true;
         return false;
     }
@@ -318,33 +326,69 @@ HostGraphics g_host;
 
 } // namespace
 
-void reset() { g_host.reset(); }
-State state() { return g_host.state(); }
+void reset() {
+    g_host.reset();
+}
+State state() {
+    return g_host.state();
+}
 
 } // namespace pc::bgi
 
 using pc::bgi::g_host;
 
-void detectgraph(int *driver, int *mode) { g_host.detect(driver, mode); }
-int registerfarbgidriver(void *driver) { return g_host.register_driver(driver); }
-int installuserdriver(const char *name, int (*detect)(void)) { return g_host.install(name, detect); }
+void detectgraph(int *driver, int *mode) {
+    g_host.detect(driver, mode);
+}
+int registerfarbgidriver(void *driver) {
+    return g_host.register_driver(driver);
+}
+int installuserdriver(const char *name, int (*detect)(void)) {
+    return g_host.install(name, detect);
+}
 void initgraph(int *driver, int *mode, const char *path) {
     (void)path; // drivers come from memory
     g_host.init(driver, mode);
 }
-int graphresult(void) { return g_host.result(); }
-void setvisualpage(int page) { g_host.visual_page(page); }
-void setactivepage(int page) { g_host.active_page(page); }
-int getmaxx(void) { return g_host.maxx(); }
-int getmaxy(void) { return g_host.maxy(); }
-int getmaxcolor(void) { return g_host.maxcolor(); }
-void getaspectratio(int *xasp, int *yasp) { g_host.aspect(xasp, yasp); }
-void setgraphmode(int mode) { g_host.set_mode(mode); }
-void restorecrtmode(void) { g_host.restore_text(); }
-void closegraph(void) { g_host.close(); }
-void setcolor(int color) { g_host.color(color); }
-void setbkcolor(int color) { g_host.bkcolor(color); }
-void setfillstyle(int pattern, int color) { g_host.fillstyle(pattern, color); }
+int graphresult(void) {
+    return g_host.result();
+}
+void setvisualpage(int page) {
+    g_host.visual_page(page);
+}
+void setactivepage(int page) {
+    g_host.active_page(page);
+}
+int getmaxx(void) {
+    return g_host.maxx();
+}
+int getmaxy(void) {
+    return g_host.maxy();
+}
+int getmaxcolor(void) {
+    return g_host.maxcolor();
+}
+void getaspectratio(int *xasp, int *yasp) {
+    g_host.aspect(xasp, yasp);
+}
+void setgraphmode(int mode) {
+    g_host.set_mode(mode);
+}
+void restorecrtmode(void) {
+    g_host.restore_text();
+}
+void closegraph(void) {
+    g_host.close();
+}
+void setcolor(int color) {
+    g_host.color(color);
+}
+void setbkcolor(int color) {
+    g_host.bkcolor(color);
+}
+void setfillstyle(int pattern, int color) {
+    g_host.fillstyle(pattern, color);
+}
 void setviewport(int left, int top, int right, int bottom, int clip) {
     g_host.viewport(left, top, right, bottom, clip);
 }

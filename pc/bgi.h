@@ -31,13 +31,13 @@ enum {
 // Results.
 enum {
     BGI_OK = 0,
-    BGI_NOTOPEN = -1,     // the graphics mode was never initialised
-    BGI_NOADAPTER = -2,   // no adapter found, or it cannot show the driver's mode
-    BGI_NODRIVER = -3,    // the driver is not registered (none is loaded from disk)
-    BGI_NOTDRIVER = -4,   // registerfarbgidriver: not a driver object
-    BGI_BADMODE = -5,     // no such mode in the driver
-    BGI_BADARG = -6,      // a page, colour, pattern or viewport out of range
-    BGI_TABLEFULL = -7,   // installuserdriver: no room for another driver
+    BGI_NOTOPEN = -1,   // the graphics mode was never initialised
+    BGI_NOADAPTER = -2, // no adapter found, or it cannot show the driver's mode
+    BGI_NODRIVER = -3,  // the driver is not registered (none is loaded from disk)
+    BGI_NOTDRIVER = -4, // registerfarbgidriver: not a driver object
+    BGI_BADMODE = -5,   // no such mode in the driver
+    BGI_BADARG = -6,    // a page, colour, pattern or viewport out of range
+    BGI_TABLEFULL = -7, // installuserdriver: no room for another driver
 };
 
 // Fill patterns: 0 background colour, 1 solid, 2-11 hatches (kept, never
@@ -46,9 +46,9 @@ enum { BGI_EMPTY_FILL = 0, BGI_SOLID_FILL = 1, BGI_LAST_FILL = 11 };
 
 // A driver in memory, as a program links it in and registers it.
 struct bgi_driver_t {
-    char signature[8];  // "QSKGDRV"
-    char name[9];       // the name installuserdriver may refer to it by
-    uint8_t codes[4];   // the driver numbers it serves, 0 for none
+    char signature[8]; // "QSKGDRV"
+    char name[9];      // the name installuserdriver may refer to it by
+    uint8_t codes[4];  // the driver numbers it serves, 0 for none
 };
 // The EGA/VGA driver: EGA, EGA64 and VGA.
 extern bgi_driver_t EGAVGA_driver_far;

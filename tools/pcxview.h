@@ -23,8 +23,8 @@ typedef struct {
 
 // Results of pcxview besides 1 (decoded).
 enum {
-    PCX_NOFILE = -1,  // null name, a file that cannot be opened, or no EGA, VGA or Hercules
-    PCX_NOTPCX = -2,  // not a 16-colour four-plane run-length PCX (nothing drawn)
+    PCX_NOFILE = -1, // null name, a file that cannot be opened, or no EGA, VGA or Hercules
+    PCX_NOTPCX = -2, // not a 16-colour four-plane run-length PCX (nothing drawn)
 };
 
 // Decodes `filename` onto the screen, at most `maxy` rows, with the file's

@@ -37,7 +37,8 @@ static int UsageError(const char *format, const char *arg) {
 // nothing half-written stays and the message names the file.
 static void WriteFiles(void) {
     outfile_t gdf, pal;
-    if (outopen(&gdf, GDF) < 0) printerr(1, "fullconv: cannot create %s: %s\n", GDF, strerror(gdf.err));
+    if (outopen(&gdf, GDF) < 0)
+        printerr(1, "fullconv: cannot create %s: %s\n", GDF, strerror(gdf.err));
     if (outopen(&pal, PAL) < 0) {
         outdiscard(&gdf);
         printerr(1, "fullconv: cannot create %s: %s\n", PAL, strerror(pal.err));
@@ -51,7 +52,8 @@ static void WriteFiles(void) {
 }
 
 int dos_main(int argc, char *argv[]) {
-    if (argc != 4) return UsageError("%s", argc < 4 ? "NAME, W and H are needed" : "too many arguments");
+    if (argc != 4)
+        return UsageError("%s", argc < 4 ? "NAME, W and H are needed" : "too many arguments");
     if (!checkname(argv[1]))
         return UsageError("NAME \"%s\" must have 1 to 8 characters (no .pcx)", argv[1]);
     long w, h;
@@ -60,7 +62,8 @@ int dos_main(int argc, char *argv[]) {
     // The rectangle must lie on the 640 x 480 screen, and its block must fit
     // the 16-bit read the player loads a picture with.
     if (w < 1 || w > 640 || h < 1 || h > 480) {
-        fprintf(stderr, "fullconv: a %ld x %ld rectangle does not fit the 640 x 480 screen\n", w, h);
+        fprintf(stderr, "fullconv: a %ld x %ld rectangle does not fit the 640 x 480 screen\n", w,
+                h);
         return 2;
     }
     long need = 8 + 4 * h * ((w + 14) / 8);

@@ -12,7 +12,8 @@
 #include "tools/toolio.h"
 
 const dos_program_info dos_program = {
-    "stripconv", "NAME", "turns the 640 x 480 picture NAME.pcx into the strip picture NAME.GDF, NAME.PAL"};
+    "stripconv", "NAME",
+    "turns the 640 x 480 picture NAME.pcx into the strip picture NAME.GDF, NAME.PAL"};
 
 static char pcxfile[13], GDF[13], PAL[13];
 static rgbpalette_t RGB[16];
@@ -27,7 +28,8 @@ int dos_main(int argc, char *argv[]) {
         if (argc != 2)
             fprintf(stderr, "stripconv: %s\n", argc < 2 ? "NAME is needed" : "too many arguments");
         else
-            fprintf(stderr, "stripconv: NAME \"%s\" must have 1 to 8 characters (no .pcx)\n", argv[1]);
+            fprintf(stderr, "stripconv: NAME \"%s\" must have 1 to 8 characters (no .pcx)\n",
+                    argv[1]);
         fputs(USAGE, stderr);
         return 2;
     }
@@ -62,7 +64,8 @@ int dos_main(int argc, char *argv[]) {
     }
 
     outfile_t gdf, pal;
-    if (outopen(&gdf, GDF) < 0) printerr(1, "stripconv: cannot create %s: %s\n", GDF, strerror(gdf.err));
+    if (outopen(&gdf, GDF) < 0)
+        printerr(1, "stripconv: cannot create %s: %s\n", GDF, strerror(gdf.err));
     if (outopen(&pal, PAL) < 0) {
         outdiscard(&gdf);
         printerr(1, "stripconv: cannot create %s: %s\n", PAL, strerror(pal.err));

@@ -123,7 +123,8 @@ static int UsageError(const char *format, const char *arg) {
 int dos_main(int argc, char *argv[]) {
     long index = 0;
     if (argc != 4)
-        return UsageError("%s", argc < 4 ? "NAME, PALNAME and INDEX are needed" : "too many arguments");
+        return UsageError("%s",
+                          argc < 4 ? "NAME, PALNAME and INDEX are needed" : "too many arguments");
     if (!checkname(argv[1]))
         return UsageError("NAME \"%s\" must have 1 to 8 characters (no .GDF)", argv[1]);
     if (!checkname(argv[2]))

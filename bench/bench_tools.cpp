@@ -1,0 +1,131 @@
+// stripconv of a 640x480 16-colour PCX, as a whole program run headless,
+// against netpbm's pcxtoppm decoding the same file. The counter
+// "x_pcxtoppm" is the time of one stripconv run divided by the time of one
+// pcxtoppm run. The picture is made by netpbm too (pnmquant, ppmtopcx).
+// bench-libs:
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a program in `dir` with its output dropped; false when it fails.
+bool run(const std::vector<std::string> &args, const fs::path &dir) {
+    std::vector<std::string> all = args;
+    std::vector<char *> argv;
+    for (auto &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    fs::path saved = fs::current_path();
+    fs::current_path(dir);
+    pid_t pid;
+    int ws = -1;
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &ws, 0);
+    fs::current_path(saved);
+    posix_spawn_file_actions_destroy(&fa);
+    return ws == 0;
+}
+
+double seconds_of(const std::vector<std::string> &args, const fs::path &dir) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!run(args, dir)) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The folder with PIC.pcx, made once.
+const fs::path &picture_dir() {
+    static fs::path dir;
+    if (!dir.empty()) return dir;
+    dir = fs::temp_directory_path() / ("bench_tools." + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream src(dir / "src.ppm", std::ios::binary);
+        src << "P6\n640 480\n255\n";
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++) {
+                char rgb[3] = {static_cast<char>((x * 255) / 639),
+                               static_cast<char>((y * 255) / 479),
+                               static_cast<char>(((x / 16 + y / 12) % 5) * 60)};
+                src.write(rgb, 3);
+            }
+    }
+    std::string cmd = "cd '" + dir.string() +
+                      "' && pnmquant 16 src.ppm > q.ppm 2>/dev/null && "
+                      "ppmtopcx -planes 4 q.ppm > PIC.pcx 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) dir.clear();
+    return dir;
+}
+
+std::string stripconv_bin() {
+    return (fs::read_symlink("/proc/self/exe").parent_path() / "stripconv").string();
+}
+
+void BM_stripconv_640x480(benchmark::State &state) {
+    const fs::path &dir = picture_dir();
+    if (dir.empty() || !fs::exists(stripconv_bin())) {
+        state.SkipWithError("needs netpbm and the stripconv binary beside this one");
+        return;
+    }
+    const std::vector<std::string> ours = {stripconv_bin(), "--headless", "PIC"};
+    const std::vector<std::string> theirs = {"pcxtoppm", "PIC.pcx"};
+    double ref = 0;
+    const int reps = 5;
+    for (int i = 0; i < reps; i++)
+        ref += seconds_of(theirs, dir);
+    ref /= reps;
+    double total = 0;
+    for (auto _ : state) {
+        double t = seconds_of(ours, dir);
+        if (t < 0) {
+            state.SkipWithError("stripconv failed");
+            return;
+        }
+        total += t;
+    }
+    state.counters["x_pcxtoppm"] = (total / (double)state.iterations()) / ref;
+    state.counters["pcxtoppm_ms"] = ref * 1000.0;
+}
+BENCHMARK(BM_stripconv_640x480)->Unit(benchmark::kMillisecond);
+
+void BM_pcxtoppm_640x480(benchmark::State &state) {
+    const fs::path &dir = picture_dir();
+    if (dir.empty()) {
+        state.SkipWithError("needs netpbm");
+        return;
+    }
+    for (auto _ : state)
+        if (!run({"pcxtoppm", "PIC.pcx"}, dir)) {
+            state.SkipWithError("pcxtoppm failed");
+            return;
+        }
+}
+BENCHMARK(BM_pcxtoppm_640x480)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!picture_dir().empty()) fs::remove_all(picture_dir());
+    return 0;
+}
