@@ -87,9 +87,11 @@ int dos_main(int argc, char *argv[]) {
 
     errno = 0;
     int16_t r = pcxview(pcxfile, 400);
+    // The file opened when errno is still 0: then the adapter was refused.
+    if (r == PCX_NOFILE && errno != 0)
+        printerr(1, "fullconv: cannot open %s: %s\n", pcxfile, strerror(errno));
     if (r == PCX_NOFILE)
-        printerr(1, "fullconv: cannot open %s: %s\n", pcxfile,
-                 errno ? strerror(errno) : "no EGA, VGA or Hercules adapter");
+        printerr(1, "fullconv: no EGA, VGA or Hercules adapter to show %s on\n", pcxfile);
     if (r == PCX_NOTPCX)
         printerr(1, "fullconv: %s is not a 16-colour PCX picture of four planes\n", pcxfile);
 
