@@ -1,0 +1,171 @@
+// Built into each machine target with the display library it links: the
+// player's (hanlib, with music and the screen utilities) or the tools'
+// (hanlib_bgi, HANLIB_BGI defined).
+#include "tests/fuzz/machine_support.h"
+
+#include <cstring>
+
+#include "hanlib/fonts/fontdata.h"
+#include "hanlib/hanlib.h"
+#include "pc/dos.h"
+#include "tests/hanlib/hanlib_fixture.h"
+
+#ifdef HANLIB_BGI
+#include "hanlib/bgihan.h"
+#else
+#include "music/midiker.h"
+#include "screen/screen.h"
+#endif
+#ifdef QSK_FUZZ_PLAYER
+#include "player/player.h"
+#endif
+
+namespace fuzz {
+namespace {
+
+AutoHost the_host;
+
+#ifdef HANLIB_BGI
+// The tools' entry and exit routines as they are at load.
+struct BgiLoadState {
+    void (*entry)(void) = _BGIentry;
+    void (*exit)(void) = _BGIexit;
+};
+const BgiLoadState bgi_at_load;
+
+void reset_tools_globals() {
+    _BGIdriver = nullptr;
+    std::memset(CN_BGIdriver, 0, sizeof CN_BGIdriver);
+    _pathtodriver = "";
+    _allowsetgraphmode = 1;
+    _xasp = _yasp = 0;
+    _inBGI = 0;
+    _clearblankline = 1;
+    _vport = {0, 0, 0, 0, 0};
+    _vportwidth = _vportheight = 0;
+    _BGIentry = bgi_at_load.entry;
+    _BGIexit = bgi_at_load.exit;
+    pc::bgi::reset();
+}
+#else
+// The music kernel as the program starts (the old blocks went with the
+// machine's heap).
+void reset_music_globals() {
+    flagMidiPlay = 0;
+    playMidiLoopCounter = 1;
+    currentPlayMidiLoop = 1;
+    oldTimerINT8 = nullptr;
+    oldTimerTick = 0;
+    _currentDivisor = 0;
+    speedMidiPlay = 100;
+    inTimerTickStamp = 0;
+    MPU401BaseIO = 0x320;
+    midiMainVolume = 100;
+    for (int16_t &v : currentMidiChannelVolume)
+        v = 127;
+    for (uint8_t *&p : _tmpMidiPtr)
+        p = nullptr;
+    midiImageSize = 0;
+    for (uint32_t &e : midiTrackEnd)
+        e = 0;
+    MP = _MIDIPLAY_{};
+    for (_MIDITRACK_ &t : MT)
+        t = _MIDITRACK_{};
+}
+
+void reset_screen_globals() {
+    std::memset(red, 0, sizeof red);
+    std::memset(green, 0, sizeof green);
+    std::memset(blue, 0, sizeof blue);
+    in_rate = out_rate = 100;
+}
+#endif
+
+#ifdef QSK_FUZZ_PLAYER
+// The player's tables as the program starts (frames went with the heap).
+void reset_player_globals() {
+    for (TALKANIMATE_t &t : TALKANIMATE)
+        t = TALKANIMATE_t{};
+    for (int16_t &n : TALKANINUM)
+        n = 0;
+    for (uint8_t &s : TALKANISTATE)
+        s = 0;
+    MENUCOUNT = 0;
+    VARCOUNT = 0;
+    stream = nullptr; // closed by the target's exit handler
+}
+#endif
+
+constexpr uint64_t kWatchPeriod = pc::kTimerHz / 20;
+uint64_t interrupt_budget = 0, interrupts_seen = 0;
+
+// Counts the interrupts of the last period at the rate now in force (a
+// machine reset drops the watch with the other scheduled events).
+void watch_interrupts() {
+    interrupts_seen += kWatchPeriod / pc::timer_divisor();
+    if (interrupts_seen > interrupt_budget) {
+        pc::set_time_limit(pc::now()); // ends the run at the next call of the main line
+        return;
+    }
+    pc::schedule(pc::now() + kWatchPeriod, watch_interrupts);
+}
+
+} // namespace
+
+void AutoHost::prompt() {
+    if (++prompts > budget) pc::end_run(3);
+    pc::push_key(given < keys.size() ? keys[given++] : kEnter);
+}
+
+AutoHost &host() {
+    return the_host;
+}
+
+void fresh_machine(const pc::Config &config, double seconds) {
+    pc::reset(config);
+    the_host = AutoHost{};
+    pc::set_host(&the_host);
+    pc::set_time_limit(pc::seconds_to_counts(seconds));
+    reset_hanlib();
+    _noctrlcode = 0;
+    _clearblank = 1;
+    _islinefeednewline = 1;
+    _allowhan1stcursormove = 0;
+#ifdef HANLIB_BGI
+    reset_tools_globals();
+#else
+    reset_music_globals();
+    reset_screen_globals();
+#endif
+#ifdef QSK_FUZZ_PLAYER
+    reset_player_globals();
+#endif
+}
+
+void limit_interrupts(uint64_t budget) {
+    interrupt_budget = budget;
+    interrupts_seen = 0;
+    pc::schedule(pc::now() + kWatchPeriod, watch_interrupts);
+}
+
+#ifndef HANLIB_BGI
+void start_player_display() {
+    linkhan(_stdhan_EGA_all_link);
+    inithan(initstdhan, 3, &_han8gd1, _ENGGD5_font);
+    selecthan(_all_select, _autoselect(_hanmode));
+    registerhgrfont(_ISPC_font);
+    registerkssfont(_IKS_font);
+}
+#else
+void start_tools_display() {
+    linkhan(__initbgihan3all__);
+    inithan(initbgihan, 3, &_han212gd1, _ENGMD3_font);
+    selecthan(_all_select, _autoselect(_hanmode));
+}
+#endif
+
+bool timer_restored() {
+    return getvect(8) == &pc::bios_timer_handler && pc::timer_divisor() == 65536;
+}
+
+} // namespace fuzz

@@ -1,0 +1,144 @@
+#include "tests/fuzz/support.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace fuzz {
+namespace {
+
+struct ProgramExit {
+    int status;
+};
+
+int catching = 0;
+std::string scratch;
+
+void remove_scratch() {
+    if (scratch.empty()) return;
+    if (chdir("/") != 0) return;
+    DIR *d = opendir(scratch.c_str());
+    if (d != nullptr) {
+        for (dirent *e = readdir(d); e != nullptr; e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                unlink((scratch + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+    rmdir(scratch.c_str());
+}
+
+std::set<int> open_descriptors() {
+    std::set<int> fds;
+    DIR *d = opendir("/proc/self/fd");
+    if (d == nullptr) return fds;
+    int own = dirfd(d);
+    for (dirent *e = readdir(d); e != nullptr; e = readdir(d)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        int fd = std::atoi(e->d_name);
+        if (fd != own) fds.insert(fd);
+    }
+    closedir(d);
+    return fds;
+}
+
+} // namespace
+
+void enter_scratch() {
+    if (scratch.empty()) {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+        struct stat st;
+        if ((tmp == nullptr || *tmp == '\0') && stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) &&
+            access("/dev/shm", W_OK) == 0)
+            base = "/dev/shm"; // in memory: the targets write files for every input
+        std::string templ = base + "/qsk-fuzz-XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()) == nullptr) fail("cannot make the scratch folder");
+        scratch = buf.data();
+        std::atexit(remove_scratch);
+    }
+    if (chdir(scratch.c_str()) != 0) fail("cannot enter the scratch folder");
+    for (const std::string &name : folder_names())
+        if (unlink(name.c_str()) != 0) fail("cannot empty the scratch folder");
+}
+
+void write_file(const char *name, const uint8_t *data, size_t size) {
+    FILE *f = std::fopen(name, "wb");
+    if (f == nullptr) fail("cannot write a file in the scratch folder");
+    if (size > 0 && std::fwrite(data, 1, size, f) != size)
+        fail("short write in the scratch folder");
+    std::fclose(f);
+}
+
+std::vector<uint8_t> read_file(const char *name, bool *exists) {
+    std::vector<uint8_t> bytes;
+    FILE *f = std::fopen(name, "rb");
+    if (exists != nullptr) *exists = f != nullptr;
+    if (f == nullptr) return bytes;
+    uint8_t buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    return bytes;
+}
+
+std::vector<std::string> folder_names() {
+    std::vector<std::string> names;
+    DIR *d = opendir(".");
+    if (d == nullptr) fail("cannot read the scratch folder");
+    for (dirent *e = readdir(d); e != nullptr; e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int run_program(const std::function<void()> &body, const std::function<void()> &at_exit) {
+    std::set<int> before = open_descriptors();
+    int status = -1;
+    ++catching;
+    try {
+        body();
+    } catch (const ProgramExit &e) {
+        status = e.status;
+    }
+    if (status >= 0 && at_exit) {
+        try {
+            at_exit();
+        } catch (const ProgramExit &) {
+            fail("an exit handler called exit");
+        }
+    }
+    --catching;
+    for (int fd : open_descriptors()) {
+        if (before.count(fd)) continue;
+        if (status < 0) fail("a file was left open");
+        close(fd); // exit would have closed it
+    }
+    return status;
+}
+
+void fail(const char *what) {
+    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace fuzz
+
+// The targets are linked with --wrap=exit: the program's calls of exit()
+// come here.
+extern "C" [[noreturn]] void __real_exit(int status);
+extern "C" [[noreturn]] void __wrap_exit(int status) {
+    if (fuzz::catching > 0) throw fuzz::ProgramExit{status};
+    __real_exit(status);
+}
