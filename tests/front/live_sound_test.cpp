@@ -91,7 +91,7 @@ TEST(LiveRenderer, AppliesEachMessageAtItsPlaceInTheStream) {
     constexpr int kBuffer = 512;
     std::vector<int16_t> left;
     size_t next = 0;
-    std::vector<int16_t> buf(2 * kBuffer);
+    std::vector<int16_t> buf(size_t{2} * kBuffer);
     for (uint64_t frame = 0; frame < 44100; frame += kBuffer) {
         const uint64_t now = (frame + kBuffer) * pc::kTimerHz / 44100;
         for (; next < bytes.size() && bytes[next].time <= now; ++next)
@@ -104,7 +104,7 @@ TEST(LiveRenderer, AppliesEachMessageAtItsPlaceInTheStream) {
     // The instrument's own attack, from an offline render of the same note.
     auto offline = pc::front::Synth::open(pc::front::default_soundfont(), error, false);
     ASSERT_TRUE(offline);
-    const uint64_t at = 64 * 100;
+    const uint64_t at = uint64_t{64} * 100;
     std::vector<int16_t> ref;
     pc::front::render_events(*offline,
                              pc::front::parse_midi({{0, 0xC0},
