@@ -15,7 +15,7 @@
 set -u
 probe=$1 x11close=$2 work=$3
 
-for tool in Xvfb xdotool import compare convert; do
+for tool in Xvfb xdotool import compare convert identify; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (./kit deps installs it)"
     exit 77
