@@ -81,6 +81,18 @@ class WindowHost final : public Host {
         if (SDL_GetWindowWMInfo(window_.get(), &info) && info.subsystem == SDL_SYSWM_X11)
             display_fd_ = ConnectionNumber(info.info.x11.display);
     }
+    ~WindowHost() override {
+        // The run may be ending because the display went away (the display
+        // library exits then): tearing the window down would wait forever
+        // for the server's answer.
+        if (display_lost()) {
+            (void)texture_.release();
+            (void)renderer_.release();
+            (void)window_.release();
+        }
+    }
+    WindowHost(const WindowHost &) = delete;
+    WindowHost &operator=(const WindowHost &) = delete;
 
     void wait_until(uint64_t t) override {
         if (closed_ || pc::run_ending()) return; // on the way out: no pacing
@@ -116,6 +128,14 @@ class WindowHost final : public Host {
     }
 
   private:
+    bool display_lost() {
+        if (display_fd_ < 0) return false;
+        pollfd fd{display_fd_, 0, 0};
+        if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            display_lost_ = true;
+        return display_lost_;
+    }
+
     Clock::time_point wall_of(uint64_t t) const {
         return t <= virt0_ ? wall0_ : wall0_ + counts_to_ns(t - virt0_);
     }
@@ -132,13 +152,14 @@ class WindowHost final : public Host {
         for (;;) {
             const auto left = std::chrono::duration_cast<nanoseconds>(when - Clock::now());
             if (left < kMinSleep) return false;
-            if (display_fd_ >= 0) {
+            if (display_fd_ >= 0 && !display_lost_) {
                 pollfd fd{display_fd_, POLLIN, 0};
                 const timespec timeout{static_cast<time_t>(left.count() / kNsPerSecond),
                                        static_cast<long>(left.count() % kNsPerSecond)};
                 if (ppoll(&fd, 1, &timeout, nullptr) > 0) {
-                    if (fd.revents & (POLLERR | POLLHUP | POLLNVAL))
-                        display_fd_ = -1; // not to spin on a broken connection
+                    // A broken connection: SDL's event pump lets the display
+                    // library end the run; no spinning on it meanwhile.
+                    if (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) display_lost_ = true;
                     poll_events();
                 }
             } else {
@@ -294,6 +315,7 @@ class WindowHost final : public Host {
     TexturePtr texture_{nullptr, SDL_DestroyTexture};
     int texture_w_ = 0, texture_h_ = 0;
     int display_fd_ = -1; // the X connection, when there is one
+    bool display_lost_ = false;
     bool fullscreen_;
     bool closed_ = false;
     bool redraw_ = true; // the first retrace shows the screen, whatever it is

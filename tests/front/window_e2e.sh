@@ -7,6 +7,8 @@
 #  2. The 640x350 mode fills the same 4:3 window, stretched.
 #  3. With no sound device, one line on stderr says so and the run goes on;
 #     Alt+Enter (full screen and back) reaches nothing.
+#  4. When the X server goes away, the run ends (the display library's exit),
+#     the exit handlers stopping the music; nothing is left spinning.
 #     Closing the window (WM_DELETE_WINDOW, as a close button sends) ends the
 #     run at once with status 0, the exit handlers having stopped the music
 #     and given the timer back.
@@ -139,5 +141,14 @@ grep -q 'timer' err2.txt && fail "run 3: timer not given back"
 grep -q '^key ' out2.txt && fail "run 3: a key arrived (Alt+Enter?)"
 [ "$(wc -l <err2.txt)" -eq 1 ] && grep -q '^frontprobe: no sound device' err2.txt ||
   fail "run 3: want one line about the missing sound device"
-echo "window front: keys, pictures, screenshot and closing all as expected"
+# ---------------------------------------------------------------- run 4
+"$probe" song >out4.txt 2>err4.txt &
+probe_pid=$!
+wait_for 20 grep -q '^ready' out4.txt || fail "run 4: frontprobe did not get ready"
+kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=
+wait_for 10 exited || fail "run 4: the run went on without its X server"
+wait "$probe_pid"; probe_pid=
+grep -q '^music stopped' out4.txt || fail "run 4: the music was not stopped"
+
+echo "window front: keys, pictures, screenshot, closing and a lost display all as expected"
 exit 0
