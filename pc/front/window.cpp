@@ -360,6 +360,8 @@ std::unique_ptr<Host> make_window_host(const Options &options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // Keys are read as keys: no input method composing text from them.
+    SDL_StopTextInput();
     return std::make_unique<WindowHost>(options, std::move(window), std::move(renderer));
 }
 
