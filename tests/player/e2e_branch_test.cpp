@@ -215,8 +215,11 @@ TEST(ReadersMenu, FromTheLoopTheFirstTwoEntriesGoOnAndTheThirdEndsTheStory) {
         ASSERT_EQ(r.song_stops().size(), 1u);
         // The third entry stops the music at once; else the farewell stops it.
         uint64_t stop = r.song_stops()[0];
-        if (c.ends) EXPECT_LT(stop, 30000000u);
-        else EXPECT_GT(stop, 49000000u);
+        if (c.ends) {
+            EXPECT_LT(stop, 30000000u);
+        } else {
+            EXPECT_GT(stop, 49000000u);
+        }
     }
 }
 

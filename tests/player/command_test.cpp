@@ -1,0 +1,69 @@
+// The command table: which command word runs which command, and the cutting
+// of name operands.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "player/player.h"
+
+namespace {
+
+const char *entry(const char *command) {
+    int16_t i = FindCommand(command);
+    return i < 0 ? nullptr : COMMANDS[i].word;
+}
+
+TEST(CommandTable, WholeWordsAndLeadingLettersWithoutRegardToCase) {
+    struct Case {
+        const char *command; // as GetCommand cuts it: a word alone keeps the newline
+        const char *entry;   // null: passed over
+    } cases[] = {
+        {"PM", "PM"},       {"pm", "PM"},        {"pM", "PM"},         {"PM\n", nullptr},
+        {"TAS", "TAS"},     {"TAE", "TAE"},      {"TA", nullptr},      {"TASK", nullptr},
+        {"VR", "VR"},       {"VW", "VW"},        {"vn", "VN"},         {"GT", "GT"},
+        {"GT\n", nullptr},  {"M", "M"},          {"m", "M"},           {"M\n", nullptr},
+        {"MN", "MN"},       {"mn", "MN"},        {"MNX", nullptr},     {"CLS\n", "CLS"},
+        {"CLS", "CLS"},     {"cls\n", "CLS"},    {"CLSX", "CLS"},      {"CL\n", nullptr},
+        {"SM\n", "SM"},     {"SMILE\n", "SM"},   {"S\n", nullptr},     {"FI\n", "FI"},
+        {"FINALE\n", "FI"}, {"fo\n", "FO"},      {"FOREST", "FO"},     {"END\n", "END"},
+        {"ENDING\n", "END"}, {"end", "END"},     {"EN\n", nullptr},    {"PS", "PS"},
+        {"ps", "PS"},       {"PS\n", nullptr},   {"TS", "TS"},         {"TS\n", nullptr},
+        {"PI", "PI"},       {"PIC", nullptr},    {"SPI", "SPI"},       {"SP", nullptr},
+        {"", nullptr},      {"\n", nullptr},     {"START\n", nullptr}, {"HERE\n", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.command)));
+        const char *got = entry(c.command);
+        if (c.entry == nullptr) {
+            EXPECT_EQ(got, nullptr) << got;
+        } else {
+            ASSERT_NE(got, nullptr) << "expected " << c.entry;
+            EXPECT_STREQ(got, c.entry);
+        }
+    }
+}
+
+TEST(CopyName, EndsAtTheBlankAndCutsWhatDoesNotFit) {
+    struct Case {
+        const char *src;
+        const char *name;
+        int16_t result;
+    } cases[] = {
+        {"A.GDF ", "A.GDF", 0},
+        {"A.GDF", "A.GDF", 0},
+        {"ABCDEFGH.GDF ", "ABCDEFGH.GDF", 0},
+        {"ABCDEFGHI.GDF ", "ABCDEFGHI.GDF", 0},  // 13 characters fit 14 bytes
+        {"ABCDEFGHIJ.GDF ", "ABCDEFGHIJ.GD", -1}, // cut: no 8.3 name is 13 long
+        {"", "", 0},
+        {" A.GDF", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.src);
+        char dest[14];
+        memset(dest, 'x', sizeof dest);
+        EXPECT_EQ(CopyName(dest, c.src, sizeof dest), c.result);
+        EXPECT_STREQ(dest, c.name);
+    }
+}
+
+} // namespace
