@@ -330,6 +330,8 @@ class Probe {
             kill(pid_, SIGKILL);
             wait_for(pid_);
         }
+        std::error_code ec;
+        if (!out_.empty()) fs::remove_all(out_.parent_path(), ec);
     }
 
   private:
