@@ -21,6 +21,18 @@ static inline int vcoord(const window_t *w) {
 #endif
 }
 
+// The window's character drawers. A window the initialisation never set up
+// (no adapter for the mode) has none: drawing in it is drawing through an
+// operation that was never selected, and ends the program the same way.
+static inline int16_t hdraw(window_t *w, hancode_t *code, int16_t x, int16_t y) {
+    if (w->hputchapxy == nullptr) PutSelectError();
+    return w->hputchapxy(code, x, y);
+}
+static inline int16_t edraw(window_t *w, unsigned char c, int16_t x, int16_t y) {
+    if (w->eputchapxy == nullptr) PutSelectError();
+    return w->eputchapxy(c, x, y);
+}
+
 // The window's own extent as a text rectangle (cursor output).
 static textrect_t winrect(const window_t *w) {
     textrect_t r = {w->left, w->top, w->right, w->bottom, w->width, w->height};
@@ -68,7 +80,7 @@ void _hputsnpxy(textrect_t *rect, int16_t px, int16_t py, int16_t n, const char 
             }
             hancode_t code;
             _code->decode(&code, c, c2);
-            w->hputchapxy(&code, x, y);
+            hdraw(w, &code, x, y);
             x = (int16_t)(x + 2 * cs);
         } else if (!_noctrlcode && (c < 0x20 || c == 0x7F)) {
             switch (c) {
@@ -96,7 +108,7 @@ void _hputsnpxy(textrect_t *rect, int16_t px, int16_t py, int16_t n, const char 
                 break;
             }
         } else {
-            w->eputchapxy(c, x, y);
+            edraw(w, c, x, y);
             x = (int16_t)(x + cs);
         }
         if (eolcheck && x > rect->right && !vc) {
@@ -204,7 +216,7 @@ int16_t _hputch(unsigned char c1, unsigned char c2) {
     if (x + 2 * w->charspace - 1 > w->right) wrap(w, &rect, &x, &y);
     hancode_t code;
     _code->decode(&code, c1, c2);
-    if (w->hputchapxy(&code, x, y) == -1) return -1;
+    if (hdraw(w, &code, x, y) == -1) return -1;
     x = (int16_t)(x + 2 * w->charspace);
     if (x > w->right) wrap(w, &rect, &x, &y);
     w->apx = x;
@@ -223,11 +235,11 @@ int16_t _eputch(unsigned char c) {
         case 8:
             x = (int16_t)(x - cs);
             if (x >= w->left) {
-                if (_clearblank) w->eputchapxy(' ', x, y);
+                if (_clearblank) edraw(w, ' ', x, y);
             } else if (y - w->linespace >= w->top) {
                 y = (int16_t)(y - w->linespace);
                 x = (int16_t)(w->left + (cs > 0 ? ((w->right - w->left + 1 - cs) / cs) * cs : 0));
-                if (_clearblank) w->eputchapxy(' ', x, y);
+                if (_clearblank) edraw(w, ' ', x, y);
             } else {
                 x = w->left;
             }
@@ -250,7 +262,7 @@ int16_t _eputch(unsigned char c) {
         }
     } else {
         if (x + cs - 1 > w->right) wrap(w, &rect, &x, &y);
-        w->eputchapxy(c, x, y);
+        edraw(w, c, x, y);
         x = (int16_t)(x + cs);
         if (x > w->right) wrap(w, &rect, &x, &y);
     }

@@ -350,6 +350,18 @@ TEST_F(FatalTest, WithoutVgaTheFirstDrawingCallStopsInTextMode) {
     EXPECT_EXIT((start_hanlib(3), hhline(0, 0, 10, 1)), testing::ExitedWithCode(1), whole(kSwitch));
 }
 
+// Text is drawn by the window's drawers, which a failed initialisation never
+// set: the first character stops the program the same way.
+TEST_F(FatalTest, WithoutVgaTheFirstTextStopsInTextMode) {
+    pc::reset({.adapter = pc::Adapter::ega});
+    EXPECT_EXIT((start_hanlib(3), hprintfxy(27, 24, "%s", "Quonfield")), testing::ExitedWithCode(1),
+                whole(kSwitch));
+    EXPECT_EXIT((start_hanlib(3), hputsnxy(1, 1, -1, "\x88\x61")), testing::ExitedWithCode(1),
+                whole(kSwitch));
+    EXPECT_EXIT((start_hanlib(3), hputch('A')), testing::ExitedWithCode(1), whole(kSwitch));
+    EXPECT_EXIT((start_hanlib(3), hputch(8)), testing::ExitedWithCode(1), whole(kSwitch));
+}
+
 // In graphics mode the message waits for closehan at exit: it appears after
 // the text mode is back.
 TEST_F(FatalTest, InGraphicsModeTheMessageFollowsTheTextMode) {
