@@ -214,6 +214,19 @@ class Xserver {
             error = "Xvfb or xdotool not installed (./kit deps installs them)";
             return false;
         }
+        // Servers that others start at the same moment can get in each
+        // other's way: one that takes no clients is replaced.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (try_start()) return true;
+            stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 + 150 * attempt));
+        }
+        error = "no working Xvfb";
+        return false;
+    }
+
+  private:
+    bool try_start() {
         int fds[2];
         if (pipe(fds) != 0) return false;
         std::vector<std::string> args = {"Xvfb", "-displayfd",   "3",         "-screen",
@@ -232,25 +245,26 @@ class Xserver {
         char buf[16] = {};
         const ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
         close(fds[0]);
-        if (n <= 0) {
-            error = "Xvfb did not start";
-            return false;
-        }
+        if (n <= 0) return false;
         display_ = ":" + std::to_string(std::atoi(buf));
         setenv("DISPLAY", display_.c_str(), 1);
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 30; ++i) {
             if (std::system("xdotool getdisplaygeometry >/dev/null 2>&1") == 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        error = "Xvfb on " + display_ + " takes no clients";
         return false;
     }
-    ~Xserver() {
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             wait_for(pid_);
         }
+        pid_ = -1;
+        display_.clear();
     }
+
+  public:
+    ~Xserver() { stop(); }
 
   private:
     pid_t pid_ = -1;

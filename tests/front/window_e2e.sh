@@ -34,12 +34,25 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; for f in out*.txt err*.txt; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 
-# The server picks a free display itself and tells its number.
-Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp 3>display.txt 2>xvfb.log &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
-export DISPLAY=:$(head -1 display.txt)
+# The server picks a free display itself and tells its number. Servers that
+# others start at the same moment can get in each other's way, so one that
+# takes no clients is replaced.
+start_xvfb() {
+  rm -f display.txt
+  Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp 3>display.txt 2>xvfb.log &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+  [ -s display.txt ] || return 1
+  export DISPLAY=:$(head -1 display.txt)
+  for _ in $(seq 30); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+for attempt in 1 2 3 4 5; do
+  start_xvfb && break
+  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=
+  [ $attempt -eq 5 ] && fail "no working Xvfb: $(cat xvfb.log)"
+  sleep 0.$((RANDOM % 10))
+done
 export SDL_AUDIODRIVER=dummy
 
 # wait_for SECONDS COMMAND...: until the command succeeds.
