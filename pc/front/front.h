@@ -30,6 +30,7 @@ struct Options {
     bool fullscreen = false;   // --fullscreen
     std::string dir;           // -C DIR
     std::string title;         // "program argument" for the window title
+    bool report_heap = false;  // --fail-alloc: far-heap allocations on stderr at exit
 };
 
 // Window front (SDL2). Returns null, after one line on stderr, when no window

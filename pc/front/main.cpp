@@ -41,6 +41,9 @@ void finish() {
     if (run.midi_log_open && !run.midi_log.close(error))
         std::fprintf(stderr, "pc: --midi-log: %s\n", error.c_str());
     if (run.wav && !run.wav->write(error)) std::fprintf(stderr, "pc: --wav: %s\n", error.c_str());
+    if (run.options.report_heap)
+        std::fprintf(stderr, "pc: far heap: %ld allocations, %ld bytes in use at exit\n",
+                     pc::heap_allocations(), pc::heap_in_use());
     // A program must leave the timer as it found it, whatever way it ends.
     if (*vector_entry(8) != &pc::bios_timer_handler)
         std::fprintf(stderr, "pc: timer vector 8 left installed at exit\n");

@@ -15,7 +15,7 @@ namespace {
 
 enum class Opt {
     headless, keys, snap, max_time, wav, midi_log, soundfont, no_sound, adapter, mpu, heap, scale,
-    fullscreen, dir, help, version
+    fullscreen, dir, help, version, fail_alloc
 };
 
 struct OptionSpec {
@@ -24,6 +24,7 @@ struct OptionSpec {
     bool takes_value;
     const char *value_name;
     const char *help;
+    bool testing = false; // listed apart in --help, under "for testing"
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -43,6 +44,8 @@ constexpr OptionSpec kOptions[] = {
     {"-C", Opt::dir, true, "DIR", "run in that folder"},
     {"--help", Opt::help, false, "", "this text"},
     {"--version", Opt::version, false, "", "the version"},
+    {"--fail-alloc", Opt::fail_alloc, true, "N",
+     "make the Nth far-heap allocation fail (0: none); report the allocations at exit", true},
 };
 
 const OptionSpec *find(const std::string &name) {
@@ -143,6 +146,13 @@ bool apply(const OptionSpec &spec, const std::string &value, Options &o, std::st
         if (value.empty()) return bad("a folder name is needed");
         o.dir = value;
         break;
+    case Opt::fail_alloc: {
+        long long v;
+        if (!parse_integer(value, 0x7FFFFFFFLL, v)) return bad("a number, 0 or more");
+        o.machine.heap_fail_at = static_cast<long>(v);
+        o.report_heap = true;
+        break;
+    }
     case Opt::help:
     case Opt::version: break;
     }
@@ -213,17 +223,23 @@ std::string help_text(const dos_program_info &program) {
     std::string s;
     s += std::string("usage: ") + program.name + " [platform options] " + program.usage + "\n";
     s += std::string(program.summary) + "\n\nplatform options (before the program's own arguments):\n";
-    for (const auto &spec : kOptions) {
-        std::string left = std::string("  ") + spec.name;
-        if (spec.takes_value) left += std::string(" ") + spec.value_name;
-        if (left.size() < 24) left.resize(24, ' ');
-        else left += "  ";
-        s += left + spec.help + "\n";
-    }
+    auto list = [&s](bool testing) {
+        for (const auto &spec : kOptions) {
+            if (spec.testing != testing) continue;
+            std::string left = std::string("  ") + spec.name;
+            if (spec.takes_value) left += std::string(" ") + spec.value_name;
+            if (left.size() < 24) left.resize(24, ' ');
+            else left += "  ";
+            s += left + spec.help + "\n";
+        }
+    };
+    list(false);
     s += "\nscripted keys (--keys), separated by spaces; \"@T\" gives the key after it at\n"
          "virtual time T seconds, any other key is given at the next prompt:\n";
     s += kKeyNamesHelp;
     s += "\nIn the window, F12 saves a screenshot.\n";
+    s += "\nfor testing:\n";
+    list(true);
     s += "\nexit status: 0 normal end, 1 the program's fatal errors, 2 a bad option or\n"
          "argument, 3 scripted keys used up, 4 --max-time reached.\n";
     return s;

@@ -111,7 +111,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"--scale", "9"}, ParseStatus::error, 0},
         LineCase{{"--headless=yes"}, ParseStatus::error, 0},
         LineCase{{"--keys", "ENTER WHATEVER"}, ParseStatus::error, 0},
-        LineCase{{"--wav", ""}, ParseStatus::error, 0}));
+        LineCase{{"--wav", ""}, ParseStatus::error, 0},
+        LineCase{{"--fail-alloc", "-1"}, ParseStatus::error, 0},
+        LineCase{{"--fail-alloc", "first"}, ParseStatus::error, 0}));
+
+TEST(Options, FailAllocMakesThatAllocationFailAndAsksForTheReport) {
+    Parsed p = parse({"--fail-alloc", "7", "DEMO"});
+    ASSERT_EQ(p.result.status, ParseStatus::run) << p.result.error;
+    EXPECT_EQ(p.options.machine.heap_fail_at, 7);
+    EXPECT_TRUE(p.options.report_heap);
+    EXPECT_FALSE(parse({"DEMO"}).options.report_heap);
+    std::string h = pc::front::help_text({"storyplay", "NAME", "plays"});
+    EXPECT_LT(h.find("--fullscreen"), h.find("for testing:"));
+    EXPECT_LT(h.find("for testing:"), h.find("--fail-alloc"));
+}
 
 TEST(Options, HelpNamesTheOptionsTheProgramKeysAndScreenshotKey) {
     dos_program_info info{"storyplay", "NAME", "plays the story NAME.str"};
