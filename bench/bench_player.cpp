@@ -63,18 +63,22 @@ void message_page(benchmark::State &state, int16_t wait) {
         pc::counts_to_seconds(pc::now() - t0) / static_cast<double>(state.iterations());
 }
 
-void BM_PrintedPage(benchmark::State &state) { message_page(state, 0); }
+void BM_PrintedPage(benchmark::State &state) {
+    message_page(state, 0);
+}
 BENCHMARK(BM_PrintedPage)->Unit(benchmark::kMicrosecond);
 
-void BM_TypedPage(benchmark::State &state) { message_page(state, 1); }
+void BM_TypedPage(benchmark::State &state) {
+    message_page(state, 1);
+}
 BENCHMARK(BM_TypedPage)->Unit(benchmark::kMillisecond);
 
 void BM_MainLoopRecords(benchmark::State &state) {
     start_player();
     std::string file(STORY_HEADER_TEXT, STORY_HEADER_SIZE);
     file += (char)STORY_EOF_BYTE;
-    const char *records[] = {"VW 5 1\n", "VR 5\n", "VN 1 1\n", "A LABEL\n", "VN 2 1\n",
-                             "VW 6 2\n", "MN 0 0\n", "COMMENT\n"};
+    const char *records[] = {"VW 5 1\n", "VR 5\n",   "VN 1 1\n", "A LABEL\n",
+                             "VN 2 1\n", "VW 6 2\n", "MN 0 0\n", "COMMENT\n"};
     int n = 0;
     for (int i = 0; i < 1000; i++, n++) {
         const char *r = records[i % 8];

@@ -70,7 +70,7 @@ void MusicMenu(const char *src);     // PM file
 void MusicStopMenu(void);            // SM
 
 // ==================================================== jumps and menus
-extern int16_t MENUCOUNT; // entry chosen at the last M, -1 for ESC
+extern int16_t MENUCOUNT;       // entry chosen at the last M, -1 for ESC
 void MenuMenu(const char *src); // M count, + count entry records
 void MenuNum(const char *src);  // MN value count
 void GotoMenu(const char *src); // GT story label

@@ -18,18 +18,18 @@ TEST(CommandTable, WholeWordsAndLeadingLettersWithoutRegardToCase) {
         const char *command; // as GetCommand cuts it: a word alone keeps the newline
         const char *entry;   // null: passed over
     } cases[] = {
-        {"PM", "PM"},       {"pm", "PM"},        {"pM", "PM"},         {"PM\n", nullptr},
-        {"TAS", "TAS"},     {"TAE", "TAE"},      {"TA", nullptr},      {"TASK", nullptr},
-        {"VR", "VR"},       {"VW", "VW"},        {"vn", "VN"},         {"GT", "GT"},
-        {"GT\n", nullptr},  {"M", "M"},          {"m", "M"},           {"M\n", nullptr},
-        {"MN", "MN"},       {"mn", "MN"},        {"MNX", nullptr},     {"CLS\n", "CLS"},
-        {"CLS", "CLS"},     {"cls\n", "CLS"},    {"CLSX", "CLS"},      {"CL\n", nullptr},
-        {"SM\n", "SM"},     {"SMILE\n", "SM"},   {"S\n", nullptr},     {"FI\n", "FI"},
-        {"FINALE\n", "FI"}, {"fo\n", "FO"},      {"FOREST", "FO"},     {"END\n", "END"},
-        {"ENDING\n", "END"}, {"end", "END"},     {"EN\n", nullptr},    {"PS", "PS"},
-        {"ps", "PS"},       {"PS\n", nullptr},   {"TS", "TS"},         {"TS\n", nullptr},
-        {"PI", "PI"},       {"PIC", nullptr},    {"SPI", "SPI"},       {"SP", nullptr},
-        {"", nullptr},      {"\n", nullptr},     {"START\n", nullptr}, {"HERE\n", nullptr},
+        {"PM", "PM"},        {"pm", "PM"},      {"pM", "PM"},         {"PM\n", nullptr},
+        {"TAS", "TAS"},      {"TAE", "TAE"},    {"TA", nullptr},      {"TASK", nullptr},
+        {"VR", "VR"},        {"VW", "VW"},      {"vn", "VN"},         {"GT", "GT"},
+        {"GT\n", nullptr},   {"M", "M"},        {"m", "M"},           {"M\n", nullptr},
+        {"MN", "MN"},        {"mn", "MN"},      {"MNX", nullptr},     {"CLS\n", "CLS"},
+        {"CLS", "CLS"},      {"cls\n", "CLS"},  {"CLSX", "CLS"},      {"CL\n", nullptr},
+        {"SM\n", "SM"},      {"SMILE\n", "SM"}, {"S\n", nullptr},     {"FI\n", "FI"},
+        {"FINALE\n", "FI"},  {"fo\n", "FO"},    {"FOREST", "FO"},     {"END\n", "END"},
+        {"ENDING\n", "END"}, {"end", "END"},    {"EN\n", nullptr},    {"PS", "PS"},
+        {"ps", "PS"},        {"PS\n", nullptr}, {"TS", "TS"},         {"TS\n", nullptr},
+        {"PI", "PI"},        {"PIC", nullptr},  {"SPI", "SPI"},       {"SP", nullptr},
+        {"", nullptr},       {"\n", nullptr},   {"START\n", nullptr}, {"HERE\n", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.command)));
@@ -52,7 +52,7 @@ TEST(CopyName, EndsAtTheBlankAndCutsWhatDoesNotFit) {
         {"A.GDF ", "A.GDF", 0},
         {"A.GDF", "A.GDF", 0},
         {"ABCDEFGH.GDF ", "ABCDEFGH.GDF", 0},
-        {"ABCDEFGHI.GDF ", "ABCDEFGHI.GDF", 0},  // 13 characters fit 14 bytes
+        {"ABCDEFGHI.GDF ", "ABCDEFGHI.GDF", 0},   // 13 characters fit 14 bytes
         {"ABCDEFGHIJ.GDF ", "ABCDEFGHIJ.GD", -1}, // cut: no 8.3 name is 13 long
         {"", "", 0},
         {" A.GDF", "", 0},

@@ -15,17 +15,23 @@ bool is_farewell(const Image &img) {
 }
 
 // Variable 0 records which MN block ran.
-const std::vector<std::string> kMenuStory = {
-    "M 3", "first", "second", "third", "MN 0 1", "VW 0 10", "MN 1 1", "VW 0 11",
-    "MN 2 1", "VW 0 12", "MN -1 1", "VW 0 99"};
+const std::vector<std::string> kMenuStory = {"M 3",    "first",   "second",  "third",
+                                             "MN 0 1", "VW 0 10", "MN 1 1",  "VW 0 11",
+                                             "MN 2 1", "VW 0 12", "MN -1 1", "VW 0 99"};
 
 TEST(Menu, TheChoiceDecidesWhichMnBlockRuns) {
     struct Case {
         const char *keys;
         int var0;
-    } cases[] = {{"ENTER", 10},           {"DOWN ENTER", 11}, {"DOWN DOWN ENTER", 12},
-                 {"DOWN DOWN DOWN ENTER", 12}, {"UP ENTER", 10}, {"DOWN GDOWN ENTER", 12},
-                 {"ESC", 99},            {"DOWN ESC", 99},   {"x DOWN ENTER", 11}};
+    } cases[] = {{"ENTER", 10},
+                 {"DOWN ENTER", 11},
+                 {"DOWN DOWN ENTER", 12},
+                 {"DOWN DOWN DOWN ENTER", 12},
+                 {"UP ENTER", 10},
+                 {"DOWN GDOWN ENTER", 12},
+                 {"ESC", 99},
+                 {"DOWN ESC", 99},
+                 {"x DOWN ENTER", 11}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
         Folder f;
@@ -93,16 +99,26 @@ struct Jump {
 
 TEST(Goto, LandsAfterTheFirstRecordMatchingAllButTheLastLetterOfTheLabel) {
     const Jump cases[] = {
-        {"another file", {"VW 1 1", "GT B START", "VW 2 1"}, {"VW 3 1", "START", "VW 4 1"}, {1, 4}, {2, 3}},
+        {"another file",
+         {"VW 1 1", "GT B START", "VW 2 1"},
+         {"VW 3 1", "START", "VW 4 1"},
+         {1, 4},
+         {2, 3}},
         {"no case", {"GT b start"}, {"VW 3 1", "Start", "VW 4 1"}, {4}, {3}},
         {"one letter", {"GT B X"}, {"VW 1 1", "VW 2 1"}, {2}, {1}},
         {"A1 for A2", {"GT B A2"}, {"A1", "VW 1 1", "A2", "VW 2 1"}, {1, 2}, {}},
         {"a text line matches", {"GT B STAR"}, {"VW 1 1", "STAGE left", "VW 2 1"}, {2}, {1}},
         {"no such label", {"GT B NOPE", "VW 1 1"}, {"VW 2 1", "VW 3 1"}, {}, {1, 2, 3}},
         {"the same file again",
-         {"VW 7 1", "HERE", "VR 0", "VN 0 2", "VW 0 1", "GT A HERE", "VW 5 1"}, {}, {5, 7}, {}},
-        {"past a skipped block", {"VN 1 2", "GT B ONE", "VW 1 1", "GT B TWO"},
-         {"ONE", "VW 2 1", "TWO", "VW 3 1"}, {3}, {1, 2}},
+         {"VW 7 1", "HERE", "VR 0", "VN 0 2", "VW 0 1", "GT A HERE", "VW 5 1"},
+         {},
+         {5, 7},
+         {}},
+        {"past a skipped block",
+         {"VN 1 2", "GT B ONE", "VW 1 1", "GT B TWO"},
+         {"ONE", "VW 2 1", "TWO", "VW 3 1"},
+         {3},
+         {1, 2}},
     };
     for (const Jump &c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,10 +160,10 @@ TEST(Goto, AStoryFileThatCannotBeOpenedShowsANoticeAndEndsTheStory) {
 
 TEST(Variables, WritesTakeTheLowByteAndReadsFeedTheComparison) {
     Folder f;
-    f.story("S", {"VW 3 257", "VW 4 -1", "VW 5 9", "VR 5", "VN 9 1", "VW 6 1", "VR 4", "VN 255 1",
-                  "VW 7 1", "VR 0", "VN 256 1", "VW 8 1", "VN 1 1", "VW 9 1", "VN 1 0", "VW 10 1",
-                  "VN 1 -2", "VW 11 1", "VW 1200 7", "VR 1200", "VN 7 1", "VW 12 1", "VW 13 5",
-                  "VR 13", "VR 5000", "VN 0 1", "VW 14 1"});
+    f.story("S", {"VW 3 257", "VW 4 -1", "VW 5 9",  "VR 5",     "VN 9 1",    "VW 6 1",  "VR 4",
+                  "VN 255 1", "VW 7 1",  "VR 0",    "VN 256 1", "VW 8 1",    "VN 1 1",  "VW 9 1",
+                  "VN 1 0",   "VW 10 1", "VN 1 -2", "VW 11 1",  "VW 1200 7", "VR 1200", "VN 7 1",
+                  "VW 12 1",  "VW 13 5", "VR 13",   "VR 5000",  "VN 0 1",    "VW 14 1"});
     Result r = play(f, "S");
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.quon.size(), 1201u);
@@ -195,12 +211,9 @@ TEST(ReadersMenu, FromTheLoopTheFirstTwoEntriesGoOnAndTheThirdEndsTheStory) {
     struct Case {
         const char *keys;
         bool ends;
-    } cases[] = {{"@20 ESC ENTER ENTER", false},
-                 {"@20 ESC DOWN ENTER ENTER", false},
-                 {"@20 ESC ESC ENTER", false},
-                 {"@20 ESC DOWN DOWN ENTER", true},
-                 {"@20 ESC DOWN DOWN DOWN ENTER", true},
-                 {"@20 SPACE ENTER", false}};
+    } cases[] = {{"@20 ESC ENTER ENTER", false},         {"@20 ESC DOWN ENTER ENTER", false},
+                 {"@20 ESC ESC ENTER", false},           {"@20 ESC DOWN DOWN ENTER", true},
+                 {"@20 ESC DOWN DOWN DOWN ENTER", true}, {"@20 SPACE ENTER", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
         Folder f;
@@ -264,9 +277,9 @@ TEST(ReadersMenu, DuringTypingTheThirdEntryEndsTheProgramAtOnce) {
             // The typing went on: the whole line is on the screen at the prompt.
             ASSERT_GE(r.snaps.size(), 3u);
             const Image &page = r.snaps[r.snaps.size() - 2];
-            EXPECT_GT(page.count_not(col_x(31), row_y(26), col_x(31) + 7, row_y(26) + 15,
-                                     Rgb({0, 0, 0})),
-                      0);
+            EXPECT_GT(
+                page.count_not(col_x(31), row_y(26), col_x(31) + 7, row_y(26) + 15, Rgb({0, 0, 0})),
+                0);
         }
     }
 }

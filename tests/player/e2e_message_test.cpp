@@ -11,7 +11,8 @@ const Rgb kBlack{0, 0, 0};
 // F.GDF: three 32 x 32 frames of colours 9, 10 and 12, for slot 0 at
 // (300, 100) and slot 1 at (400, 100).
 void frames(const Folder &f) {
-    f.write("F.GDF", gdf({solid_block(32, 32, 9), solid_block(32, 32, 10), solid_block(32, 32, 12)}));
+    f.write("F.GDF",
+            gdf({solid_block(32, 32, 9), solid_block(32, 32, 10), solid_block(32, 32, 12)}));
 }
 std::vector<std::string> tas(int slot, int x) {
     std::string at = "F " + std::to_string(x) + " 100 F.GDF ";
@@ -189,16 +190,17 @@ TEST(Animation, StepsInPrintedMessagesTooButNotWhileThePromptWaits) {
         const char *keys;
         int frame; // at the last prompt
     } cases[] = {
-        {4, "ENTER", -1},                  // drawn at once: no step yet
-        {5, "ENTER ENTER", -1},            // the prompt took no time
-        {5, "@5 ENTER ENTER", 0},          // one step after a long first prompt
+        {4, "ENTER", -1},                   // drawn at once: no step yet
+        {5, "ENTER ENTER", -1},             // the prompt took no time
+        {5, "@5 ENTER ENTER", 0},           // one step after a long first prompt
         {9, "@5 ENTER @10 ENTER ENTER", 1}, // and one after the second
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
         Folder f;
         frames(f);
-        std::vector<std::string> story = join(tas(0, 300), {"PS " + std::to_string(c.lines), "$0one"});
+        std::vector<std::string> story =
+            join(tas(0, 300), {"PS " + std::to_string(c.lines), "$0one"});
         for (int i = 2; i <= c.lines; i++)
             story.push_back("line " + std::to_string(i));
         f.story("S", story);
@@ -212,11 +214,12 @@ TEST(Animation, StepsInPrintedMessagesTooButNotWhileThePromptWaits) {
 TEST(Animation, TaeSwitchesTheSlotOffAndASecondTasReloadsIt) {
     Folder f;
     frames(f);
-    f.write("G.GDF", gdf({solid_block(32, 32, 13), solid_block(32, 32, 13), solid_block(32, 32, 13)}));
-    std::vector<std::string> story = join(tas(0, 300), {"TS 1", "$0ooooo", "TAE 0", "CLS", "TS 1",
-                                                        "ooooooo", "TAS 0", "F 300 100 G.GDF 0",
-                                                        "F 300 100 G.GDF 1", "F 300 100 G.GDF 2",
-                                                        "TS 1", "$0ooo"});
+    f.write("G.GDF",
+            gdf({solid_block(32, 32, 13), solid_block(32, 32, 13), solid_block(32, 32, 13)}));
+    std::vector<std::string> story =
+        join(tas(0, 300),
+             {"TS 1", "$0ooooo", "TAE 0", "CLS", "TS 1", "ooooooo", "TAS 0", "F 300 100 G.GDF 0",
+              "F 300 100 G.GDF 1", "F 300 100 G.GDF 2", "TS 1", "$0ooo"});
     f.story("S", story);
     Result r = play(f, "S");
     ASSERT_EQ(r.snaps.size(), 4u);

@@ -64,7 +64,7 @@ TEST(VariableFile, ThatCannotBeWrittenEndsTheProgramWithTheMusicStopped) {
     f.story("S", {"PM A.MID", "VW 1 1", "VW 3000 1", "VW 2 1"});
     RunOptions o;
     o.fsize_limit = 2048; // QUON.SAV can be made, but not grow to 3001 bytes
-    o.snapshots = false; // they would not fit either
+    o.snapshots = false;  // they would not fit either
     Result r = play(f, std::vector<std::string>{"S"}, o);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Fatal error: cannot write QUON.SAV"), std::string::npos) << r.err;

@@ -31,8 +31,8 @@ TEST(Ending, EndStopsTheStoryWhateverFollowsItsFirstThreeLetters) {
     struct Case {
         const char *record;
         bool ends;
-    } cases[] = {{"END", true}, {"ENDING", true}, {"end", true}, {"End of it", true},
-                 {"XEND", false}, {"EN", false}};
+    } cases[] = {{"END", true},       {"ENDING", true}, {"end", true},
+                 {"End of it", true}, {"XEND", false},  {"EN", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record);
         Folder f;
@@ -156,12 +156,12 @@ TEST(Pictures, PiTakesItsIndexesModulo256AndNoneKeepsThePalette) {
         Rgb colour;
     } cases[] = {
         {"PI 0 0 P.GDF 0 P.PAL 0", 10, 10, kRed},
-        {"PI 0 0 P.GDF 256 P.PAL 0", 10, 10, kRed},       // picture 0
-        {"PI 100 50 P.GDF 1 P.PAL 1", 110, 60, kBlue},    // at (100, 50)
-        {"PI 100 50 P.GDF 1 P.PAL 257", 110, 60, kBlue},  // palette 1
+        {"PI 0 0 P.GDF 256 P.PAL 0", 10, 10, kRed},      // picture 0
+        {"PI 100 50 P.GDF 1 P.PAL 1", 110, 60, kBlue},   // at (100, 50)
+        {"PI 100 50 P.GDF 1 P.PAL 257", 110, 60, kBlue}, // palette 1
         {"PI 0 0 P.GDF 1 NONE 0", 10, 10, default_palette()[2]},
         {"PI 0 0 P.GDF 1 none.pal 1", 10, 10, default_palette()[2]},
-        {"pi -20 -30 P.GDF 0 P.PAL 0", 30, 40, kRed},     // absolute screen position
+        {"pi -20 -30 P.GDF 0 P.PAL 0", 30, 40, kRed}, // absolute screen position
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record);
@@ -183,7 +183,7 @@ TEST(Pictures, AMissingOrOverlongPictureNameShowsANoticeAndTheStoryGoesOn) {
         f.story("S", {std::string("PI 0 0 ") + name + " 0 P.PAL 0", "VW 1 1"});
         Result r = play(f, "S");
         EXPECT_EQ(r.status, 0);
-        ASSERT_EQ(r.snaps.size(), 2u); // the notice waited for a key
+        ASSERT_EQ(r.snaps.size(), 2u);                            // the notice waited for a key
         EXPECT_EQ(r.snaps[0].at(150, 165), default_palette()[7]); // the notice box's face
         EXPECT_EQ(r.var(1), 1);
     }
@@ -211,17 +211,41 @@ TEST(Pictures, SpiDrawsAStripPictureWithItsSecondPalette) {
 TEST(Repeatable, TwoRunsGiveTheSameSnapshotsAndMidiLog) {
     Folder f;
     pictures(f);
-    f.write("F.GDF", gdf({solid_block(32, 32, 9), solid_block(32, 32, 10), solid_block(32, 32, 12)}));
-    std::vector<Bytes> strips(4, block(640, 120, [](int x, int y) { return (x / 40 + y / 30) % 16; }));
+    f.write("F.GDF",
+            gdf({solid_block(32, 32, 9), solid_block(32, 32, 10), solid_block(32, 32, 12)}));
+    std::vector<Bytes> strips(4,
+                              block(640, 120, [](int x, int y) { return (x / 40 + y / 30) % 16; }));
     f.write("W.GDF", gdf(strips));
     Palette p = default_palette();
     f.write("W.PAL", pal({p, p, p, p}));
     f.write("A.MID", song(60, 30, 80));
     f.write("B.MID", song(67, 30, 70));
-    f.story("S", {"PM A.MID", "SPI W.GDF W.PAL", "TAS 0", "F 300 100 F.GDF 0", "F 300 100 F.GDF 1",
-                  "F 300 100 F.GDF 2", "TS 2", "$0Good morning.", "How are you?$0", "M 2", "Fine",
-                  "Tired", "MN 1 1", "VW 1 1", "VW 2 7", "VR 2", "VN 7 1", "PI 0 0 P.GDF 1 P.PAL 1",
-                  "PS 1", "A picture.", "TAE 0", "FO", "CLS", "FI", "GT T HERE", "VW 3 3"});
+    f.story("S", {"PM A.MID",
+                  "SPI W.GDF W.PAL",
+                  "TAS 0",
+                  "F 300 100 F.GDF 0",
+                  "F 300 100 F.GDF 1",
+                  "F 300 100 F.GDF 2",
+                  "TS 2",
+                  "$0Good morning.",
+                  "How are you?$0",
+                  "M 2",
+                  "Fine",
+                  "Tired",
+                  "MN 1 1",
+                  "VW 1 1",
+                  "VW 2 7",
+                  "VR 2",
+                  "VN 7 1",
+                  "PI 0 0 P.GDF 1 P.PAL 1",
+                  "PS 1",
+                  "A picture.",
+                  "TAE 0",
+                  "FO",
+                  "CLS",
+                  "FI",
+                  "GT T HERE",
+                  "VW 3 3"});
     f.story("T", {"VW 4 4", "HERE", "PM B.MID", "PS 1", "In the other file.", "SM", "END"});
 
     // A key cutting a typing delay, the TS prompt, the menu, the PS prompt, ESC

@@ -111,7 +111,8 @@ Result play(const Folder &folder, const std::vector<std::string> &args, const Ru
     std::vector<std::string> argv = {STORYPLAY, "--headless", "--no-sound", "--midi-log", log};
     if (options.snapshots) argv.insert(argv.end(), {"--snap", snaps});
     if (options.keys_given) argv.insert(argv.end(), {"--keys", options.keys});
-    if (options.max_time >= 0) argv.insert(argv.end(), {"--max-time", std::to_string(options.max_time)});
+    if (options.max_time >= 0)
+        argv.insert(argv.end(), {"--max-time", std::to_string(options.max_time)});
     argv.insert(argv.end(), options.extra.begin(), options.extra.end());
     argv.insert(argv.end(), args.begin(), args.end());
 

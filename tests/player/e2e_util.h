@@ -42,11 +42,11 @@ struct Result {
 };
 
 struct RunOptions {
-    std::string keys;       // --keys, when given
+    std::string keys; // --keys, when given
     bool keys_given = false;
-    double max_time = -1;   // --max-time, when 0 or more
-    long fsize_limit = 0;   // RLIMIT_FSIZE of the run, when above 0
-    bool snapshots = true;  // --snap
+    double max_time = -1;           // --max-time, when 0 or more
+    long fsize_limit = 0;           // RLIMIT_FSIZE of the run, when above 0
+    bool snapshots = true;          // --snap
     std::vector<std::string> extra; // more platform options
 };
 RunOptions keys(const std::string &list);
@@ -59,8 +59,12 @@ Result play(const Folder &folder, const std::vector<std::string> &args,
 Result play(const Folder &folder, const std::string &story, const RunOptions &options = {});
 
 // Text rows and columns of the player's screen (8 x 16 cells, 1-based).
-constexpr int row_y(int row) { return (row - 1) * 16; }
-constexpr int col_x(int col) { return (col - 1) * 8; }
+constexpr int row_y(int row) {
+    return (row - 1) * 16;
+}
+constexpr int col_x(int col) {
+    return (col - 1) * 8;
+}
 
 // True when text row `row` of `img` holds drawn pixels from column 2 on
 // (other than `background`), left of the page prompt's place.

@@ -30,7 +30,8 @@ Folder::~Folder() {
 
 void Folder::write(const std::string &name, const Bytes &bytes) const {
     std::ofstream f(file(name), std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     if (!f.good()) ADD_FAILURE() << "cannot write " << name;
 }
 
@@ -83,7 +84,8 @@ Bytes block(int w, int h, const std::function<int(int x, int y)> &colour) {
                 uint8_t byte = 0;
                 for (int bit = 0; bit < 8; bit++) {
                     int x = xb * 8 + bit;
-                    if (x < w && (colour(x, y) >> plane & 1)) byte |= static_cast<uint8_t>(0x80 >> bit);
+                    if (x < w && (colour(x, y) >> plane & 1))
+                        byte |= static_cast<uint8_t>(0x80 >> bit);
                 }
                 b.push_back(byte);
             }

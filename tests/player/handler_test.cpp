@@ -16,8 +16,8 @@ TEST_F(HandlerTest, NegativeCountsArePassedOverWithoutReadingARecord) {
     struct Case {
         void (*handler)(const char *);
         const char *record;
-    } cases[] = {{PrintsMenu, "PS -1"},  {TalksMenu, "TS -3"},   {PrintsMenu, "PS 40000"},
-                 {MenuMenu, "M 0"},      {MenuMenu, "M -2"},     {MenuMenu, "m 65536"}};
+    } cases[] = {{PrintsMenu, "PS -1"}, {TalksMenu, "TS -3"}, {PrintsMenu, "PS 40000"},
+                 {MenuMenu, "M 0"},     {MenuMenu, "M -2"},   {MenuMenu, "m 65536"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record);
         open_story(kLines);
@@ -101,7 +101,9 @@ TEST_F(HandlerTest, TheMenuRecordsTheChoiceAndReleasesItsEntries) {
     struct Case {
         std::vector<uint16_t> keys;
         int16_t choice;
-    } cases[] = {{{kEnter}, 0}, {{kDown, kEnter}, 1}, {{kDown, kDown, kDown, kEnter}, 2},
+    } cases[] = {{{kEnter}, 0},
+                 {{kDown, kEnter}, 1},
+                 {{kDown, kDown, kDown, kEnter}, 2},
                  {{kDown, kEsc}, -1}};
     for (const Case &c : cases) {
         open_story(kLines);
