@@ -163,7 +163,8 @@ TEST_P(ToolAllocationFailure, EveryAllocationEndsWithAMessageOrWholeFiles) {
         std::vector<std::string> now = robust::names_in(dir.path());
         if (r.status == 0) {
             for (size_t i = 0; i < tool.outputs.size(); i++)
-                EXPECT_EQ(storytest::read_file(dir.file(tool.outputs[i])), made[i]) << tool.outputs[i];
+                EXPECT_EQ(storytest::read_file(dir.file(tool.outputs[i])), made[i])
+                    << tool.outputs[i];
         } else {
             EXPECT_EQ(now, before) << "a failed conversion left files";
         }

@@ -13,16 +13,17 @@ std::string text_of(const fuzz::Bytes &b) {
 
 } // namespace
 
-Outcome run(const std::string &exe, const std::vector<std::string> &args, const std::string &dir) {
-    storytest::RunResult r = storytest::run_program(exe, args, dir);
+Outcome run(const std::string &exe, const std::vector<std::string> &args, const std::string &dir,
+            long fsize_limit) {
+    storytest::RunResult r = storytest::run_program(exe, args, dir, fsize_limit);
     Outcome out;
     out.status = r.status;
     out.out = r.out;
     out.err = r.err;
     size_t at = r.err.find("pc: far heap: ");
     if (at != std::string::npos)
-        std::sscanf(r.err.c_str() + at, "pc: far heap: %ld allocations, %ld bytes", &out.allocations,
-                    &out.in_use);
+        std::sscanf(r.err.c_str() + at, "pc: far heap: %ld allocations, %ld bytes",
+                    &out.allocations, &out.in_use);
     return out;
 }
 

@@ -21,7 +21,9 @@ struct Outcome {
     // pc's complaint about a timer not given back.
     bool timer_left() const { return err.find("pc: timer") != std::string::npos; }
 };
-Outcome run(const std::string &exe, const std::vector<std::string> &args, const std::string &dir);
+// `fsize_limit` > 0 caps the size of every file the program writes.
+Outcome run(const std::string &exe, const std::vector<std::string> &args, const std::string &dir,
+            long fsize_limit = 0);
 
 // The files the test stories name, written into `dir`: P.GDF (three
 // pictures), W.GDF (a strip picture of four small strips), P.PAL (two
