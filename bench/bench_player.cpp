@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,16 @@ struct EnterHost : pc::Host {
     void prompt() override { pc::push_key(0x1C0D); }
 } host;
 
+// The scratch folder, removed at the end.
+struct Scratch {
+    std::string dir;
+    ~Scratch() {
+        if (dir.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+} scratch;
+
 // The library as storyplay starts it, once, in a scratch folder.
 void start_player() {
     static bool started = false;
@@ -34,6 +45,7 @@ void start_player() {
     started = true;
     char dir[] = "/tmp/bench_player_XXXXXX";
     if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
+    scratch.dir = dir;
     pc::reset();
     pc::set_host(&host);
     linkhan(_stdhan_EGA_all_link);
