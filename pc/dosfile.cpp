@@ -152,7 +152,15 @@ FILE *dos_fopen(const char *name, const char *mode) {
         if (host_mode[0] == 'r') return open_text_read(path);
         return open_text_write(path, host_mode.c_str());
     }
-    return std::fopen(path.c_str(), host_mode.c_str());
+    FILE *f = std::fopen(path.c_str(), host_mode.c_str());
+    // The host opens a folder for reading; DOS opens no folder as a file.
+    struct stat st {};
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return f;
 }
 
 long filelength(int handle) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,17 @@ TEST_F(DosFileTest, NamesMatchWithoutRegardToCase) {
     }
     EXPECT_EQ(dos_fopen("STORY.TX", "rb"), nullptr);
     EXPECT_EQ(dos_fopen("", "rb"), nullptr);
+}
+
+// A folder with a file's name is not a file: a story, picture or song of
+// that name is missing, not empty.
+TEST_F(DosFileTest, AFolderDoesNotOpenAsAFile) {
+    fs::create_directory("STORY.STR");
+    for (const char *mode : {"rb", "r", "rt", "r+b", "wb"}) {
+        errno = 0;
+        EXPECT_EQ(dos_fopen("story.str", mode), nullptr) << mode;
+        EXPECT_NE(errno, 0) << mode;
+    }
 }
 
 TEST_F(DosFileTest, WritingFindsTheExistingFileOrCreatesTheNameGiven) {
