@@ -92,10 +92,10 @@ uint16_t wait_key() {
     return word;
 }
 
-// A peek: a poll that finds nothing lets time pass to the next event.
+// A peek: a poll that finds nothing lets time pass towards the next event.
 bool poll(uint16_t &word) {
     if (keyboard.peek(word)) return true;
-    skip_to_next_event();
+    skip_to_next_event(now() + kPollSkipLimit);
     return keyboard.peek(word);
 }
 

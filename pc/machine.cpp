@@ -550,7 +550,7 @@ long dos_clock(void) {
     };
     long v = value();
     if (v == m.clock_prev) {
-        pc::skip_to_next_event();
+        pc::skip_to_next_event(pc::now() + pc::kPollSkipLimit);
         v = value();
     }
     m.clock_prev = v;

@@ -60,6 +60,12 @@ void note_run_ending();
 // Costs of machine accesses, in timer counts.
 constexpr uint64_t kPortCost = 1; // about a microsecond
 constexpr uint64_t kMemCost = 0;  // display memory: charged per 4 bytes, see memory.cpp
+// An empty keyboard poll or an unchanged clock reading lets time skip towards
+// the next event, but by at most this much: a loop that waits still gets
+// there in a few cheap iterations, while a single poll between other work
+// (the player's ESC check between records) stays about as cheap as it is on
+// the machine it stands for.
+constexpr uint64_t kPollSkipLimit = kTimerHz / 4000; // a quarter of a millisecond
 // Display memory and video ROM accesses (peekb ... pokefill on A000-C7FF):
 // one count for every kDisplayBytesPerCount bytes. Conventional memory and
 // the BIOS data area cost nothing.

@@ -58,7 +58,8 @@ TEST_F(MachineTest, PeekOnEmptyBufferSetsZeroFlagAndLetsTimeSkip) {
         REGS r = int16(ax);
         EXPECT_TRUE(r.x.flags & FLAG_ZERO);
     }
-    EXPECT_GT(pc::now() - t, 1000u) << "an empty peek jumps to the next event";
+    EXPECT_GT(pc::now() - t, 100u) << "an empty peek lets time skip";
+    EXPECT_LE(pc::now() - t, 2 * (pc::kPollSkipLimit + 2 * pc::kPortCost)) << "by a bounded step";
     pc::push_key(0x1C0D);
     t = pc::now();
     REGS r = int16(0x1100);
@@ -79,7 +80,8 @@ TEST_F(MachineTest, EnhancedProbeChangesAxAndShiftFunctionsReportFlags) {
 TEST_F(MachineTest, KbhitSkipsTimeOnlyWhenNothingWaits) {
     uint64_t t = pc::now();
     EXPECT_EQ(kbhit(), 0);
-    EXPECT_GT(pc::now() - t, 1000u);
+    EXPECT_GT(pc::now() - t, 100u);
+    EXPECT_LE(pc::now() - t, pc::kPollSkipLimit + 2 * pc::kPortCost);
     pc::push_key(0x4800);
     t = pc::now();
     EXPECT_EQ(kbhit(), 1);

@@ -74,8 +74,9 @@ TEST_P(TimerRate, WaitingLoopSeesTheSameInterrupts) {
     ASSERT_LE(pc::now(), end);
     pc::spend(end - pc::now());
     EXPECT_EQ(irq_count, c.per_second);
-    // Polls skip from event to event instead of spinning count by count.
-    EXPECT_LT(polls, 3 * (c.per_second + 70));
+    // Polls skip towards each event, a bounded step at a time, instead of
+    // spinning count by count.
+    EXPECT_LT(polls, static_cast<int>(pc::kTimerHz / pc::kPollSkipLimit) + 3 * (c.per_second + 70));
 }
 
 INSTANTIATE_TEST_SUITE_P(Divisors, TimerRate,
@@ -224,7 +225,19 @@ TEST_F(TimerTest, ClockPollThatFindsNothingNewLetsTimeSkip) {
     int polls = 0;
     while (dos_clock() == c0) ++polls;
     EXPECT_GE(pc::now(), 65536u);
-    EXPECT_LT(polls, 10);
+    EXPECT_LT(polls, static_cast<int>(65536 / pc::kPollSkipLimit) + 10);
+}
+
+TEST_F(TimerTest, ASinglePollBetweenOtherWorkCostsLittleTime) {
+    // The player checks for ESC once between records; with nothing due soon
+    // that poll must not carry the program to the next retrace or tick.
+    uint64_t t0 = pc::now();
+    EXPECT_EQ(kbhit(), 0);
+    EXPECT_LE(pc::now() - t0, pc::kPollSkipLimit + 2 * pc::kPortCost);
+    t0 = pc::now();
+    dos_clock();
+    dos_clock();
+    EXPECT_LE(pc::now() - t0, pc::kPollSkipLimit + 2 * pc::kPortCost);
 }
 
 TEST_F(TimerTest, RetraceCallsTheHostAtTheRefreshRate) {
