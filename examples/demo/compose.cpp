@@ -128,44 +128,44 @@ Track instrument(const std::string &name, int channel, int program, int volume) 
     return t;
 }
 
-// The logo fanfare: bright brass and strings, slowing down at the end.
+// The logo fanfare: bright brass and strings, slowing down at the end; about
+// six seconds, so the story is not kept waiting.
 Song logo_song() {
     const uint32_t q = 96, e = q / 2;
     Song s{uint16_t(q), {}};
     Track tempo;
     tempo.name("Quonfield fanfare");
     tempo.tempo(0, 500000);
-    tempo.tempo(12 * q, 750000); // the last bar broadens
-    tempo.end(16 * q);
+    tempo.tempo(8 * q, 750000); // the last bar broadens
+    tempo.end(11 * q);
     Track brass = instrument("Trumpet", 0, 56, 100);
-    uint32_t end = play(brass, 0, 0, e, "C5/1 E5/1 G5/2 E5/1 G5/1 C6/4 r/2 A5/2 G5/2 E5/2 "
-                                        "F5/2 D5/2 G5/4 E5/4 C5/8");
+    uint32_t end = play(brass, 0, 0, e, "C5/1 E5/1 G5/2 C6/4 A5/2 G5/2 F5/1 D5/1 G5/2 E5/2 C5/4");
     brass.end(end);
     Track strings = instrument("Strings", 1, 48, 80);
-    end = play(strings, 1, 0, e, "C4+E4+G4/8 F4+A4+C5/8 G3+D4+G4/8 C4+E4+G4/8", 70);
+    end = play(strings, 1, 0, e, "C4+E4+G4/8 F4+A4+C5/8 G3+D4+G4/2 C4+E4+G4/4", 70);
     strings.end(end);
     Track timp = instrument("Timpani", 2, 47, 90);
-    end = play(timp, 2, 0, e, "C3/2 C3/2 G2/4 r/8 G2/2 G2/2 C3/4 r/8 C3/8");
+    end = play(timp, 2, 0, e, "C3/2 C3/2 G2/4 r/4 G2/2 G2/2 C3/2 r/4");
     timp.end(end);
     s.tracks = {tempo, brass, strings, timp};
     return s;
 }
 
-// The farewell tune: a music box over soft pads, a little slower at the end.
+// The farewell tune: a music box over soft pads, a little slower at the end;
+// about ten seconds.
 Song bye_song() {
     const uint32_t q = 120, e = q / 2;
     Song s{uint16_t(q), {}};
     Track tempo;
     tempo.name("Farewell");
     tempo.tempo(0, 600000);
-    tempo.tempo(16 * q, 800000);
-    tempo.end(24 * q);
+    tempo.tempo(12 * q, 800000);
+    tempo.end(16 * q);
     Track box = instrument("Music box", 0, 10, 100);
-    uint32_t end = play(box, 0, 0, e, "E5/2 D5/2 C5/2 D5/2 E5/2 E5/2 E5/4 D5/2 D5/2 D5/4 "
-                                      "E5/2 G5/2 G5/4 E5/2 D5/2 C5/2 D5/2 E5/6 r/2 C5/8");
+    uint32_t end = play(box, 0, 0, e, "E5/2 D5/2 C5/2 D5/2 E5/2 E5/2 E5/4 D5/2 D5/2 E5/2 D5/2 C5/8");
     box.end(end);
     Track pad = instrument("Pad", 1, 89, 70);
-    end = play(pad, 1, 0, e, "C4+G4/8 G3+D4/8 C4+E4/8 G3+D4/8 C4+G4/8 F3+C4/8", 60);
+    end = play(pad, 1, 0, e, "C4+G4/8 G3+D4/8 C4+E4/8 G3+D4+G4/4 C4+G4/4", 60);
     pad.end(end);
     s.tracks = {tempo, box, pad};
     return s;

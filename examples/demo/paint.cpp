@@ -186,8 +186,8 @@ void tree(Canvas &cv, int x, int ground, int size, bool fruit) {
 
 Canvas village() {
     Canvas cv;
-    cv.gradient(0, 0, W - 1, 260, SKY, PALE);
-    cv.ellipse(520, 80, 36, 36, YELLOW);
+    cv.gradient(0, 0, W - 1, 330, SKY, PALE);
+    cv.ellipse(380, 70, 34, 34, YELLOW);
     cv.polygon({{0, 300}, {120, 190}, {240, 280}, {380, 170}, {520, 260}, {639, 200}, {639, 330}, {0, 330}}, DGREEN);
     cv.gradient(0, 300, W - 1, H - 1, GREEN, DGREEN);
     cv.polygon({{300, 479}, {360, 479}, {330, 330}, {318, 330}}, WOOD);
@@ -244,12 +244,16 @@ Canvas farewell() {
     return cv;
 }
 
-// A persimmon tree for a partial picture, 160x200, on the village's grass.
+// A persimmon tree for a partial picture, 160x200: an inset in a wooden frame.
 Canvas persimmon() {
     Canvas cv;
-    cv.rect(0, 0, 159, 199, PALE);
-    cv.gradient(0, 150, 159, 199, GREEN, DGREEN);
-    tree(cv, 80, 190, 100, true);
+    cv.rect(0, 0, 159, 199, BLACK);
+    cv.rect(1, 1, 158, 198, WOOD);
+    cv.rect(6, 6, 153, 193, BROWN);
+    cv.gradient(7, 7, 152, 150, SKY, PALE);
+    cv.gradient(7, 150, 152, 192, GREEN, DGREEN);
+    tree(cv, 80, 186, 96, true);
+    cv.rect(6, 6, 153, 6, BLACK), cv.rect(6, 6, 6, 193, BLACK);
     return cv;
 }
 

@@ -1,0 +1,202 @@
+// The demo story played whole by the real storyplay, headless, with scripted
+// keys through every branch of its menus: the choice menu's two entries and
+// ESC, and the reader's ESC menu opened while a message is typed and between
+// records. Each run is checked for its exit status, its number of snapshots,
+// the variables it leaves in QUON.SAV, the songs the MIDI log shows starting
+// (against the songs' own files), and chosen snapshots against reviewed
+// pictures in tests/e2e/golden.
+//
+// When a change to the demo or the programs is meant to change the pictures,
+// tests/e2e/update-golden BUILD_DIR writes them anew (it runs this program
+// with QSK_UPDATE_GOLDEN set); look at every changed picture before
+// committing it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Message;
+
+struct Golden {
+    int snapshot; // 1 for 0001.png
+    const char *picture;
+};
+
+struct DemoRun {
+    const char *name;
+    const char *keys;
+    double max_time; // below 0: none
+    int status;
+    int snapshots;
+    int var5, var6; // the branch taken; 7 once the night scene has run
+    std::vector<const char *> songs;
+    std::vector<Golden> golden;
+};
+
+// Virtual times in the demo: the logo tune ends at about 6.3 s; the first
+// talking message is typed from about 6.3 s to 14 s; the fade-out after the
+// evening runs from about 25 s to 39 s and the night's fade-in from there
+// to about 53 s. A timed ESC at 9 s therefore opens the reader's menu while
+// the first message is typed, one at 45 s opens it after the fade-in,
+// between records. Keys for the prompts before a timed key come before it.
+const std::vector<const char *> kWholeStory = {"LOGO.MID", "VILLAGE.MID", "NIGHT.MID",
+                                                "VILLAGE.MID", "BYE.MID"};
+
+const DemoRun kRuns[] = {
+    {"ChoiceFirst_ReaderMenuWhileTypingFirstEntry",
+     "ENTER @9 ESC ENTER  ENTER ENTER ENTER  ENTER ENTER ENTER  ENTER ENTER  ENTER ENTER",
+     -1, 0, 13, 1, 7, kWholeStory,
+     {{1, "first-page.png"},
+      {2, "reader-menu-typing.png"},
+      {5, "choice-menu.png"},
+      {6, "branch-first.png"},
+      {13, "farewell.png"}}},
+    {"ChoiceSecond_ReaderMenuBetweenRecordsEscEsc",
+     "ENTER ENTER ENTER DOWN ENTER  ENTER ENTER ENTER  @45 ESC ESC  ENTER ENTER  ENTER ENTER",
+     -1, 0, 14, 2, 7, kWholeStory,
+     {{1, "first-page.png"},
+      {6, "branch-second.png"},
+      {9, "reader-menu-night.png"},
+      {10, "night-second.png"},
+      {14, "farewell.png"}}},
+    // ESC at the choice menu: neither branch runs, and the night scene's
+    // two variable-guarded lines are both passed over.
+    {"ChoiceEsc", "ENTER ENTER ENTER ESC  ENTER ENTER  ENTER  ENTER ENTER", -1, 0, 10, 0, 7,
+     kWholeStory, {{7, "night-neither.png"}}},
+    // The reader's third entry between records ends the story: the farewell
+    // screen follows at once; the night never comes.
+    {"ReaderMenuBetweenRecordsEndsStory",
+     "ENTER ENTER ENTER ENTER ENTER ENTER ENTER  @45 ESC DOWN DOWN ENTER", -1, 0, 11, 1, 0,
+     {"LOGO.MID", "VILLAGE.MID", "BYE.MID"}, {{11, "farewell.png"}}},
+    // The third entry while a message is typed ends the program at once.
+    {"ReaderMenuWhileTypingEndsProgram", "ENTER @9 ESC DOWN DOWN ENTER", -1, 1, 5, 0, 0,
+     {"LOGO.MID", "VILLAGE.MID"}, {}},
+    // A run cut short by virtual time shows the message half typed.
+    {"TypingCutByTime", "ENTER", 10, 4, 2, 0, 0, {"LOGO.MID", "VILLAGE.MID"},
+     {{2, "typing.png"}}},
+};
+
+void PrintTo(const DemoRun &r, std::ostream *os) { *os << r.name; }
+
+class DemoPlay : public ::testing::TestWithParam<DemoRun> {};
+
+TEST_P(DemoPlay, BranchesVariablesSongsAndPictures) {
+    const DemoRun &r = GetParam();
+    const std::string dir = e2e::work_folder(std::string("demo_") + r.name);
+    const std::string play = dir + "/play", snaps = dir + "/snap", log = dir + "/midi.log";
+    fs::create_directories(play);
+    e2e::copy_files(DEMO_FILES, play);
+
+    std::vector<std::string> argv = {STORYPLAY, "--headless", "--no-sound", "--snap", snaps,
+                                     "--midi-log", log, "--keys", r.keys};
+    if (r.max_time >= 0) argv.insert(argv.end(), {"--max-time", std::to_string(r.max_time)});
+    argv.push_back("DEMO");
+    std::string output;
+    int status = e2e::run(argv, play, output);
+    ASSERT_EQ(status, r.status) << output;
+    EXPECT_EQ(output.find("timer"), std::string::npos) << output;
+
+    EXPECT_EQ(e2e::count_snapshots(snaps), r.snapshots);
+
+    e2e::Bytes quon = e2e::read_file(play + "/QUON.SAV");
+    ASSERT_EQ(quon.size(), 1000u);
+    EXPECT_EQ(quon[5], r.var5) << "variable 5, the branch of the choice menu";
+    EXPECT_EQ(quon[6], r.var6) << "variable 6, set by the night scene";
+    for (size_t i = 0; i < quon.size(); i++)
+        if (i != 5 && i != 6) {
+            ASSERT_EQ(quon[i], 0) << "variable " << i;
+        }
+
+    // Each song started as its file begins: the same program and control
+    // changes, in track order; and every way out leaves the music silenced.
+    std::vector<Message> midi = e2e::read_midi_log(log);
+    auto starts = e2e::song_starts(midi);
+    ASSERT_EQ(starts.size(), r.songs.size()) << "songs started";
+    for (size_t i = 0; i < starts.size(); i++) {
+        std::string error;
+        std::vector<Message> want = e2e::smf_start(play + "/" + r.songs[i], error);
+        ASSERT_TRUE(error.empty()) << error;
+        ASSERT_FALSE(want.empty()) << r.songs[i] << " sets no instruments";
+        EXPECT_EQ(e2e::to_hex(starts[i]), e2e::to_hex(want)) << "song " << i << ", " << r.songs[i];
+    }
+    EXPECT_TRUE(e2e::ends_silenced(midi)) << "the music was not stopped at the end";
+
+    const char *update = std::getenv("QSK_UPDATE_GOLDEN");
+    for (const Golden &g : r.golden) {
+        const std::string got = snaps + "/" + e2e::snapshot_name(g.snapshot);
+        const std::string want = std::string(GOLDEN_DIR) + "/" + g.picture;
+        if (update != nullptr && *update != '\0') {
+            fs::copy_file(got, std::string(update) + "/" + g.picture,
+                          fs::copy_options::overwrite_existing);
+            continue;
+        }
+        e2e::Image a = e2e::read_png(got), b = e2e::read_png(want);
+        ASSERT_GT(a.width, 0) << "cannot read " << got;
+        ASSERT_GT(b.width, 0) << "cannot read " << want;
+        e2e::Difference d = e2e::compare(a, b);
+        EXPECT_TRUE(!d.sizes_differ && d.pixels == 0)
+            << "snapshot " << g.snapshot << " (" << got << ") differs from golden " << g.picture
+            << ": " << e2e::describe(d)
+            << ". If the change is meant, run tests/e2e/update-golden BUILD_DIR and look at "
+               "the pictures before committing them.";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoPlay, ::testing::ValuesIn(kRuns),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+uint32_t le(const e2e::Bytes &b, size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; i--)
+        v = v << 8 | b[at + i];
+    return v;
+}
+
+// What ./kit demo does on a machine without a display: the run script makes
+// the demo's files and plays the whole story headless, leaving the pictures,
+// a WAV of the music as long as the run, and the MIDI log where it says.
+TEST(DemoRunScript, PlaysHeadlessWithoutADisplay) {
+    const std::string dir = e2e::work_folder("run_script");
+    std::string output;
+    int status = e2e::run({std::string(SOURCE_DIR) + "/examples/demo/run", BUILD_DIR, dir}, dir,
+                          output, {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_EQ(status, 0) << output;
+    const std::string result = dir + "/headless";
+    EXPECT_NE(output.find("No display"), std::string::npos) << output;
+    EXPECT_NE(output.find(result + "/snapshots/ (12 pictures)"), std::string::npos) << output;
+    EXPECT_NE(output.find(result + "/demo.wav"), std::string::npos) << output;
+    EXPECT_EQ(e2e::count_snapshots(result + "/snapshots"), 12);
+    EXPECT_EQ(e2e::read_file(dir + "/QUON.SAV").at(6), 7);
+
+    std::vector<Message> midi = e2e::read_midi_log(result + "/midi.log");
+    ASSERT_FALSE(midi.empty());
+    EXPECT_EQ(e2e::song_starts(midi).size(), 5u);
+    const double end = static_cast<double>(midi.back().us) / 1e6;
+
+    e2e::Bytes wav = e2e::read_file(result + "/demo.wav");
+    ASSERT_GT(wav.size(), 44u);
+    ASSERT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    ASSERT_EQ(std::string(wav.begin() + 8, wav.begin() + 12), "WAVE");
+    const uint32_t byte_rate = le(wav, 28, 4), bits = le(wav, 34, 2);
+    ASSERT_EQ(bits, 16u);
+    ASSERT_GT(byte_rate, 0u);
+    const double seconds = static_cast<double>(wav.size() - 44) / byte_rate;
+    EXPECT_NEAR(seconds, end, 2.0) << "the WAV should last as long as the run";
+    int loud = 0;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2)
+        if (std::abs(static_cast<int16_t>(le(wav, i, 2))) > 2000) loud++;
+    EXPECT_GT(loud, 44100) << "the WAV is all but silent";
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The demo in a real window (Xvfb, no sound device), played with keys typed by
+# xdotool as a reader would:
+#  1. ESC cuts the logo tune short once the logo is on the screen;
+#  2. spaces hurry the typing and turn the pages until the choice menu shows:
+#     the window's top-left corner then holds the menu box exactly as the
+#     reviewed picture golden/choice-menu.png has it;
+#  3. Enter takes the first entry; ESC while the next message is typed opens
+#     the reader's menu (compared with golden/reader-menu-typing.png);
+#  4. Down, Down, Enter takes its last entry, which ends the program at once
+#     with status 1, the music stopped and the timer given back.
+# Usage: window_demo.sh STORYPLAY DEMO_FILES GOLDEN_DIR WORKDIR
+# Exit status 77 (skipped) only when Xvfb, xdotool or ImageMagick are missing.
+set -u
+abs() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+storyplay=$(abs "$1") files=$(abs "$2") golden=$(abs "$3") work=$(abs "$4")
+
+for tool in Xvfb xdotool import compare convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (./kit deps installs it)"
+    exit 77
+  fi
+done
+
+rm -rf "$work" && mkdir -p "$work/play" && cd "$work" || exit 1
+cp "$files"/*.GDF "$files"/*.PAL "$files"/*.MID "$files"/*.str play/ || exit 1
+xvfb_pid= play_pid= keys_pid=
+cleanup() {
+  [ -n "$keys_pid" ] && kill "$keys_pid" 2>/dev/null
+  [ -n "$play_pid" ] && kill "$play_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; for f in out.txt err.txt; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
+
+# The server picks a free display itself and tells its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.log &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
+export DISPLAY=:$(head -1 display.txt)
+export SDL_AUDIODRIVER=dummy
+
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+  local n=$(( $1 * 10 )); shift
+  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+exited() { ! kill -0 "$play_pid" 2>/dev/null; }
+shoot() { import -window "$wid" shot.png 2>/dev/null; }
+# The window's picture is not (nearly) black.
+something_shown() {
+  shoot || return 1
+  [ "$(convert shot.png -format '%[fx:mean>0.02]' info:)" = 1 ]
+}
+# shows GOLDEN W H: the window's top-left WxH pixels are those of the golden picture.
+shows() {
+  shoot || return 1
+  convert shot.png -crop "$2x$3+0+0" +repage got.png &&
+    convert "$golden/$1" -crop "$2x$3+0+0" +repage want.png || return 1
+  [ "$(compare -metric AE got.png want.png null: 2>&1)" = 0 ]
+}
+
+"$storyplay" --scale 1 -C play DEMO >out.txt 2>err.txt &
+play_pid=$!
+wait_for 20 sh -c 'xdotool search --name "^storyplay" >wid.txt' || fail "no storyplay window"
+wid=$(head -1 wid.txt)
+geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "640x480" ] || fail "window is $geometry, want 640x480"
+xdotool mousemove --window "$wid" 100 100
+xdotool windowfocus "$wid"
+
+# 1. The logo, then ESC.
+wait_for 10 something_shown || fail "the logo screen never showed"
+xdotool key Escape
+
+# 2. Spaces (fast typing, page turns; a menu ignores them) until the choice
+#    menu's box (161x65 pixels from the corner) shows.
+xdotool key --delay 25 $(printf 'space %.0s' $(seq 1200)) &
+keys_pid=$!
+wait_for 25 shows choice-menu.png 161 65 || fail "the choice menu never showed"
+kill "$keys_pid" 2>/dev/null; wait "$keys_pid" 2>/dev/null; keys_pid=
+sleep 0.3
+shows choice-menu.png 161 65 || fail "the choice menu went away before Enter"
+
+# 3. The first entry, then ESC while its answer is typed: the reader's menu
+#    (121x81 pixels).
+xdotool key Return
+sleep 0.6
+xdotool key Escape
+wait_for 10 shows reader-menu-typing.png 121 81 || fail "the reader's menu never showed"
+
+# 4. Its last entry ends the program at once.
+xdotool key --delay 100 Down Down Return
+wait_for 10 exited || fail "the reader's last entry did not end the program"
+wait "$play_pid"; status=$?; play_pid=
+[ $status -eq 1 ] || fail "exit status $status, want 1 (ended while a message was typed)"
+grep -q 'timer' err.txt && fail "timer not given back"
+[ "$(od -An -tu1 -j5 -N1 play/QUON.SAV | tr -d ' ')" = 1 ] || fail "variable 5 is not 1 (first entry)"
+echo "demo in a window: logo cut short, choice menu, reader's menu and its end as expected"
+exit 0
