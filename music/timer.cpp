@@ -11,6 +11,11 @@
 #define PIC_EOI 0x20
 #define COUNTS_PER_BIOS_TICK 65536L
 #define COUNTS_PER_MS 1193L
+// The shortest tick we program: a tenth of a millisecond. At a few counts a
+// tick the handler alone takes as long as the tick, so the interrupts would
+// follow one another without a gap and the program would never run again
+// until the song ends (a fine division at a fast tempo asks for 1).
+#define MIN_TIMER_DIVISOR 119
 
 isr_t oldTimerINT8;
 int32_t oldTimerTick;
@@ -75,6 +80,7 @@ void setTimer0(int32_t divisor) {
     oldTimerTick = 0;
     // A negative divisor (a negative speed) is treated as 0, the standard rate.
     if (divisor < 0) divisor = 0;
+    if (divisor > 0 && divisor < MIN_TIMER_DIVISOR) divisor = MIN_TIMER_DIVISOR;
     MP.timer0Divisor = divisor != 0 ? divisor : 65536;
     if (MP.timer0Divisor > 65536) {
         MP.timer0Divisor = 65536;

@@ -32,6 +32,8 @@ TEST_F(Timer, TempoBecomesTheTimerDivisor) {
         {250000, 96, 3106, 3106}, {1000000, 1, 65536, 1193000}, // count 0
         {999, 96, 65536, 65536},                                // under a millisecond
         {0, 96, 65536, 65536},    {16777215, 1, 65536, 20014961},
+        {40000, 24576, 119, 1},   {100000, 1000, 119, 119}, // the shortest tick
+        {100000, 1003, 119, 118}, {100000, 990, 120, 120},
     };
     for (const Case &c : cases) {
         MP.tickPerQNote = c.ticks;
@@ -97,6 +99,22 @@ TEST_F(Timer, SpeedFactorScalesEveryDivisorUntilTheClamp) {
     playSong(smf::file(0, 96, {t}));
     EXPECT_EQ(speedMidiPlay, 100);
     EXPECT_EQ(pc::timer_divisor(), 6213u);
+}
+
+// A tempo and division asking for a tick of a count or two: the main line
+// still gets the machine between the interrupts, so the story (and a time
+// limit) goes on while the song plays.
+TEST_F(Timer, TheProgramRunsOnBetweenTheInterruptsOfTheFastestSong) {
+    Track t;
+    t.tempo(0, 40000).ev(0, {0x90, 0x40, 0x40}).ev(200000, {0x80, 0x40, 0x00}).end();
+    playSong(smf::file(0, 24576, {t}));
+    ASSERT_EQ(pc::timer_divisor(), 119u);
+    for (int call = 0; call < 1000; call++) {
+        uint64_t before = pc::now();
+        kbhit();
+        ASSERT_LT(pc::now() - before, 2000u) << "call " << call << " waited for the interrupts";
+    }
+    EXPECT_EQ(flagMidiPlay, 1);
 }
 
 TEST_F(Timer, TimeOfDayKeepsItsRateWhileASongPlays) {
