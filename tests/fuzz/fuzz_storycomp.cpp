@@ -46,11 +46,11 @@ bool plain_lines(const std::string &text, bool utf8, std::vector<std::string> &l
         if (c == 0x00 || c == 0x10) return false;
         if (utf8 && c >= 0x80) return false; // converted: lengths change
         line.push_back(ch);
+        if (line.size() > 254) return false; // its newline included
         if (ch == '\n') {
             lines.push_back(line);
             line.clear();
         }
-        if (line.size() > 254) return false;
     }
     if (!line.empty()) lines.push_back(line);
     return true;
