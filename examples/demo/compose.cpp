@@ -26,8 +26,10 @@ struct Track {
         uint8_t buf[5];
         int n = 0;
         buf[n++] = d & 0x7F;
-        while (d >>= 7) buf[n++] = 0x80 | (d & 0x7F);
-        while (n--) bytes.push_back(buf[n]);
+        while (d >>= 7)
+            buf[n++] = 0x80 | (d & 0x7F);
+        while (n--)
+            bytes.push_back(buf[n]);
     }
     void event(uint32_t tick, std::initializer_list<uint8_t> data) {
         delta(tick);
@@ -55,8 +57,14 @@ int note_number(const std::string &name) {
     if (letter < 'a' || letter > 'g') return -1;
     int n = base[letter - 'a'];
     size_t i = 1;
-    if (i < name.size() && name[i] == '#') { n++; i++; }
-    if (i < name.size() && name[i] == 'b') { n--; i++; }
+    if (i < name.size() && name[i] == '#') {
+        n++;
+        i++;
+    }
+    if (i < name.size() && name[i] == 'b') {
+        n--;
+        i++;
+    }
     int octave = std::atoi(name.c_str() + i);
     return (octave + 1) * 12 + n;
 }
@@ -76,7 +84,8 @@ uint32_t play(Track &t, int channel, uint32_t start, uint32_t eighth, const std:
             std::vector<int> chord;
             std::istringstream parts(notes);
             std::string part;
-            while (std::getline(parts, part, '+')) chord.push_back(note_number(part));
+            while (std::getline(parts, part, '+'))
+                chord.push_back(note_number(part));
             for (int n : chord)
                 t.event(tick, {uint8_t(0x90 | channel), uint8_t(n), uint8_t(velocity)});
             for (int n : chord)
@@ -162,7 +171,8 @@ Song bye_song() {
     tempo.tempo(12 * q, 800000);
     tempo.end(16 * q);
     Track box = instrument("Music box", 0, 10, 100);
-    uint32_t end = play(box, 0, 0, e, "E5/2 D5/2 C5/2 D5/2 E5/2 E5/2 E5/4 D5/2 D5/2 E5/2 D5/2 C5/8");
+    uint32_t end =
+        play(box, 0, 0, e, "E5/2 D5/2 C5/2 D5/2 E5/2 E5/2 E5/4 D5/2 D5/2 E5/2 D5/2 C5/8");
     box.end(end);
     Track pad = instrument("Pad", 1, 89, 70);
     end = play(pad, 1, 0, e, "C4+G4/8 G3+D4/8 C4+E4/8 G3+D4+G4/4 C4+G4/4", 60);
@@ -198,7 +208,8 @@ Song village_song() {
     koto.end(end);
     Track drum = instrument("Drum", 9, 0, 90);
     std::string pattern;
-    for (int bar = 0; bar < 16; bar++) pattern += "C2/2 r/2 F#2/1 F#2/1 D2/2 ";
+    for (int bar = 0; bar < 16; bar++)
+        pattern += "C2/2 r/2 F#2/1 F#2/1 D2/2 ";
     end = play(drum, 9, 0, e, pattern, 70);
     drum.end(end);
     s.tracks = {tempo, flute, koto, drum};
@@ -215,8 +226,9 @@ Song night_song() {
     tempo.tempo(12 * q, 900000);
     tempo.end(16 * q);
     Track celesta = instrument("Celesta", 0, 8, 90);
-    uint32_t end = play(celesta, 0, 0, e, "A5/2 E5/2 C5/2 E5/2 G5/4 E5/4 F5/2 C5/2 A4/2 C5/2 "
-                                          "E5/8 D5/2 B4/2 G4/2 B4/2 A4/8");
+    uint32_t end = play(celesta, 0, 0, e,
+                        "A5/2 E5/2 C5/2 E5/2 G5/4 E5/4 F5/2 C5/2 A4/2 C5/2 "
+                        "E5/8 D5/2 B4/2 G4/2 B4/2 A4/8");
     celesta.end(end);
     Track strings = instrument("Strings", 1, 49, 70);
     end = play(strings, 1, 0, e, "A3+E4/8 F3+C4/8 G3+D4/8 A3+E4/8", 60);

@@ -44,10 +44,12 @@ const std::array<std::array<uint8_t, 3>, 16> kPalette = {{
     {252, 252, 252}, // 15 white
 }};
 
+// clang-format off
 enum Colour : uint8_t {
     BLACK, NIGHT, SKY, PALE, RED, ORANGE, BROWN, LGREY,
     DGREY, DGREEN, GREEN, YELLOW, SKIN, PINK, WOOD, WHITE
 };
+// clang-format on
 
 struct Canvas {
     std::vector<uint8_t> px = std::vector<uint8_t>(W * H, BLACK);
@@ -57,7 +59,8 @@ struct Canvas {
     }
     void rect(int x1, int y1, int x2, int y2, uint8_t c) {
         for (int y = y1; y <= y2; y++)
-            for (int x = x1; x <= x2; x++) set(x, y, c);
+            for (int x = x1; x <= x2; x++)
+                set(x, y, c);
     }
     void ellipse(int cx, int cy, int rx, int ry, uint8_t c) {
         for (int y = -ry; y <= ry; y++)
@@ -75,7 +78,8 @@ struct Canvas {
     // Filled polygon by scan lines (even-odd rule).
     void polygon(const std::vector<std::pair<int, int>> &pts, uint8_t c) {
         int ymin = H, ymax = -1;
-        for (auto [x, y] : pts) ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+        for (auto [x, y] : pts)
+            ymin = std::min(ymin, y), ymax = std::max(ymax, y);
         for (int y = std::max(ymin, 0); y <= std::min(ymax, H - 1); y++) {
             std::vector<double> xs;
             for (size_t i = 0; i < pts.size(); i++) {
@@ -100,10 +104,12 @@ struct Canvas {
     }
     // Vertical blend from colour a to colour b with an ordered 4x4 dither.
     void gradient(int x1, int y1, int x2, int y2, uint8_t a, uint8_t b) {
-        static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+        static const int bayer[4][4] = {
+            {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
         for (int y = y1; y <= y2; y++) {
             int level = (y - y1) * 17 / std::max(1, y2 - y1 + 1);
-            for (int x = x1; x <= x2; x++) set(x, y, bayer[y & 3][x & 3] < level ? b : a);
+            for (int x = x1; x <= x2; x++)
+                set(x, y, bayer[y & 3][x & 3] < level ? b : a);
         }
     }
 };
@@ -123,10 +129,11 @@ void write_pcx(const std::string &path, const Canvas &cv, bool dark_palette = fa
     put16(12, 96);
     put16(14, 96);
     for (int i = 0; i < 16; i++)
-        for (int k = 0; k < 3; k++) out[16 + i * 3 + k] = dark_palette ? 0 : kPalette[i][k];
-    out[65] = 4;           // planes
-    put16(66, W / 8);      // bytes per plane line
-    put16(68, 1);          // colour palette
+        for (int k = 0; k < 3; k++)
+            out[16 + i * 3 + k] = dark_palette ? 0 : kPalette[i][k];
+    out[65] = 4;      // planes
+    put16(66, W / 8); // bytes per plane line
+    put16(68, 1);     // colour palette
     for (int y = 0; y < H; y++) {
         for (int plane = 0; plane < 4; plane++) {
             std::vector<uint8_t> line(W / 8, 0);
@@ -134,7 +141,8 @@ void write_pcx(const std::string &path, const Canvas &cv, bool dark_palette = fa
                 if (cv.px[y * W + x] & (1 << plane)) line[x / 8] |= uint8_t(0x80 >> (x % 8));
             for (size_t i = 0; i < line.size();) {
                 size_t run = 1;
-                while (i + run < line.size() && line[i + run] == line[i] && run < 63) run++;
+                while (i + run < line.size() && line[i + run] == line[i] && run < 63)
+                    run++;
                 if (run > 1 || (line[i] & 0xC0) == 0xC0) out.push_back(uint8_t(0xC0 | run));
                 out.push_back(line[i]);
                 i += run;
@@ -180,15 +188,24 @@ void tree(Canvas &cv, int x, int ground, int size, bool fruit) {
     cv.ellipse(x - size / 4, ground - size * 11 / 8, size / 3, size / 4, GREEN);
     if (fruit)
         for (int i = 0; i < 9; i++)
-            cv.ellipse(x - size / 2 + (i * 37) % size, ground - size * 5 / 4 + (i * 23) % (size / 2) - size / 4,
-                       size / 20 + 2, size / 20 + 2, ORANGE);
+            cv.ellipse(x - size / 2 + (i * 37) % size,
+                       ground - size * 5 / 4 + (i * 23) % (size / 2) - size / 4, size / 20 + 2,
+                       size / 20 + 2, ORANGE);
 }
 
 Canvas village() {
     Canvas cv;
     cv.gradient(0, 0, W - 1, 330, SKY, PALE);
     cv.ellipse(380, 70, 34, 34, YELLOW);
-    cv.polygon({{0, 300}, {120, 190}, {240, 280}, {380, 170}, {520, 260}, {639, 200}, {639, 330}, {0, 330}}, DGREEN);
+    cv.polygon({{0, 300},
+                {120, 190},
+                {240, 280},
+                {380, 170},
+                {520, 260},
+                {639, 200},
+                {639, 330},
+                {0, 330}},
+               DGREEN);
     cv.gradient(0, 300, W - 1, H - 1, GREEN, DGREEN);
     cv.polygon({{300, 479}, {360, 479}, {330, 330}, {318, 330}}, WOOD);
     house(cv, 60, 340, 160, DGREY, false);
@@ -210,7 +227,8 @@ Canvas night() {
     }
     cv.ellipse(120, 90, 40, 40, PALE);
     cv.ellipse(138, 80, 36, 36, NIGHT);
-    cv.polygon({{0, 320}, {160, 230}, {300, 300}, {460, 220}, {639, 290}, {639, 479}, {0, 479}}, BLACK);
+    cv.polygon({{0, 320}, {160, 230}, {300, 300}, {460, 220}, {639, 290}, {639, 479}, {0, 479}},
+               BLACK);
     house(cv, 220, 360, 200, DGREY, true);
     tree(cv, 90, 380, 60, false);
     cv.gradient(0, 389, W - 1, H - 1, BLACK, BLACK);
@@ -228,7 +246,8 @@ Canvas logo() {
     cv.ring(200, 140, 76, 94, YELLOW);
     cv.line(250, 190, 310, 260, 18, ORANGE);
     cv.line(252, 192, 306, 254, 8, YELLOW);
-    for (int i = 0; i < 5; i++) cv.ellipse(150 + i * 25, 140, 8, 8, i == 2 ? RED : WHITE);
+    for (int i = 0; i < 5; i++)
+        cv.ellipse(150 + i * 25, 140, 8, 8, i == 2 ? RED : WHITE);
     return cv;
 }
 
@@ -238,7 +257,8 @@ Canvas farewell() {
     cv.gradient(0, 0, 365, 150, ORANGE, PINK);
     cv.ellipse(183, 150, 50, 50, YELLOW);
     cv.gradient(0, 150, 365, 249, NIGHT, BLACK);
-    for (int y = 160; y < 250; y += 9) cv.rect(183 - (y - 140) / 3, y, 183 + (y - 140) / 3, y + 1, ORANGE);
+    for (int y = 160; y < 250; y += 9)
+        cv.rect(183 - (y - 140) / 3, y, 183 + (y - 140) / 3, y + 1, ORANGE);
     cv.polygon({{0, 150}, {60, 110}, {120, 150}}, BROWN);
     cv.polygon({{250, 150}, {320, 100}, {365, 130}, {365, 150}}, BROWN);
     return cv;
@@ -290,7 +310,8 @@ int main(int argc, char **argv) {
     write_pcx(dir + "/VILLAGE.pcx", village());
     write_pcx(dir + "/NIGHT.pcx", night());
     write_pcx(dir + "/TREE.pcx", persimmon());
-    for (int i = 0; i < 3; i++) write_pcx(dir + "/FACE" + std::to_string(i) + ".pcx", face(i));
+    for (int i = 0; i < 3; i++)
+        write_pcx(dir + "/FACE" + std::to_string(i) + ".pcx", face(i));
     write_pcx(dir + "/BLACK.pcx", Canvas{}, true);
     return 0;
 }

@@ -47,43 +47,51 @@ struct DemoRun {
 // the first message is typed, one at 45 s opens it after the fade-in,
 // between records. Keys for the prompts before a timed key come before it.
 const std::vector<const char *> kWholeStory = {"LOGO.MID", "VILLAGE.MID", "NIGHT.MID",
-                                                "VILLAGE.MID", "BYE.MID"};
+                                               "VILLAGE.MID", "BYE.MID"};
 
+// clang-format off
 const DemoRun kRuns[] = {
-    {"ChoiceFirst_ReaderMenuWhileTypingFirstEntry",
-     "ENTER @9 ESC ENTER  ENTER ENTER ENTER  ENTER ENTER ENTER  ENTER ENTER  ENTER ENTER",
-     -1, 0, 13, 1, 7, kWholeStory,
-     {{1, "first-page.png"},
-      {2, "reader-menu-typing.png"},
-      {5, "choice-menu.png"},
-      {6, "branch-first.png"},
-      {13, "farewell.png"}}},
-    {"ChoiceSecond_ReaderMenuBetweenRecordsEscEsc",
-     "ENTER ENTER ENTER DOWN ENTER  ENTER ENTER ENTER  @45 ESC ESC  ENTER ENTER  ENTER ENTER",
-     -1, 0, 14, 2, 7, kWholeStory,
-     {{1, "first-page.png"},
-      {6, "branch-second.png"},
-      {9, "reader-menu-night.png"},
-      {10, "night-second.png"},
-      {14, "farewell.png"}}},
+    {.name = "ChoiceFirst_ReaderMenuWhileTypingFirstEntry",
+     .keys = "ENTER @9 ESC ENTER  ENTER ENTER ENTER  ENTER ENTER ENTER  ENTER ENTER  ENTER ENTER",
+     .max_time = -1, .status = 0, .snapshots = 13, .var5 = 1, .var6 = 7, .songs = kWholeStory,
+     .golden = {{1, "first-page.png"}, {2, "reader-menu-typing.png"}, {5, "choice-menu.png"},
+                {6, "branch-first.png"}, {13, "farewell.png"}}},
+    {.name = "ChoiceSecond_ReaderMenuBetweenRecordsEscEsc",
+     .keys = "ENTER ENTER ENTER DOWN ENTER  ENTER ENTER ENTER  @45 ESC ESC  ENTER ENTER  ENTER ENTER",
+     .max_time = -1, .status = 0, .snapshots = 14, .var5 = 2, .var6 = 7, .songs = kWholeStory,
+     .golden = {{1, "first-page.png"}, {6, "branch-second.png"}, {9, "reader-menu-night.png"},
+                {10, "night-second.png"}, {14, "farewell.png"}}},
     // ESC at the choice menu: neither branch runs, and the night scene's
     // two variable-guarded lines are both passed over.
-    {"ChoiceEsc", "ENTER ENTER ENTER ESC  ENTER ENTER  ENTER  ENTER ENTER", -1, 0, 10, 0, 7,
-     kWholeStory, {{7, "night-neither.png"}}},
+    {.name = "ChoiceEsc",
+     .keys = "ENTER ENTER ENTER ESC  ENTER ENTER  ENTER  ENTER ENTER",
+     .max_time = -1, .status = 0, .snapshots = 10, .var5 = 0, .var6 = 7, .songs = kWholeStory,
+     .golden = {{7, "night-neither.png"}}},
     // The reader's third entry between records ends the story: the farewell
     // screen follows at once; the night never comes.
-    {"ReaderMenuBetweenRecordsEndsStory",
-     "ENTER ENTER ENTER ENTER ENTER ENTER ENTER  @45 ESC DOWN DOWN ENTER", -1, 0, 11, 1, 0,
-     {"LOGO.MID", "VILLAGE.MID", "BYE.MID"}, {{11, "farewell.png"}}},
+    {.name = "ReaderMenuBetweenRecordsEndsStory",
+     .keys = "ENTER ENTER ENTER ENTER ENTER ENTER ENTER  @45 ESC DOWN DOWN ENTER",
+     .max_time = -1, .status = 0, .snapshots = 11, .var5 = 1, .var6 = 0,
+     .songs = {"LOGO.MID", "VILLAGE.MID", "BYE.MID"},
+     .golden = {{11, "farewell.png"}}},
     // The third entry while a message is typed ends the program at once.
-    {"ReaderMenuWhileTypingEndsProgram", "ENTER @9 ESC DOWN DOWN ENTER", -1, 1, 5, 0, 0,
-     {"LOGO.MID", "VILLAGE.MID"}, {}},
+    {.name = "ReaderMenuWhileTypingEndsProgram",
+     .keys = "ENTER @9 ESC DOWN DOWN ENTER",
+     .max_time = -1, .status = 1, .snapshots = 5, .var5 = 0, .var6 = 0,
+     .songs = {"LOGO.MID", "VILLAGE.MID"},
+     .golden = {}},
     // A run cut short by virtual time shows the message half typed.
-    {"TypingCutByTime", "ENTER", 10, 4, 2, 0, 0, {"LOGO.MID", "VILLAGE.MID"},
-     {{2, "typing.png"}}},
+    {.name = "TypingCutByTime",
+     .keys = "ENTER",
+     .max_time = 10, .status = 4, .snapshots = 2, .var5 = 0, .var6 = 0,
+     .songs = {"LOGO.MID", "VILLAGE.MID"},
+     .golden = {{2, "typing.png"}}},
 };
+// clang-format on
 
-void PrintTo(const DemoRun &r, std::ostream *os) { *os << r.name; }
+void PrintTo(const DemoRun &r, std::ostream *os) {
+    *os << r.name;
+}
 
 class DemoPlay : public ::testing::TestWithParam<DemoRun> {};
 
@@ -94,8 +102,8 @@ TEST_P(DemoPlay, BranchesVariablesSongsAndPictures) {
     fs::create_directories(play);
     e2e::copy_files(DEMO_FILES, play);
 
-    std::vector<std::string> argv = {STORYPLAY, "--headless", "--no-sound", "--snap", snaps,
-                                     "--midi-log", log, "--keys", r.keys};
+    std::vector<std::string> argv = {STORYPLAY,    "--headless", "--no-sound", "--snap", snaps,
+                                     "--midi-log", log,          "--keys",     r.keys};
     if (r.max_time >= 0) argv.insert(argv.end(), {"--max-time", std::to_string(r.max_time)});
     argv.push_back("DEMO");
     std::string output;

@@ -30,7 +30,9 @@ struct ExampleRun {
     int var1; // 1 when the reader chose the first entry
 };
 
-void PrintTo(const ExampleRun &r, std::ostream *os) { *os << r.name; }
+void PrintTo(const ExampleRun &r, std::ostream *os) {
+    *os << r.name;
+}
 
 class ReadmeExamplePlay : public ::testing::TestWithParam<ExampleRun> {};
 

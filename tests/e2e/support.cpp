@@ -156,7 +156,8 @@ std::vector<Message> read_midi_log(const std::string &path) {
     while (lines >> us >> hex) {
         uint8_t b = static_cast<uint8_t>(std::stoul(hex, nullptr, 16));
         if (b >= 0xF8) continue; // real-time bytes stand alone
-        bool complete = !out.empty() && out.back().bytes.size() == 1 + data_length(out.back().bytes[0]);
+        bool complete =
+            !out.empty() && out.back().bytes.size() == 1 + data_length(out.back().bytes[0]);
         if (b & 0x80) {
             running = b;
             out.push_back({us, {b}});
@@ -228,7 +229,8 @@ struct Reader {
     }
     uint32_t be(int n) {
         uint32_t v = 0;
-        while (n--) v = v << 8 | byte();
+        while (n--)
+            v = v << 8 | byte();
         return v;
     }
     uint32_t vlq() {

@@ -62,8 +62,8 @@ std::vector<Message> read_midi_log(const std::string &path);
 
 // What a song sent when it started: the player sets every channel's volume
 // to 127 (control 7) first; what follows up to the song's first note-off (or
-// the song's end, all sound off, when it is stopped sooner) is the start. Each element holds the program changes and control changes of
-// one start, in the order they were sent.
+// the song's end, all sound off, when it is stopped sooner) is the start. Each element holds the
+// program changes and control changes of one start, in the order they were sent.
 std::vector<std::vector<Message>> song_starts(const std::vector<Message> &log);
 // Whether the log ends with all sound off on each of the 16 channels.
 bool ends_silenced(const std::vector<Message> &log);
