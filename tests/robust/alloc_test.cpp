@@ -114,6 +114,33 @@ TEST_F(AllocationFailure, EveryAllocationOfAStoryEndsWithItsNoticeOrExit) {
     EXPECT_GT(message_fatal, 0);
 }
 
+// A talking face stepping while a message is typed, and the reader ending
+// the story from the ESC menu in the middle of it (exit status 1). Whatever
+// allocation fails, the run ends by that menu or a fatal message (1), by the
+// scripted keys running out (3), or, when the message was passed over for
+// want of memory, at END with the ESC cutting the farewell tune short (0).
+TEST_F(AllocationFailure, EveryAllocationOfATalkEndedFromTheMenu) {
+    robust::put_picture_files(dir.path(), true);
+    robust::put_story(dir.path(), "S",
+                      {"PM A.MID\n", "TAS 2\n", "F 300 100 P.GDF 0\n", "F 300 100 P.GDF 1\n",
+                       "F 300 100 P.GDF 2\n", "TS 1\n",
+                       "$2a face that talks while this line is typed, one letter at a time$2\n",
+                       "END\n"});
+    const std::vector<std::string> keys = {"--keys", "@1.5 ESC DOWN DOWN ENTER"};
+    Outcome whole = story(0, keys);
+    ASSERT_EQ(whole.status, 1) << whole.err;
+    ASSERT_GT(whole.allocations, 5) << whole.err;
+
+    for (long n = 1; n <= whole.allocations; n++) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " +
+                     std::to_string(whole.allocations) + " fails");
+        Outcome r = story(n, keys);
+        EXPECT_EQ(robust::trouble_in(r.err), "") << r.err;
+        EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 3) << r.status << " " << r.err;
+        ASSERT_GE(r.allocations, n) << "the run did not end through its exit handlers: " << r.err;
+    }
+}
+
 // The converters and the viewer. A conversion whose buffer cannot be had
 // shows "Memory Error" and writes nothing; one that got it writes both files
 // exactly as the run without failures did.
