@@ -52,7 +52,7 @@ enum Colour : uint8_t {
 // clang-format on
 
 struct Canvas {
-    std::vector<uint8_t> px = std::vector<uint8_t>(W * H, BLACK);
+    std::vector<uint8_t> px = std::vector<uint8_t>(size_t(W) * H, BLACK);
 
     void set(int x, int y, uint8_t c) {
         if (x >= 0 && x < W && y >= 0 && y < H) px[y * W + x] = c;
@@ -170,7 +170,7 @@ void house(Canvas &cv, int x, int ground, int w, uint8_t roof, bool lit) {
     int top = ground - h - w / 4;
     for (int i = 0; i <= 20; i++) {
         double t = i / 20.0;
-        int px = x - w / 8 + int(t * (w + w / 4));
+        int px = x - w / 8 + int(t * double(w + w / 4));
         int sag = int(std::sin(t * M_PI) * w / 16.0);
         pts.push_back({px, ground - h + 4 - (i == 0 || i == 20 ? 10 : 0) + sag - w / 16});
     }
