@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 2) return 0;
     pc::Config config;
     config.adapter = kAdapters[data[0] % 6];
-    const int16_t maxy = data[1] == 0 ? 480 : (int16_t)((int8_t)data[1] * 4);
+    const int16_t maxy = (int16_t)(data[1] == 0 ? 480 : (data[1] - (data[1] & 0x80) * 2) * 4);
 
     fuzz::enter_scratch();
     fuzz::write_file("S.pcx", data + 2, size - 2);

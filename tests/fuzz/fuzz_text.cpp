@@ -38,9 +38,11 @@ window_t win;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 4) return 0;
     const uint8_t options = data[0];
-    const int16_t x = (int8_t)data[1], y = (int8_t)data[2];
-    const int16_t justify = data[3] & 3;
-    const int16_t n = (data[3] >> 2) == 63 ? -1 : (int16_t)(data[3] >> 2);
+    // Bytes 1 and 2 as signed values, -128 to 127.
+    const int16_t x = (int16_t)(data[1] - (data[1] & 0x80) * 2);
+    const int16_t y = (int16_t)(data[2] - (data[2] & 0x80) * 2);
+    const int16_t justify = (int16_t)(data[3] & 3);
+    const int16_t n = (int16_t)((data[3] >> 2) == 63 ? -1 : (data[3] >> 2));
     std::vector<char> text(data + 4, data + size);
     text.push_back('\0');
 

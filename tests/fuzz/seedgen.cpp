@@ -35,7 +35,7 @@ void encode_line(Bytes &out, const Bytes &line) {
 
 // A 16-colour picture of w x h pixels, four planes, with `pad` extra bytes
 // on every plane line, from row y1.
-Bytes pcx(int w, int h, int pad, int y1, int seed) {
+Bytes pcx(int w, int h, int pad, int y1, int seed) { // NOLINT(bugprone-easily-swappable-parameters)
     Bytes out(128, 0);
     int bplin = (w + 7) / 8 + pad;
     bplin += bplin & 1;

@@ -102,7 +102,8 @@ std::vector<std::string> folder_names() {
     return names;
 }
 
-int run_program(const std::function<void()> &body, const std::function<void()> &at_exit) {
+int run_program(const std::function<void()> &body, // NOLINT(bugprone-easily-swappable-parameters)
+                const std::function<void()> &at_exit) {
     std::set<int> before = open_descriptors();
     int status = -1;
     ++catching;
@@ -137,8 +138,8 @@ void fail(const char *what) {
 
 // The targets are linked with --wrap=exit: the program's calls of exit()
 // come here.
-extern "C" [[noreturn]] void __real_exit(int status);
-extern "C" [[noreturn]] void __wrap_exit(int status) {
+extern "C" [[noreturn]] void __real_exit(int status);  // NOLINT(bugprone-reserved-identifier)
+extern "C" [[noreturn]] void __wrap_exit(int status) { // NOLINT(bugprone-reserved-identifier)
     if (fuzz::catching > 0) throw fuzz::ProgramExit{status};
     __real_exit(status);
 }
