@@ -4,6 +4,8 @@
 // Where a song can be playing when the end comes, the story starts one, and
 // the MIDI log shows that it started and was silenced (All Sound Off on every
 // channel is the last thing sent), so the test cannot pass for want of music.
+// The image tools' messages are checked the same way, against the statuses
+// and texts README's bad-inputs tables give.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -188,5 +190,157 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         ExitCase{"TimeLimit", kLongTalk, {"--max-time", "1.5"}, 4, "", true}),
     [](const ::testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
+
+// The image tools play no music, but they end through the same machine:
+// each of their messages (as README's bad-inputs tables quote them) with its
+// status, and the timer as the BIOS had it.
+struct ToolCase {
+    const char *name;
+    const char *exe;
+    std::vector<std::string> args;
+    int status;
+    const char *message;
+    long fsize_limit = 0;
+};
+
+void PrintTo(const ToolCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ToolExits : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(ToolExits, EachMessageWithItsStatusAndTheTimerGivenBack) {
+    const ToolCase &c = GetParam();
+    TempDir dir;
+    ASSERT_EQ(storytest::run_program(SEEDGEN, {dir.path()}, dir.path()).status, 0);
+    robust::put_picture_files(dir.path(), false);
+    storytest::write_file(dir.file("EMPTY.pcx"), "");
+    storytest::write_file(dir.file("EMPTY.GDF"), "");
+    storytest::write_file(dir.file("WRONG.pcx"), storytest::read_file(dir.file("W.GDF")));
+    storytest::write_file(dir.file("CUT.GDF"),
+                          storytest::read_file(dir.file("W.GDF")).substr(0, 300));
+    make_dir(dir.file("FOLDER.pcx"));
+    const std::vector<std::string> before = robust::names_in(dir.path());
+
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome r = robust::run(c.exe, args, dir.path(), c.fsize_limit);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(robust::trouble_in(r.err), "") << r.err;
+    EXPECT_EQ(robust::names_in(dir.path()), before) << "a failed run left a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ToolExits,
+    ::testing::Values(
+        ToolCase{"FullconvWithoutArguments", FULLCONV, {}, 2, "fullconv: NAME, W and H are needed"},
+        ToolCase{"FullconvNameTooLong",
+                 FULLCONV,
+                 {"TOOLONGNAME", "10", "10"},
+                 2,
+                 "fullconv: NAME \"TOOLONGNAME\" must have 1 to 8 characters (no .pcx)"},
+        ToolCase{"FullconvWidthNotANumber",
+                 FULLCONV,
+                 {"SMALL", "x", "10"},
+                 2,
+                 "fullconv: W \"x\" is not a number"},
+        ToolCase{"FullconvOffTheScreen",
+                 FULLCONV,
+                 {"SMALL", "641", "10"},
+                 2,
+                 "fullconv: a 641 x 10 rectangle does not fit the 640 x 480 screen"},
+        ToolCase{"FullconvTooLargeAPicture",
+                 FULLCONV,
+                 {"SMALL", "640", "300"},
+                 2,
+                 "fullconv: a 640 x 300 picture takes 97208 bytes, more than the 65535 a picture "
+                 "may have (at full width at most 202 rows)"},
+        ToolCase{"FullconvMissing",
+                 FULLCONV,
+                 {"MISSING", "10", "10"},
+                 1,
+                 "fullconv: cannot open MISSING.pcx: No such file or directory"},
+        ToolCase{"FullconvFolder",
+                 FULLCONV,
+                 {"FOLDER", "10", "10"},
+                 1,
+                 "fullconv: cannot open FOLDER.pcx: Is a directory"},
+        ToolCase{"FullconvEmpty",
+                 FULLCONV,
+                 {"EMPTY", "10", "10"},
+                 1,
+                 "fullconv: EMPTY.pcx is not a 16-colour PCX picture of four planes"},
+        ToolCase{"FullconvNotAPcx",
+                 FULLCONV,
+                 {"WRONG", "10", "10"},
+                 1,
+                 "fullconv: WRONG.pcx is not a 16-colour PCX picture of four planes"},
+        ToolCase{"FullconvNoAdapter",
+                 FULLCONV,
+                 {"--adapter", "none", "SMALL", "10", "10"},
+                 1,
+                 "fullconv: no EGA, VGA or Hercules adapter to show SMALL.pcx on"},
+        ToolCase{"FullconvCannotWrite",
+                 FULLCONV,
+                 {"SMALL", "48", "24"},
+                 1,
+                 "fullconv: cannot write SMALL.GDF: File too large",
+                 100},
+        ToolCase{"StripconvWithoutName", STRIPCONV, {}, 2, "stripconv: NAME is needed"},
+        ToolCase{"StripconvMissing",
+                 STRIPCONV,
+                 {"MISSING"},
+                 1,
+                 "stripconv: cannot open MISSING.pcx: No such file or directory"},
+        ToolCase{"StripconvEmpty",
+                 STRIPCONV,
+                 {"EMPTY"},
+                 1,
+                 "stripconv: EMPTY.pcx is not a 16-colour PCX picture of four planes"},
+        ToolCase{"StripconvCannotWrite",
+                 STRIPCONV,
+                 {"STRIP"},
+                 1,
+                 "stripconv: cannot write STRIP.GDF: File too large",
+                 1000},
+        ToolCase{"StripviewWithoutArguments",
+                 STRIPVIEW,
+                 {},
+                 2,
+                 "stripview: NAME, PALNAME and INDEX are needed"},
+        ToolCase{"StripviewIndexTooLarge",
+                 STRIPVIEW,
+                 {"W", "P", "256"},
+                 2,
+                 "stripview: INDEX \"256\" is not a number from 0 to 255"},
+        ToolCase{"StripviewMissingPicture",
+                 STRIPVIEW,
+                 {"MISSING", "P", "1"},
+                 1,
+                 "stripview: cannot open MISSING.GDF: No such file or directory"},
+        ToolCase{"StripviewMissingPalette",
+                 STRIPVIEW,
+                 {"W", "MISSING", "1"},
+                 1,
+                 "stripview: cannot open MISSING.PAL: No such file or directory"},
+        ToolCase{"StripviewNoSuchPalette",
+                 STRIPVIEW,
+                 {"W", "P", "2"},
+                 1,
+                 "stripview: P.PAL has no palette 2 (it holds 2, from 0)"},
+        ToolCase{
+            "StripviewEmpty", STRIPVIEW, {"EMPTY", "P", "0"}, 1, "stripview: EMPTY.GDF is empty"},
+        ToolCase{"StripviewThreeStrips",
+                 STRIPVIEW,
+                 {"P", "P", "0"},
+                 1,
+                 "stripview: P.GDF ends after 3 strips; a strip picture has 4"},
+        ToolCase{"StripviewCutShort",
+                 STRIPVIEW,
+                 {"CUT", "P", "0"},
+                 1,
+                 "stripview: strip 1 of CUT.GDF is cut short"}),
+    [](const ::testing::TestParamInfo<ToolCase> &info) { return std::string(info.param.name); });
 
 } // namespace
