@@ -1,6 +1,7 @@
 // PCX decoding to the screen: the 16-colour planar PCX of the paint program,
 // run-length decoded plane line by plane line straight into display memory,
 // with the header's palette loaded into the adapter first.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -139,4 +140,16 @@ int16_t pcxview(const char *filename, int16_t maxy) {
     // The library's drawing expects all four planes open to writes.
     if (driver != BGI_HERCMONO) outport(0x3C4, 0x0F02);
     return 1;
+}
+
+void pcxview_or_stop(const char *program, const char *filename, int16_t maxy) {
+    errno = 0;
+    int16_t r = pcxview(filename, maxy);
+    // The file opened when errno is still 0: then the adapter was refused.
+    if (r == PCX_NOFILE && errno != 0)
+        printerr(1, "%s: cannot open %s: %s\n", program, filename, strerror(errno));
+    if (r == PCX_NOFILE)
+        printerr(1, "%s: no EGA, VGA or Hercules adapter to show %s on\n", program, filename);
+    if (r == PCX_NOTPCX)
+        printerr(1, "%s: %s is not a 16-colour PCX picture of four planes\n", program, filename);
 }

@@ -30,6 +30,10 @@ enum {
 // Decodes `filename` onto the screen, at most `maxy` rows, with the file's
 // palette in the adapter: 1, PCX_NOFILE or PCX_NOTPCX.
 int16_t pcxview(const char *filename, int16_t maxy);
+
+// The converters' first step: pcxview, and on failure the fatal message that
+// says why, naming `program` and the file (printed once text mode is back).
+void pcxview_or_stop(const char *program, const char *filename, int16_t maxy);
 // Selects plane `no` (0-3) for CPU writes.
 void set_plane(int16_t no);
 // Stores `data` at byte column xx of screen row yy.

@@ -2,7 +2,6 @@
 // file NAME.GDF (one record) and the palette file NAME.PAL (one palette).
 // The picture is shown, captured from the screen, its colours read back from
 // the adapter; a report under it, then a key ends the program.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -85,15 +84,7 @@ int dos_main(int argc, char *argv[]) {
     inithan(initbgihan, 3, &_han212gd1, _ENGMD3_font);
     selecthan(_all_select, _autoselect(_hanmode));
 
-    errno = 0;
-    int16_t r = pcxview(pcxfile, 400);
-    // The file opened when errno is still 0: then the adapter was refused.
-    if (r == PCX_NOFILE && errno != 0)
-        printerr(1, "fullconv: cannot open %s: %s\n", pcxfile, strerror(errno));
-    if (r == PCX_NOFILE)
-        printerr(1, "fullconv: no EGA, VGA or Hercules adapter to show %s on\n", pcxfile);
-    if (r == PCX_NOTPCX)
-        printerr(1, "fullconv: %s is not a 16-colour PCX picture of four planes\n", pcxfile);
+    pcxview_or_stop("fullconv", pcxfile, 400);
 
     SIZE = himagesize(0, 0, (int16_t)(X - 1), (int16_t)(Y - 1));
     buffer = SIZE > 0 ? (unsigned char *)farmalloc((unsigned long)SIZE) : nullptr;

@@ -1,7 +1,6 @@
 // stripconv NAME: the whole 640 x 480 picture NAME.pcx becomes a strip
 // picture: NAME.GDF with four records of 640 x 120 (screen rows 0-119,
 // 119-238, 238-357, 357-476) and NAME.PAL with four copies of its palette.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -43,15 +42,7 @@ int dos_main(int argc, char *argv[]) {
     hsetoutputmode(&_putORfont16);
     _CW->forecolor = _colormap[0];
 
-    errno = 0;
-    int16_t r = pcxview(pcxfile, 480);
-    // The file opened when errno is still 0: then the adapter was refused.
-    if (r == PCX_NOFILE && errno != 0)
-        printerr(1, "stripconv: cannot open %s: %s\n", pcxfile, strerror(errno));
-    if (r == PCX_NOFILE)
-        printerr(1, "stripconv: no EGA, VGA or Hercules adapter to show %s on\n", pcxfile);
-    if (r == PCX_NOTPCX)
-        printerr(1, "stripconv: %s is not a 16-colour PCX picture of four planes\n", pcxfile);
+    pcxview_or_stop("stripconv", pcxfile, 480);
 
     for (int16_t i = 0; i < 16; i++)
         hgetrgbpalette(hgetpalette(i), &RGB[i]);
