@@ -316,12 +316,35 @@ void EGA_hputimage(int16_t x, int16_t y, int16_t w, int16_t h, const unsigned ch
         unsigned char tmp[sizeof plan.second / sizeof plan.second[0] + 1];
         if (d != 0) _gcreg(GC_ROTATE, (uint8_t)(d > 0 ? d : 8 + d));
 
+        // Rows written whole, as long as the screen's and as long as the
+        // block's, lie end to end in both: up to the next wrap of either
+        // offset they go out as one string move.
+        uint32_t runlen = (uint32_t)(plan.bulk1 - plan.bulk0 + 1);
+        int wholerows = plan.nsingle == 0 && plan.nsecond == 0 && plan.bulk1 >= plan.bulk0 &&
+                        runlen == (uint16_t)rowlen && runlen == (uint16_t)bpsl;
+
         farin_t plane = {data + 4, 0};
         for (int p = 3; p >= 0; p--) {
             _seqreg(SEQ_MAPMASK, (uint8_t)(1 << p));
             farin_t row = plane;
             _advance(&row, (uint32_t)skiprows * (uint16_t)rowlen + (uint32_t)(skipbytes + ptradj));
             for (int r = 0; r < h; r++) {
+                if (wholerows) {
+                    uint32_t from = (uint32_t)row.off + (uint32_t)plan.bulk0;
+                    uint32_t so = (uint32_t)scr0 + (uint32_t)r * runlen + (uint32_t)plan.bulk0;
+                    uint32_t k = (uint32_t)(h - r);
+                    uint32_t roomsrc = from < 0x10000 ? (0x10000 - from) / runlen : 0;
+                    uint32_t roomscr = so < 0x10000 ? (0x10000 - so) / runlen : 0;
+                    if (roomsrc < k) k = roomsrc;
+                    if (roomscr < k) k = roomscr;
+                    if (k > 1) {
+                        _bitmask(&curmask, plan.maskA);
+                        pokebytes(_dispseg, (uint16_t)so, row.seg + from, k * runlen);
+                        _advance(&row, k * runlen);
+                        r += (int)k - 1;
+                        continue;
+                    }
+                }
                 const unsigned char *src = _rowbytesat(row, (uint16_t)plan.ns, tmp);
                 uint16_t so = (uint16_t)(scr0 + r * bpsl);
                 for (int i = 0; i < plan.nsingle; i++) {

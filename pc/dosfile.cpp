@@ -35,6 +35,9 @@ bool same_name(const char *a, const char *b) {
 // the exact spelling if it exists, else the first match in byte order.
 std::string match_name(const char *name) {
     if (std::strchr(name, '/')) return name;
+    // The exact spelling is the common case and needs no look at the folder.
+    struct stat st {};
+    if (lstat(name, &st) == 0) return name;
     DIR *dir = opendir(".");
     if (!dir) return name;
     std::string best;

@@ -40,6 +40,13 @@ constexpr std::array<uint32_t, 16> kExpand = [] {
 
 constexpr uint32_t spread(uint8_t b) { return b * 0x01010101u; }
 
+// The plane a cell mask selects alone, or -1.
+constexpr int single_plane(uint32_t mask) {
+    for (int k = 0; k < 4; ++k)
+        if (mask == 0xFFu << (8 * k)) return k;
+    return -1;
+}
+
 constexpr uint8_t widen(uint8_t v6) {
     return static_cast<uint8_t>((v6 & 0x3F) << 2 | (v6 & 0x3F) >> 4);
 }
@@ -346,7 +353,13 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
     uint32_t *vram = vram_.data();
     if ((off & mask) + n <= mask + 1) { // no wrap: a straight loop the compiler can widen
         uint32_t *cell = vram + (off & mask);
-        for (size_t i = 0; i < n; ++i) cell[i] = (cell[i] & keep) | (spread(src[i]) & ~keep);
+        const int plane = single_plane(map_mask_);
+        if (plane >= 0) { // one plane, as a driver writes a picture: a shift, no spread
+            const unsigned shift = 8u * static_cast<unsigned>(plane);
+            for (size_t i = 0; i < n; ++i) cell[i] = (cell[i] & keep) | uint32_t{src[i]} << shift;
+        } else {
+            for (size_t i = 0; i < n; ++i) cell[i] = (cell[i] & keep) | (spread(src[i]) & ~keep);
+        }
     } else {
         for (size_t i = 0; i < n; ++i) {
             uint32_t &cell = vram[(off + static_cast<uint32_t>(i)) & mask];
