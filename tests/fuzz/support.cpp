@@ -19,6 +19,14 @@ struct ProgramExit {
 
 int catching = 0;
 std::string scratch;
+// Streams the program opened while an input runs, in the order opened; exit
+// would flush and close what is still open.
+std::vector<FILE *> streams;
+
+void close_streams() {
+    while (!streams.empty())
+        std::fclose(streams.back()); // the wrapper takes it off the list
+}
 
 void remove_scratch() {
     if (scratch.empty()) return;
@@ -120,10 +128,12 @@ int run_program(const std::function<void()> &body, // NOLINT(bugprone-easily-swa
         }
     }
     --catching;
+    if (status < 0 && !streams.empty()) fail("a file was left open");
+    close_streams(); // as exit does
     for (int fd : open_descriptors()) {
         if (before.count(fd)) continue;
         if (status < 0) fail("a file was left open");
-        close(fd); // exit would have closed it
+        close(fd);
     }
     return status;
 }
@@ -136,10 +146,37 @@ void fail(const char *what) {
 
 } // namespace fuzz
 
-// The targets are linked with --wrap=exit: the program's calls of exit()
-// come here.
-extern "C" [[noreturn]] void __real_exit(int status);  // NOLINT(bugprone-reserved-identifier)
-extern "C" [[noreturn]] void __wrap_exit(int status) { // NOLINT(bugprone-reserved-identifier)
+// The targets are linked with --wrap for exit and the stream calls: the
+// program's calls come here. NOLINTBEGIN(bugprone-reserved-identifier)
+extern "C" {
+[[noreturn]] void __real_exit(int status);
+FILE *__real_fopen(const char *name, const char *mode);
+FILE *__real_fdopen(int fd, const char *mode);
+FILE *__real_fopencookie(void *cookie, const char *mode, cookie_io_functions_t io);
+int __real_fclose(FILE *f);
+
+[[noreturn]] void __wrap_exit(int status) {
     if (fuzz::catching > 0) throw fuzz::ProgramExit{status};
     __real_exit(status);
 }
+
+static FILE *opened(FILE *f) {
+    if (f != nullptr && fuzz::catching > 0) fuzz::streams.push_back(f);
+    return f;
+}
+FILE *__wrap_fopen(const char *name, const char *mode) {
+    return opened(__real_fopen(name, mode));
+}
+FILE *__wrap_fdopen(int fd, const char *mode) {
+    return opened(__real_fdopen(fd, mode));
+}
+FILE *__wrap_fopencookie(void *cookie, const char *mode, cookie_io_functions_t io) {
+    return opened(__real_fopencookie(cookie, mode, io));
+}
+int __wrap_fclose(FILE *f) {
+    auto &s = fuzz::streams;
+    s.erase(std::remove(s.begin(), s.end(), f), s.end());
+    return __real_fclose(f);
+}
+}
+// NOLINTEND(bugprone-reserved-identifier)

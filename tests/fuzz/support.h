@@ -7,6 +7,9 @@
 // through pc::end_run) throws ProgramExit, which unwinds to run_program. The
 // fatal paths are thus fuzzed in the same process as the rest, and the next
 // input starts from a fresh machine. Outside run_program exit() is exit().
+// fopen, fdopen, fopencookie and fclose are wrapped as well, so that the
+// streams a program leaves open when it calls exit are closed (and flushed)
+// as exit closes them, instead of piling up from one input to the next.
 #pragma once
 
 #include <cstddef>
