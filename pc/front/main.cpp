@@ -88,7 +88,8 @@ int main(int argc, char **argv) {
     if (args.size() > 2) o.title += std::string(" ") + args[1];
 
     pc::reset(o.machine);
-    pc::keep_graphics_frames(true);
+    // The last graphics screen is kept only for the end-of-run snapshot.
+    pc::keep_graphics_frames(!o.snap_dir.empty());
     if (o.max_time >= 0) pc::set_time_limit(pc::seconds_to_counts(o.max_time));
 
     std::string error;

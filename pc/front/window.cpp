@@ -340,6 +340,10 @@ std::unique_ptr<Host> make_window_host(const Options &options) {
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A 640x480 picture a few times a second needs no GPU: the software
+    // renderer spares the GL driver's memory, threads and start-up time.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int scale = options.scale > 0 ? options.scale : 1;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
