@@ -49,8 +49,8 @@ constexpr OptionSpec kOptions[] = {
 };
 
 const OptionSpec *find(const std::string &name) {
-    for (const auto &spec : kOptions)
-        if (name == spec.name) return &spec;
+    for (const auto &option : kOptions)
+        if (name == option.name) return &option;
     return nullptr;
 }
 
@@ -75,12 +75,12 @@ bool parse_integer(const std::string &s, long long max, long long &out) {
 }
 
 // Stores one option's value; false with `error` set when it is not valid.
-bool apply(const OptionSpec &spec, const std::string &value, Options &o, std::string &error) {
+bool apply(const OptionSpec &option, const std::string &value, Options &o, std::string &error) {
     auto bad = [&](const char *what) {
-        error = std::string("bad value '") + value + "' for " + spec.name + ": " + what;
+        error = std::string("bad value '") + value + "' for " + option.name + ": " + what;
         return false;
     };
-    switch (spec.opt) {
+    switch (option.opt) {
     case Opt::headless: o.headless = true; break;
     case Opt::no_sound: o.no_sound = true; break;
     case Opt::fullscreen: o.fullscreen = true; break;
@@ -182,30 +182,30 @@ ParseResult parse_options(int argc, char **argv, Options &options) {
             value = arg.substr(2);
             inline_value = true;
         }
-        const OptionSpec *spec = find(name);
-        if (!spec) {
+        const OptionSpec *option = find(name);
+        if (!option) {
             r.status = ParseStatus::error;
             r.error = "unknown option '" + arg + "'";
             return r;
         }
-        if (spec->takes_value && !inline_value) {
+        if (option->takes_value && !inline_value) {
             if (i + 1 >= argc) {
                 r.status = ParseStatus::error;
-                r.error = std::string("option ") + spec->name + " needs a value (" + spec->value_name + ")";
+                r.error = std::string("option ") + option->name + " needs a value (" + option->value_name + ")";
                 return r;
             }
             value = argv[++i];
-        } else if (!spec->takes_value && inline_value) {
+        } else if (!option->takes_value && inline_value) {
             r.status = ParseStatus::error;
-            r.error = std::string("option ") + spec->name + " takes no value";
+            r.error = std::string("option ") + option->name + " takes no value";
             return r;
         }
-        if (!apply(*spec, value, options, r.error)) {
+        if (!apply(*option, value, options, r.error)) {
             r.status = ParseStatus::error;
             return r;
         }
-        if (spec->opt == Opt::help && r.status == ParseStatus::run) r.status = ParseStatus::help;
-        if (spec->opt == Opt::version && r.status == ParseStatus::run) r.status = ParseStatus::version;
+        if (option->opt == Opt::help && r.status == ParseStatus::run) r.status = ParseStatus::help;
+        if (option->opt == Opt::version && r.status == ParseStatus::run) r.status = ParseStatus::version;
     }
     r.first_arg = i;
     if (r.status == ParseStatus::run && options.keys_given) {
@@ -224,13 +224,13 @@ std::string help_text(const dos_program_info &program) {
     s += std::string("usage: ") + program.name + " [platform options] " + program.usage + "\n";
     s += std::string(program.summary) + "\n\nplatform options (before the program's own arguments):\n";
     auto list = [&s](bool testing) {
-        for (const auto &spec : kOptions) {
-            if (spec.testing != testing) continue;
-            std::string left = std::string("  ") + spec.name;
-            if (spec.takes_value) left += std::string(" ") + spec.value_name;
+        for (const auto &option : kOptions) {
+            if (option.testing != testing) continue;
+            std::string left = std::string("  ") + option.name;
+            if (option.takes_value) left += std::string(" ") + option.value_name;
             if (left.size() < 24) left.resize(24, ' ');
             else left += "  ";
-            s += left + spec.help + "\n";
+            s += left + option.help + "\n";
         }
     };
     list(false);
