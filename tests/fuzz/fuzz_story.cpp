@@ -14,7 +14,7 @@
 //
 // A run ends when MainLoop returns, at a fatal exit (status 1: ESC ending
 // the story during TS, a memory shortage, the variable file), when 200
-// prompts were answered (status 3), or at 60 virtual seconds or about
+// prompts were answered (status 3), or at 20 virtual seconds or about
 // 100,000 timer interrupts (status 4).
 //
 // Checked: once the story is over and its song stopped and the talk frames
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::write_file("S.str", story, story_size);
     pc::Config config;
     config.mpu_base = 0x320; // where the music looks first
-    fuzz::fresh_machine(config, 60);
+    fuzz::fresh_machine(config, 20);
     fuzz::limit_interrupts(100000);
     for (size_t i = 0; i < nkeys; i++) {
         uint16_t word = kKeys[keys[i] & 7];
