@@ -37,7 +37,7 @@ static int _blockfits(const unsigned char *block, int32_t size) {
     int32_t w = _getword(block), h = _getword(block + 2);
     int32_t bitoff = _getword(block + 4), rowlen = _getword(block + 6);
     if (w <= 0 || h <= 0 || bitoff < 0 || bitoff > 7 || rowlen < (bitoff + w + 7) / 8) return 0;
-    return 8 + 4 * h * rowlen <= size;
+    return 8 + 4 * (int64_t)h * rowlen <= size; // 32767 x 32767 rows overflow 32 bits
 }
 
 // The viewer's SPutGDF: the names come without extension and the palette
