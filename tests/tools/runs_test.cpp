@@ -618,7 +618,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "ends after 2 strips", 239, true},
         BadStrip{"a block larger than its record",
                  [](Bytes &g, Bytes &) { g[kRecord + 4 + 6] = 200; }, kArgs,
-                 "strip 1 of PIC.GDF is damaged", 120, true}),
+                 "strip 1 of PIC.GDF is damaged", 120, true},
+        // 4 planes x 32767 rows x 32767 bytes a row is past 32 bits.
+        BadStrip{"a block of 32767 rows of 32767 bytes",
+                 [](Bytes &g, Bytes &) {
+                     for (size_t k : {4 + 2, 4 + 6}) {
+                         g[k] = 0xFF;
+                         g[k + 1] = 0x7F;
+                     }
+                 },
+                 kArgs, "strip 0 of PIC.GDF is damaged", 0, true}),
     [](const auto &info) { return name_of(info.param.what); });
 
 } // namespace
