@@ -33,6 +33,9 @@ struct Options {
     bool report_heap = false;  // --fail-alloc: far-heap allocations on stderr at exit
 };
 
+// The window, the live sound and the WAV render below come from the window
+// and sound module (live.h), loaded on the first call that needs it.
+
 // Window front (SDL2). Returns null, after one line on stderr, when no window
 // can be opened.
 std::unique_ptr<Host> make_window_host(const Options &options);
@@ -54,6 +57,9 @@ class WavCapture {
     virtual bool write(std::string &error) = 0; // render and write the file
 };
 std::unique_ptr<WavCapture> start_wav_capture(const Options &options);
+
+// The running program's name, for messages: the first word of the title.
+std::string program_name(const Options &options);
 
 // The default soundfont: Debian's TimGM6mb, else FluidR3_GM when present.
 std::string default_soundfont();

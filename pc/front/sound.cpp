@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "pc/front/front.h"
+#include "pc/front/live.h"
 #include "pc/front/midi.h"
 #include "pc/front/synth.h"
 
@@ -80,11 +81,6 @@ std::string default_soundfont() {
     return candidates[0];
 }
 
-std::string program_name(const Options &options) {
-    const std::string &t = options.title;
-    return t.empty() ? std::string("pc") : t.substr(0, t.find(' '));
-}
-
 namespace {
 
 constexpr int kDeviceFrames = 512; // about 12 ms a buffer
@@ -118,8 +114,7 @@ class LiveSoundImpl final : public LiveSound {
 
 } // namespace
 
-std::unique_ptr<LiveSound> start_live_sound(const Options &options) {
-    if (options.headless || options.no_sound) return nullptr;
+std::unique_ptr<LiveSound> open_live_sound(const Options &options) {
     const std::string name = program_name(options);
     std::string error;
     auto synth =

@@ -65,7 +65,4 @@ class LiveRenderer {
     uint64_t frames_done_ = 0;
 };
 
-// The running program's name, for messages: the first word of the title.
-std::string program_name(const Options &options);
-
 } // namespace pc::front

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "pc/front/front.h"
+#include "pc/front/live.h"
 #include "pc/front/midi.h"
 #include "pc/front/sound.h"
 #include "pc/front/synth.h"
@@ -33,8 +34,7 @@ class WavCaptureImpl final : public WavCapture {
 
 } // namespace
 
-std::unique_ptr<WavCapture> start_wav_capture(const Options &options) {
-    if (options.wav.empty()) return nullptr;
+std::unique_ptr<WavCapture> open_wav_capture(const Options &options) {
     const std::string name = program_name(options);
     const std::string soundfont =
         options.soundfont.empty() ? default_soundfont() : options.soundfont;

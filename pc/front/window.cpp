@@ -21,6 +21,7 @@
 
 #include "pc/front/front.h"
 #include "pc/front/keymap.h"
+#include "pc/front/live.h"
 #include "pc/front/platform.h"
 #include "pc/front/sound.h"
 
@@ -329,11 +330,11 @@ class WindowHost final : public Host {
 
 } // namespace
 
-WindowStats window_stats() {
+WindowStats last_window_stats() {
     return g_stats;
 }
 
-std::unique_ptr<Host> make_window_host(const Options &options) {
+std::unique_ptr<Host> open_window_host(const Options &options) {
     const std::string name = program_name(options);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "%s: cannot open a window: %s\n", name.c_str(), SDL_GetError());
