@@ -34,7 +34,7 @@ using std::chrono::nanoseconds;
 // 15 ms ahead: about 70 wake-ups a second under a song's timer (0.6 % of a
 // core at a prompt, against 1.3 % at 5 ms), and well inside what the live
 // sound's schedule takes as steady (messages up to two device buffers,
-// 23 ms, off their spacing).
+// 46 ms, off their spacing).
 constexpr auto kAhead = std::chrono::milliseconds(15);
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
 constexpr auto kMinSleep = std::chrono::microseconds(200); // less is not worth a wake-up
