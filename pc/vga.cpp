@@ -341,10 +341,18 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
     touch();
 }
 
+// GCC at -O2 vectorizes the run loops below only when asked; clang does it
+// at -O2 already (and knows no such attribute).
+#if defined(__GNUC__) && !defined(__clang__)
+#define QSK_VECTORIZE [[gnu::optimize("tree-vectorize")]]
+#else
+#define QSK_VECTORIZE
+#endif
+
 // The common case of a run, whole bytes in write mode 0 with nothing to
 // combine, is a masked store per cell with the registers held in locals; any
 // other state takes the byte-by-byte path.
-[[gnu::optimize("tree-vectorize")]] void Card::write_planar_run(uint32_t off, const uint8_t *src, size_t n) {
+QSK_VECTORIZE void Card::write_planar_run(uint32_t off, const uint8_t *src, size_t n) {
     if (!fast_) {
         for (size_t i = 0; i < n; ++i) write_planar(off + static_cast<uint32_t>(i), src[i]);
         return;
@@ -369,7 +377,7 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
     touch();
 }
 
-[[gnu::optimize("tree-vectorize")]] void Card::fill_planar_run(uint32_t off, uint8_t value, size_t n) {
+QSK_VECTORIZE void Card::fill_planar_run(uint32_t off, uint8_t value, size_t n) {
     if (!fast_) {
         for (size_t i = 0; i < n; ++i) write_planar(off + static_cast<uint32_t>(i), value);
         return;
@@ -388,7 +396,7 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
     touch();
 }
 
-[[gnu::optimize("tree-vectorize")]] void Card::read_planar_run(uint32_t off, uint8_t *dst, size_t n) {
+QSK_VECTORIZE void Card::read_planar_run(uint32_t off, uint8_t *dst, size_t n) {
     if (read_mode_ != 0 || n == 0) {
         for (size_t i = 0; i < n; ++i) dst[i] = read_planar(off + static_cast<uint32_t>(i));
         return;
