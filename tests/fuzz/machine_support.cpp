@@ -12,9 +12,11 @@
 
 #ifdef HANLIB_BGI
 #include "hanlib/bgihan.h"
+#include "tests/tools/bgihan_globals.h"
 #else
 #include "music/midiker.h"
 #include "screen/screen.h"
+#include "tests/music/music_globals.h"
 #endif
 #ifdef QSK_FUZZ_PLAYER
 #include "player/player.h"
@@ -25,54 +27,7 @@ namespace {
 
 AutoHost the_host;
 
-#ifdef HANLIB_BGI
-// The tools' entry and exit routines as they are at load.
-struct BgiLoadState {
-    void (*entry)(void) = _BGIentry;
-    void (*exit)(void) = _BGIexit;
-};
-const BgiLoadState bgi_at_load;
-
-void reset_tools_globals() {
-    _BGIdriver = nullptr;
-    std::memset(CN_BGIdriver, 0, sizeof CN_BGIdriver);
-    _pathtodriver = "";
-    _allowsetgraphmode = 1;
-    _xasp = _yasp = 0;
-    _inBGI = 0;
-    _clearblankline = 1;
-    _vport = {0, 0, 0, 0, 0};
-    _vportwidth = _vportheight = 0;
-    _BGIentry = bgi_at_load.entry;
-    _BGIexit = bgi_at_load.exit;
-    pc::bgi::reset();
-}
-#else
-// The music kernel as the program starts (the old blocks went with the
-// machine's heap).
-void reset_music_globals() {
-    flagMidiPlay = 0;
-    playMidiLoopCounter = 1;
-    currentPlayMidiLoop = 1;
-    oldTimerINT8 = nullptr;
-    oldTimerTick = 0;
-    _currentDivisor = 0;
-    speedMidiPlay = 100;
-    inTimerTickStamp = 0;
-    MPU401BaseIO = 0x320;
-    midiMainVolume = 100;
-    for (int16_t &v : currentMidiChannelVolume)
-        v = 127;
-    for (uint8_t *&p : _tmpMidiPtr)
-        p = nullptr;
-    midiImageSize = 0;
-    for (uint32_t &e : midiTrackEnd)
-        e = 0;
-    MP = _MIDIPLAY_{};
-    for (_MIDITRACK_ &t : MT)
-        t = _MIDITRACK_{};
-}
-
+#ifndef HANLIB_BGI
 void reset_screen_globals() {
     std::memset(red, 0, sizeof red);
     std::memset(green, 0, sizeof green);
@@ -132,9 +87,9 @@ void fresh_machine(const pc::Config &config, double seconds) {
     _islinefeednewline = 1;
     _allowhan1stcursormove = 0;
 #ifdef HANLIB_BGI
-    reset_tools_globals();
+    reset_bgihan();
 #else
-    reset_music_globals();
+    resetMusicGlobals();
     reset_screen_globals();
 #endif
 #ifdef QSK_FUZZ_PLAYER

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "tests/music/music_globals.h"
+
 namespace {
 
 // One folder per test process, entered once and removed at exit: the song
@@ -24,28 +26,6 @@ void enterTestFolder() {
     ASSERT_EQ(chdir(templ), 0);
     testFolder = templ;
     std::atexit(removeTestFolder);
-}
-
-// The kernel's globals as they are when the program starts.
-void resetMusicGlobals() {
-    flagMidiPlay = 0;
-    playMidiLoopCounter = 1;
-    currentPlayMidiLoop = 1;
-    oldTimerINT8 = nullptr;
-    oldTimerTick = 0;
-    _currentDivisor = 0;
-    speedMidiPlay = 100;
-    inTimerTickStamp = 0;
-    MPU401BaseIO = 0x320;
-    midiMainVolume = 100;
-    for (int16_t &v : currentMidiChannelVolume)
-        v = 127;
-    for (uint8_t *&p : _tmpMidiPtr)
-        p = nullptr;
-    midiImageSize = 0;
-    MP = _MIDIPLAY_{};
-    for (_MIDITRACK_ &t : MT)
-        t = _MIDITRACK_{};
 }
 
 std::vector<uint8_t> perChannel(uint8_t controller, uint8_t value) {

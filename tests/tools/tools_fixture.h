@@ -12,6 +12,7 @@
 #include "hanlib/fonts/fontdata.h"
 #include "pc/vga.h"
 #include "tests/hanlib/hanlib_fixture.h"
+#include "tests/tools/bgihan_globals.h"
 
 // A test name from a description: its letters and digits, words capitalised.
 inline std::string name_of(const std::string &what) {
@@ -44,20 +45,6 @@ inline const char *adapter_name(pc::Adapter a) {
         return "none";
     }
     return "?";
-}
-
-// The tools' additions to the library, as at load.
-inline void reset_bgihan() {
-    pc::bgi::reset();
-    _BGIdriver = nullptr;
-    for (auto &slot : CN_BGIdriver)
-        slot = nullptr;
-    _allowsetgraphmode = 1;
-    _xasp = _yasp = 0;
-    _inBGI = 0;
-    _clearblankline = 1;
-    _vport = {0, 0, 0, 0, 0};
-    _vportwidth = _vportheight = 0;
 }
 
 // The tools' start-up; _errorcode afterwards (0 when the mode is on).
