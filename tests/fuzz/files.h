@@ -44,6 +44,25 @@ inline Bytes gdf_record(const Bytes &block) {
     return r;
 }
 
+// The pictures a story names: P.GDF, three small blocks of 24 x 16 for PI
+// and the talking faces, and W.GDF, a strip picture of four 64 x 8 strips.
+inline Bytes talk_pictures() {
+    Bytes b;
+    for (uint8_t i = 0; i < 3; i++) {
+        Bytes r = gdf_record(image_block(24, 16, i));
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    return b;
+}
+inline Bytes strip_picture() {
+    Bytes b;
+    for (uint8_t i = 0; i < 4; i++) {
+        Bytes r = gdf_record(image_block(64, 8, (uint8_t)(i + 5)));
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    return b;
+}
+
 // `n` palettes of 16 red, green, blue triplets.
 inline Bytes palettes(int n) {
     Bytes p;

@@ -38,14 +38,8 @@ const uint16_t kKeys[8] = {fuzz::kEnter, fuzz::kEsc, fuzz::kDown,  fuzz::kUp,
 struct Folder {
     fuzz::Bytes gdf, strip, pal, mid, other;
     Folder() {
-        for (uint8_t i = 0; i < 3; i++) {
-            fuzz::Bytes r = fuzz::gdf_record(fuzz::image_block(24, 16, i));
-            gdf.insert(gdf.end(), r.begin(), r.end());
-        }
-        for (uint8_t i = 0; i < 4; i++) {
-            fuzz::Bytes r = fuzz::gdf_record(fuzz::image_block(64, 8, (uint8_t)(i + 5)));
-            strip.insert(strip.end(), r.begin(), r.end());
-        }
+        gdf = fuzz::talk_pictures();
+        strip = fuzz::strip_picture();
         pal = fuzz::palettes(2);
         mid = fuzz::song(6);
         other = fuzz::story({"START\n", "PS 1\n", "in T\n", "END\n"});

@@ -28,17 +28,8 @@ Outcome run(const std::string &exe, const std::vector<std::string> &args, const 
 }
 
 void put_picture_files(const std::string &dir, bool logo) {
-    fuzz::Bytes gdf, strip;
-    for (uint8_t i = 0; i < 3; i++) {
-        fuzz::Bytes r = fuzz::gdf_record(fuzz::image_block(24, 16, i));
-        gdf.insert(gdf.end(), r.begin(), r.end());
-    }
-    for (uint8_t i = 0; i < 4; i++) {
-        fuzz::Bytes r = fuzz::gdf_record(fuzz::image_block(64, 8, (uint8_t)(i + 5)));
-        strip.insert(strip.end(), r.begin(), r.end());
-    }
-    storytest::write_file(dir + "/P.GDF", text_of(gdf));
-    storytest::write_file(dir + "/W.GDF", text_of(strip));
+    storytest::write_file(dir + "/P.GDF", text_of(fuzz::talk_pictures()));
+    storytest::write_file(dir + "/W.GDF", text_of(fuzz::strip_picture()));
     storytest::write_file(dir + "/P.PAL", text_of(fuzz::palettes(2)));
     storytest::write_file(dir + "/A.MID", text_of(fuzz::song(6)));
     if (!logo) return;
