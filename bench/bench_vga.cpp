@@ -21,7 +21,9 @@ namespace {
 constexpr unsigned kScreenBytes = 80 * 480;
 constexpr uint32_t kA000 = 0xA0000;
 
-void gc(unsigned index, unsigned value) { outport(0x3CE, index | value << 8); }
+void gc(unsigned index, unsigned value) {
+    outport(0x3CE, index | value << 8);
+}
 
 void mode12() {
     pc::reset();
@@ -32,7 +34,8 @@ void mode12() {
 
 double memcpy_ns(size_t n) {
     std::vector<uint8_t> a(n, 0x5A), b(n);
-    for (int i = 0; i < 16; ++i) std::memcpy(b.data(), a.data(), n); // warm
+    for (int i = 0; i < 16; ++i)
+        std::memcpy(b.data(), a.data(), n); // warm
     constexpr int kRuns = 2000;
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kRuns; ++i) {
@@ -52,8 +55,8 @@ template <typename F> void against_memcpy(benchmark::State &state, size_t bytes,
         auto t0 = std::chrono::steady_clock::now();
         body();
         benchmark::ClobberMemory();
-        total_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0)
-                        .count();
+        total_ns +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["memcpy_us"] = ref / 1000.0;
@@ -140,8 +143,7 @@ BENCHMARK(BM_Adapter_ReadMode0)->Unit(benchmark::kMicrosecond);
 void BM_Boundary_PokeBytes(benchmark::State &state) {
     mode12();
     std::vector<uint8_t> src(kScreenBytes, 0x5A);
-    against_memcpy(state, kScreenBytes,
-                   [&src] { pokebytes(0xA000, 0, src.data(), src.size()); });
+    against_memcpy(state, kScreenBytes, [&src] { pokebytes(0xA000, 0, src.data(), src.size()); });
 }
 BENCHMARK(BM_Boundary_PokeBytes)->Unit(benchmark::kMicrosecond);
 
@@ -186,8 +188,10 @@ BENCHMARK(BM_RetraceWait_Frame)->Unit(benchmark::kMicrosecond);
 void BM_RenderScreen_Mode12(benchmark::State &state) {
     mode12();
     gc(5, 0x02);
-    for (unsigned off = 0; off < kScreenBytes; ++off) pokeb(0xA000, off, static_cast<uint8_t>(off));
-    for (auto _ : state) benchmark::DoNotOptimize(pc::render_screen());
+    for (unsigned off = 0; off < kScreenBytes; ++off)
+        pokeb(0xA000, off, static_cast<uint8_t>(off));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pc::render_screen());
 }
 BENCHMARK(BM_RenderScreen_Mode12)->Unit(benchmark::kMicrosecond);
 

@@ -37,12 +37,14 @@ void chaining_handler() {
 // One iteration: a virtual second of a program polling kbhit() for a key.
 void wait_one_second() {
     uint64_t end = pc::now() + pc::kTimerHz;
-    while (pc::now() < end) benchmark::DoNotOptimize(kbhit());
+    while (pc::now() < end)
+        benchmark::DoNotOptimize(kbhit());
 }
 
 void BM_WaitLoop_BiosTimer(benchmark::State &state) {
     pc::reset();
-    for (auto _ : state) wait_one_second();
+    for (auto _ : state)
+        wait_one_second();
 }
 BENCHMARK(BM_WaitLoop_BiosTimer)->Unit(benchmark::kMicrosecond);
 
@@ -54,7 +56,8 @@ void BM_WaitLoop_Chained1242(benchmark::State &state) {
     setvect(8, chaining_handler);
     set_timer(kChainDivisor);
     enable();
-    for (auto _ : state) wait_one_second();
+    for (auto _ : state)
+        wait_one_second();
     setvect(8, old_timer);
     set_timer(0);
 }
@@ -64,7 +67,8 @@ BENCHMARK(BM_WaitLoop_Chained1242)->Unit(benchmark::kMicrosecond);
 void BM_Conventional_PokeBytes(benchmark::State &state) {
     pc::reset();
     std::vector<uint8_t> src(kPlaneBytes, 0x5A);
-    for (auto _ : state) pokebytes(0x2000, 0, src.data(), src.size());
+    for (auto _ : state)
+        pokebytes(0x2000, 0, src.data(), src.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPlaneBytes));
 }
 BENCHMARK(BM_Conventional_PokeBytes)->Unit(benchmark::kMicrosecond);

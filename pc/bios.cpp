@@ -49,18 +49,24 @@ const ModeDef *find_mode(uint8_t mode) {
 
 bool supports(Adapter a, uint8_t mode) {
     switch (a) {
-    case Adapter::vga: return true;
+    case Adapter::vga:
+        return true;
     case Adapter::ega:
-    case Adapter::ega64: return mode != 0x07 && mode != 0x12 && mode != 0x13;
+    case Adapter::ega64:
+        return mode != 0x07 && mode != 0x12 && mode != 0x13;
     case Adapter::egamono:
-    case Adapter::hercules: return mode == 0x07;
-    case Adapter::none: return false;
+    case Adapter::hercules:
+        return mode == 0x07;
+    case Adapter::none:
+        return false;
     }
     return false;
 }
 
 // EGA switch settings: an enhanced colour display, or a monochrome one.
-uint8_t switches(Adapter a) { return a == Adapter::egamono ? 0x0B : 0x09; }
+uint8_t switches(Adapter a) {
+    return a == Adapter::egamono ? 0x0B : 0x09;
+}
 
 void put16(unsigned offset, uint16_t v) {
     uint8_t *bda = bios_data_area();
@@ -109,8 +115,10 @@ void set_mode(uint8_t al) {
     const Adapter a = card().adapter();
     const ModeDef *m = find_mode(mode);
     if (!m || !supports(a, mode)) return;
-    if (a == Adapter::hercules) hercules().text_mode(keep);
-    else card().program_mode(*m, keep);
+    if (a == Adapter::hercules)
+        hercules().text_mode(keep);
+    else
+        card().program_mode(*m, keep);
     write_data_area(*m, keep);
 }
 
@@ -122,8 +130,7 @@ void select_page(uint8_t page) {
     bda[0x62] = page;
     const unsigned offset = page * m.page_size;
     put16(0x4E, static_cast<uint16_t>(offset));
-    card().set_display_start(
-        static_cast<uint16_t>(m.layout == Layout::text ? offset / 2 : offset));
+    card().set_display_start(static_cast<uint16_t>(m.layout == Layout::text ? offset / 2 : offset));
 }
 
 void palette(REGS &r, SREGS *segs) {
@@ -134,10 +141,13 @@ void palette(REGS &r, SREGS *segs) {
     case 0x00: // set one palette register
         if (r.h.bl < 16) c.set_attribute(r.h.bl, r.h.bh);
         break;
-    case 0x01: c.set_attribute(0x11, r.h.bh); break; // overscan
-    case 0x02:                                       // all 16 and the overscan
+    case 0x01:
+        c.set_attribute(0x11, r.h.bh);
+        break; // overscan
+    case 0x02: // all 16 and the overscan
         if (!buffer) break;
-        for (unsigned i = 0; i < 16; ++i) c.set_attribute(i, buffer[i]);
+        for (unsigned i = 0; i < 16; ++i)
+            c.set_attribute(i, buffer[i]);
         c.set_attribute(0x11, buffer[16]);
         break;
     case 0x03: { // blink or intensity
@@ -153,7 +163,8 @@ void palette(REGS &r, SREGS *segs) {
         break;
     case 0x09:
         if (!vga || !buffer) break;
-        for (unsigned i = 0; i < 16; ++i) buffer[i] = c.attribute(i);
+        for (unsigned i = 0; i < 16; ++i)
+            buffer[i] = c.attribute(i);
         buffer[16] = c.attribute(0x11);
         break;
     case 0x10:
@@ -177,7 +188,8 @@ void palette(REGS &r, SREGS *segs) {
             std::memcpy(buffer + 3 * i, e.data(), 3);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -190,10 +202,15 @@ void bios_power_on(Adapter a) {
     switch (a) {
     case Adapter::vga:
     case Adapter::ega:
-    case Adapter::ega64: equipment |= 0x0020; break;
+    case Adapter::ega64:
+        equipment |= 0x0020;
+        break;
     case Adapter::egamono:
-    case Adapter::hercules: equipment |= 0x0030; break;
-    case Adapter::none: break;
+    case Adapter::hercules:
+        equipment |= 0x0030;
+        break;
+    case Adapter::none:
+        break;
     }
     put16(0x10, equipment);
     if (a == Adapter::none) return;
@@ -206,8 +223,12 @@ void bios_interrupt(REGS &r, SREGS *segs) {
     if (a == Adapter::none) return;
     const uint8_t *bda = bios_data_area();
     switch (r.h.ah) {
-    case 0x00: set_mode(r.h.al); break;
-    case 0x05: select_page(r.h.al); break;
+    case 0x00:
+        set_mode(r.h.al);
+        break;
+    case 0x05:
+        select_page(r.h.al);
+        break;
     case 0x0F:
         r.h.al = static_cast<uint8_t>(bda[0x49] | (card().has_card() ? (bda[0x87] & 0x80) : 0));
         r.h.ah = bda[0x4A];
@@ -231,7 +252,8 @@ void bios_interrupt(REGS &r, SREGS *segs) {
             r.h.bh = 0x00;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

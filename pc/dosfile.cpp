@@ -70,7 +70,8 @@ FILE *open_text_read(const std::string &path) {
     std::vector<char> bytes;
     char buf[8192];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, raw)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, raw)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
     bool failed = std::ferror(raw) != 0;
     std::fclose(raw);
     if (failed) return nullptr;
@@ -117,7 +118,9 @@ ssize_t text_write(void *cookie, const char *buf, size_t size) {
     }
     return static_cast<ssize_t>(size);
 }
-int text_close(void *cookie) { return std::fclose(static_cast<FILE *>(cookie)); }
+int text_close(void *cookie) {
+    return std::fclose(static_cast<FILE *>(cookie));
+}
 
 FILE *open_text_write(const std::string &path, const char *mode) {
     FILE *f = std::fopen(path.c_str(), mode);
@@ -140,8 +143,10 @@ FILE *dos_fopen(const char *name, const char *mode) {
     bool text = false, update = false;
     std::string host_mode;
     for (const char *p = mode; *p; ++p) {
-        if (*p == 't') text = true;
-        else if (*p != 'b') host_mode += *p;
+        if (*p == 't')
+            text = true;
+        else if (*p != 'b')
+            host_mode += *p;
         if (*p == '+') update = true;
     }
     if (host_mode.empty() || std::strchr("rwa", host_mode[0]) == nullptr) {
@@ -171,7 +176,8 @@ long filelength(int handle) {
     if (fstat(handle, &st) != 0) return -1;
     auto it = text_files.find(handle);
     if (it != text_files.end()) {
-        if (it->second.device == st.st_dev && it->second.inode == st.st_ino) return it->second.disk_length;
+        if (it->second.device == st.st_dev && it->second.inode == st.st_ino)
+            return it->second.disk_length;
         text_files.erase(it); // the descriptor now belongs to another file
     }
     return static_cast<long>(st.st_size);

@@ -31,7 +31,8 @@ class Heap {
         ++calls_;
         if (fail_at_ > 0 && calls_ == fail_at_) return nullptr;
         if (limit_ >= 0) {
-            auto limit = static_cast<unsigned long>(limit_), used = static_cast<unsigned long>(in_use_);
+            auto limit = static_cast<unsigned long>(limit_),
+                 used = static_cast<unsigned long>(in_use_);
             if (nbytes > limit || used > limit - nbytes) return nullptr;
         }
         if (nbytes > kLargest) return nullptr;
@@ -65,7 +66,8 @@ class Heap {
 
   private:
     void release_all() {
-        for (auto &[p, n] : blocks_) std::free(p);
+        for (auto &[p, n] : blocks_)
+            std::free(p);
         blocks_.clear();
         in_use_ = 0;
     }
@@ -81,16 +83,24 @@ Heap heap;
 
 } // namespace
 
-long heap_in_use() { return heap.in_use(); }
-long heap_allocations() { return heap.calls(); }
+long heap_in_use() {
+    return heap.in_use();
+}
+long heap_allocations() {
+    return heap.calls();
+}
 
 namespace detail {
-void heap_reset(const Config &config) { heap.reset(config); }
+void heap_reset(const Config &config) {
+    heap.reset(config);
+}
 } // namespace detail
 
 } // namespace pc
 
-void *farmalloc(unsigned long nbytes) { return pc::heap.allocate(nbytes, false); }
+void *farmalloc(unsigned long nbytes) {
+    return pc::heap.allocate(nbytes, false);
+}
 
 void *farcalloc(unsigned long nunits, unsigned long unitsz) {
     if (unitsz != 0 && nunits > static_cast<unsigned long>(-1) / unitsz) {
@@ -99,4 +109,6 @@ void *farcalloc(unsigned long nunits, unsigned long unitsz) {
     return pc::heap.allocate(nunits * unitsz, true);
 }
 
-void farfree(void *block) { pc::heap.release(block); }
+void farfree(void *block) {
+    pc::heap.release(block);
+}

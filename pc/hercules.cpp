@@ -36,7 +36,9 @@ Raster text_raster() {
 
 } // namespace
 
-Hercules &hercules() { return g_herc; }
+Hercules &hercules() {
+    return g_herc;
+}
 
 void Hercules::reset() {
     mem_.fill(0);
@@ -53,7 +55,8 @@ void Hercules::text_mode(bool keep) {
     std::copy(kTextCrtc.begin(), kTextCrtc.end(), crtc_.begin());
     mode_ = 0x28; // text, display on, blink
     if (!keep)
-        for (size_t i = 0; i < 0x8000; i += 2) mem_[i] = 0x20, mem_[i + 1] = 0x07;
+        for (size_t i = 0; i < 0x8000; i += 2)
+            mem_[i] = 0x20, mem_[i + 1] = 0x07;
     raster_dirty_ = true;
     touch();
 }

@@ -15,7 +15,9 @@ int int86x(int intno, union REGS *in, union REGS *out, struct SREGS *segs) {
         if (r.h.ah == 0x00) pc::before_mode_change();
         pc::vga::bios_interrupt(r, segs);
         break;
-    case 0x16: pc::detail::keyboard_interrupt(r); break;
+    case 0x16:
+        pc::detail::keyboard_interrupt(r);
+        break;
     case 0x21:
         if (r.h.ah == 0x40 && segs && (segs->buffer || r.x.cx == 0)) {
             int n = dos_write(r.x.bx, segs->buffer, r.x.cx);
@@ -29,11 +31,15 @@ int int86x(int intno, union REGS *in, union REGS *out, struct SREGS *segs) {
             r.x.cflag = 1;
         }
         break;
-    default: r.x.cflag = 1; break;
+    default:
+        r.x.cflag = 1;
+        break;
     }
     if (r.x.cflag) r.x.flags |= FLAG_CARRY;
     *out = r;
     return out->x.ax;
 }
 
-int int86(int intno, union REGS *in, union REGS *out) { return int86x(intno, in, out, nullptr); }
+int int86(int intno, union REGS *in, union REGS *out) {
+    return int86x(intno, in, out, nullptr);
+}

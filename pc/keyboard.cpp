@@ -50,7 +50,8 @@ class Keyboard {
     }
     int waiting() const {
         int n = 0;
-        for (uint16_t p = get16(kHead); p != get16(kTail) && n < 16; p = step(p)) ++n;
+        for (uint16_t p = get16(kHead); p != get16(kTail) && n < 16; p = step(p))
+            ++n;
         return n;
     }
 
@@ -88,7 +89,8 @@ uint16_t standard_word(uint16_t word) {
 // Waits at a prompt until a key is in the buffer.
 uint16_t wait_key() {
     uint16_t word;
-    while (!keyboard.pop(word)) dos_idle();
+    while (!keyboard.pop(word))
+        dos_idle();
     return word;
 }
 
@@ -107,32 +109,51 @@ uint8_t extended_shift_high() {
 
 } // namespace
 
-bool push_key(uint16_t word) { return keyboard.push(word); }
-void set_shift_state(uint8_t flags) { bios_data_area()[kShift] = flags; }
-int keys_waiting() { return keyboard.waiting(); }
+bool push_key(uint16_t word) {
+    return keyboard.push(word);
+}
+void set_shift_state(uint8_t flags) {
+    bios_data_area()[kShift] = flags;
+}
+int keys_waiting() {
+    return keyboard.waiting();
+}
 
 namespace detail {
 
-void keyboard_reset() { keyboard.reset(); }
+void keyboard_reset() {
+    keyboard.reset();
+}
 
 void keyboard_interrupt(REGS &regs) {
     uint16_t word = 0;
     regs.x.flags &= static_cast<uint16_t>(~FLAG_ZERO);
     switch (regs.h.ah) {
-    case 0x00: regs.x.ax = standard_word(wait_key()); break;
-    case 0x10: regs.x.ax = wait_key(); break;
+    case 0x00:
+        regs.x.ax = standard_word(wait_key());
+        break;
+    case 0x10:
+        regs.x.ax = wait_key();
+        break;
     case 0x01:
     case 0x11:
-        if (poll(word)) regs.x.ax = regs.h.ah == 0x01 ? standard_word(word) : word;
-        else regs.x.flags |= FLAG_ZERO;
+        if (poll(word))
+            regs.x.ax = regs.h.ah == 0x01 ? standard_word(word) : word;
+        else
+            regs.x.flags |= FLAG_ZERO;
         break;
-    case 0x02: regs.h.al = bios_data_area()[kShift]; break;
+    case 0x02:
+        regs.h.al = bios_data_area()[kShift];
+        break;
     case 0x12:
         regs.h.al = bios_data_area()[kShift];
         regs.h.ah = extended_shift_high();
         break;
-    case 0x05: regs.h.al = keyboard.push(regs.x.cx) ? 0 : 1; break;
-    default: break; // typematic, click and the rest: nothing to do here
+    case 0x05:
+        regs.h.al = keyboard.push(regs.x.cx) ? 0 : 1;
+        break;
+    default:
+        break; // typematic, click and the rest: nothing to do here
     }
 }
 

@@ -68,8 +68,12 @@ class Pit {
     }
     void write_data(uint8_t v, uint64_t now) {
         switch (access_) {
-        case 1: start(v, now); break;
-        case 2: start(static_cast<unsigned>(v) << 8, now); break;
+        case 1:
+            start(v, now);
+            break;
+        case 2:
+            start(static_cast<unsigned>(v) << 8, now);
+            break;
         default:
             if (low_next_) {
                 pending_low_ = v;
@@ -84,8 +88,14 @@ class Pit {
         unsigned value = latched_ ? latch_ : current(now);
         uint8_t out;
         switch (access_) {
-        case 1: out = value & 0xFF; latched_ = false; break;
-        case 2: out = (value >> 8) & 0xFF; latched_ = false; break;
+        case 1:
+            out = value & 0xFF;
+            latched_ = false;
+            break;
+        case 2:
+            out = (value >> 8) & 0xFF;
+            latched_ = false;
+            break;
         default:
             if (read_low_next_) {
                 out = value & 0xFF;
@@ -206,9 +216,10 @@ void advance_retrace() {
         if (m.next_retrace == UINT64_MAX) return;
     }
     ++m.retrace_frames;
-    m.next_retrace = m.retrace_anchor + static_cast<uint64_t>(std::llround(
-                                            static_cast<double>(m.retrace_frames) *
-                                            static_cast<double>(kTimerHz) / m.retrace_hz));
+    m.next_retrace =
+        m.retrace_anchor +
+        static_cast<uint64_t>(std::llround(static_cast<double>(m.retrace_frames) *
+                                           static_cast<double>(kTimerHz) / m.retrace_hz));
 }
 
 uint64_t next_event_time() {
@@ -261,8 +272,10 @@ void timer_ports() {
             return port == 0x43 ? 0xFF : 0x00;
         },
         [](unsigned port, uint8_t v) {
-            if (port == 0x43) m.pit.write_control(v, m.t);
-            else if (port == 0x40) m.pit.write_data(v, m.t);
+            if (port == 0x43)
+                m.pit.write_control(v, m.t);
+            else if (port == 0x40)
+                m.pit.write_data(v, m.t);
         });
 }
 
@@ -370,10 +383,14 @@ void reset(const Config &config) {
     if (m.next_retrace == 0) advance_retrace(); // the frame at time 0 is not announced
 }
 
-const Config &config() { return m.config; }
+const Config &config() {
+    return m.config;
+}
 
 // -------------------------------------------------------------------- time
-uint64_t now() { return m.t; }
+uint64_t now() {
+    return m.t;
+}
 
 void spend(uint64_t counts) {
     advance_to(m.t + counts);
@@ -393,26 +410,45 @@ void skip_to_next_event(uint64_t limit) {
     detail::deliver_pending();
 }
 
-uint64_t next_irq0() { return m.pit.next_irq(); }
-uint64_t next_retrace() { return m.next_retrace; }
-void set_time_limit(uint64_t t) { m.limit = t; }
+uint64_t next_irq0() {
+    return m.pit.next_irq();
+}
+uint64_t next_retrace() {
+    return m.next_retrace;
+}
+void set_time_limit(uint64_t t) {
+    m.limit = t;
+}
 
 void schedule(uint64_t t, std::function<void()> fn) {
     Event ev{t, m.event_seq++, std::move(fn)};
-    auto at = std::upper_bound(m.events.begin(), m.events.end(), ev, [](const Event &a, const Event &b) {
-        return a.t != b.t ? a.t < b.t : a.seq < b.seq;
-    });
+    auto at =
+        std::upper_bound(m.events.begin(), m.events.end(), ev, [](const Event &a, const Event &b) {
+            return a.t != b.t ? a.t < b.t : a.seq < b.seq;
+        });
     m.events.insert(at, std::move(ev));
 }
 
-bool run_ending() { return m.ending; }
+bool run_ending() {
+    return m.ending;
+}
 
 // -------------------------------------------------------------- interrupts
-bool interrupts_enabled() { return m.if_flag; }
-bool in_interrupt() { return m.depth > 0; }
-bool irq0_in_service() { return m.isr; }
-unsigned timer_divisor() { return m.pit.divisor(); }
-uint32_t bios_ticks() { return read32(bios_data_area() + kBdaTicks); }
+bool interrupts_enabled() {
+    return m.if_flag;
+}
+bool in_interrupt() {
+    return m.depth > 0;
+}
+bool irq0_in_service() {
+    return m.isr;
+}
+unsigned timer_divisor() {
+    return m.pit.divisor();
+}
+uint32_t bios_ticks() {
+    return read32(bios_data_area() + kBdaTicks);
+}
 
 // The BIOS's INT 8: count the tick, roll over at midnight, call the user
 // tick hook (INT 1Ch), acknowledge the interrupt controller.
@@ -436,14 +472,21 @@ void register_ports(unsigned first, unsigned last, PortIn in, PortOut out) {
     }
     m.handlers.push_back({std::move(in), std::move(out)});
     auto index = static_cast<uint8_t>(m.handlers.size());
-    for (unsigned p = first; p <= last && p < 0x10000; ++p) m.port_map[p] = index;
+    for (unsigned p = first; p <= last && p < 0x10000; ++p)
+        m.port_map[p] = index;
 }
 
-uint8_t *bios_data_area() { return detail::conventional_memory() + 0x400; }
+uint8_t *bios_data_area() {
+    return detail::conventional_memory() + 0x400;
+}
 
 // -------------------------------------------------------- front-end hooks
-void set_host(Host *host) { m.host = host ? host : &null_host; }
-Host *host() { return m.host; }
+void set_host(Host *host) {
+    m.host = host ? host : &null_host;
+}
+Host *host() {
+    return m.host;
+}
 
 void end_run(int status) {
     if (m.ending) std::_Exit(status); // already on the way out: no second exit()
@@ -451,7 +494,9 @@ void end_run(int status) {
     std::exit(status);
 }
 
-void keep_graphics_frames(bool on) { m.keep_frames = on; }
+void keep_graphics_frames(bool on) {
+    m.keep_frames = on;
+}
 
 void before_mode_change() {
     if (!m.keep_frames) return;
@@ -464,9 +509,13 @@ void before_mode_change() {
     }
 }
 
-const Screen &last_graphics_frame() { return m.last_frame; }
+const Screen &last_graphics_frame() {
+    return m.last_frame;
+}
 
-void note_run_ending() { m.ending = true; }
+void note_run_ending() {
+    m.ending = true;
+}
 
 } // namespace pc
 
@@ -535,7 +584,9 @@ void setvect(int intno, isr_t handler) {
     m.vectors[static_cast<unsigned>(intno) & 0xFF] = handler;
 }
 
-isr_t *vector_entry(int intno) { return &m.vectors[static_cast<unsigned>(intno) & 0xFF]; }
+isr_t *vector_entry(int intno) {
+    return &m.vectors[static_cast<unsigned>(intno) & 0xFF];
+}
 
 // Ticks since the program started; the count at 0040:006C starts again at
 // midnight, so each roll-over adds a day of ticks. A call that finds the

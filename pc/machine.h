@@ -12,8 +12,12 @@ namespace pc {
 
 // One clock for everything: counts of the timer's input.
 constexpr uint64_t kTimerHz = 1193182;
-constexpr uint64_t seconds_to_counts(double s) { return static_cast<uint64_t>(s * kTimerHz); }
-constexpr double counts_to_seconds(uint64_t c) { return static_cast<double>(c) / kTimerHz; }
+constexpr uint64_t seconds_to_counts(double s) {
+    return static_cast<uint64_t>(s * kTimerHz);
+}
+constexpr double counts_to_seconds(uint64_t c) {
+    return static_cast<double>(c) / kTimerHz;
+}
 
 enum class Adapter { vga, ega, ega64, egamono, hercules, none };
 
@@ -92,12 +96,12 @@ uint8_t *bios_data_area();
 // ------------------------------------------------------------ devices
 // Adapter (pc/vga): planes, registers, DAC, retrace; screen rendering.
 struct Screen {
-    int width = 0, height = 0;   // 0 x 0 in text mode
-    std::vector<uint8_t> rgb;    // width * height * 3, 8 bits a component
+    int width = 0, height = 0; // 0 x 0 in text mode
+    std::vector<uint8_t> rgb;  // width * height * 3, 8 bits a component
 };
-Screen render_screen();          // what the monitor shows now
+Screen render_screen(); // what the monitor shows now
 bool screen_changed_since(uint64_t generation);
-uint64_t screen_generation();    // grows on every change of what is shown
+uint64_t screen_generation(); // grows on every change of what is shown
 int bios_video_mode();
 // The last graphics screen before a mode set, for the end-of-run snapshot of
 // a program that went back to text mode. Off at reset (keeping costs a

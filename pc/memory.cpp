@@ -36,7 +36,9 @@ void enter(uint64_t n) {
     detail::platform_call(counts);
 }
 
-bool in_adapter(uint32_t a) { return a >= kConventionalEnd && a < kAdapterEnd; }
+bool in_adapter(uint32_t a) {
+    return a >= kConventionalEnd && a < kAdapterEnd;
+}
 
 uint8_t read_at(uint32_t a) {
     if (a < kConventionalEnd) return conventional[a];
@@ -45,8 +47,10 @@ uint8_t read_at(uint32_t a) {
 }
 
 void write_at(uint32_t a, uint8_t v) {
-    if (a < kConventionalEnd) conventional[a] = v;
-    else if (a < kAdapterEnd) vga::mem_write(a, v);
+    if (a < kConventionalEnd)
+        conventional[a] = v;
+    else if (a < kAdapterEnd)
+        vga::mem_write(a, v);
 }
 
 // Number of display-side bytes in the n bytes from seg:off (for the cost).
@@ -58,7 +62,8 @@ uint64_t adapter_bytes(unsigned seg, unsigned off, size_t n) {
         return hi > lo ? hi - lo : 0;
     }
     uint64_t count = 0;
-    for (size_t i = 0; i < n; ++i) count += in_adapter(linear(seg, off + i));
+    for (size_t i = 0; i < n; ++i)
+        count += in_adapter(linear(seg, off + i));
     return count;
 }
 
@@ -70,7 +75,9 @@ bool plain_range(uint32_t a, unsigned off, size_t n) {
 } // namespace
 
 namespace detail {
-uint8_t *conventional_memory() { return conventional.data(); }
+uint8_t *conventional_memory() {
+    return conventional.data();
+}
 void memory_reset() {
     conventional.fill(0);
     display_bytes = 0;
@@ -130,7 +137,8 @@ void peekbytes(void *dst, unsigned seg, unsigned off, size_t n) {
         vga::mem_read_run(a, out, n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) out[i] = read_at(linear(seg, off + i));
+    for (size_t i = 0; i < n; ++i)
+        out[i] = read_at(linear(seg, off + i));
 }
 
 void pokebytes(unsigned seg, unsigned off, const void *src, size_t n) {
@@ -145,7 +153,8 @@ void pokebytes(unsigned seg, unsigned off, const void *src, size_t n) {
         vga::mem_write_run(a, in, n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) write_at(linear(seg, off + i), in[i]);
+    for (size_t i = 0; i < n; ++i)
+        write_at(linear(seg, off + i), in[i]);
 }
 
 void pokefill(unsigned seg, unsigned off, uint8_t value, size_t n) {
@@ -159,5 +168,6 @@ void pokefill(unsigned seg, unsigned off, uint8_t value, size_t n) {
         vga::mem_fill_run(a, value, n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) write_at(linear(seg, off + i), value);
+    for (size_t i = 0; i < n; ++i)
+        write_at(linear(seg, off + i), value);
 }

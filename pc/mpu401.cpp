@@ -30,8 +30,10 @@ class Mpu401 {
                 return port == base ? read_data() : read_status();
             },
             [this, base](unsigned port, uint8_t v) {
-                if (port == base) write_data(v);
-                else write_command(v);
+                if (port == base)
+                    write_data(v);
+                else
+                    write_command(v);
             });
     }
     void add_sink(MidiSink sink) { sinks_.push_back(std::move(sink)); }
@@ -57,7 +59,8 @@ class Mpu401 {
     void write_data(uint8_t v) {
         if (!uart_) return; // the interface's own command data: nothing we model
         uint64_t t = now();
-        for (auto &sink : sinks_) sink(t, v);
+        for (auto &sink : sinks_)
+            sink(t, v);
     }
 
     bool uart_ = false;
@@ -69,10 +72,14 @@ Mpu401 mpu;
 
 } // namespace
 
-void add_midi_sink(MidiSink sink) { mpu.add_sink(std::move(sink)); }
+void add_midi_sink(MidiSink sink) {
+    mpu.add_sink(std::move(sink));
+}
 
 namespace detail {
-void mpu401_reset(unsigned base) { mpu.reset(base); }
+void mpu401_reset(unsigned base) {
+    mpu.reset(base);
+}
 } // namespace detail
 
 } // namespace pc

@@ -38,7 +38,9 @@ constexpr std::array<uint32_t, 16> kExpand = [] {
     return e;
 }();
 
-constexpr uint32_t spread(uint8_t b) { return b * 0x01010101u; }
+constexpr uint32_t spread(uint8_t b) {
+    return b * 0x01010101u;
+}
 
 // The plane a cell mask selects alone, or -1.
 constexpr int single_plane(uint32_t mask) {
@@ -59,22 +61,22 @@ constexpr std::array<uint8_t, 3> ega_levels(uint8_t v) {
     return {level(2, 5), level(1, 4), level(0, 3)};
 }
 
-constexpr std::array<uint8_t, 16> kDefaultPalette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
-                                                     0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B,
-                                                     0x3C, 0x3D, 0x3E, 0x3F};
-constexpr std::array<uint8_t, 16> kMonoPalette = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08,
-                                                  0x08, 0x08, 0x10, 0x18, 0x18, 0x18,
-                                                  0x18, 0x18, 0x18, 0x18};
+constexpr std::array<uint8_t, 16> kDefaultPalette = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+constexpr std::array<uint8_t, 16> kMonoPalette = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
+                                                  0x10, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18};
 
 // The default 256-colour table: the 16 colours, 16 grays, then a wheel of 24
 // hues at three saturations for each of three intensities, and 8 blacks.
 using Dac = std::array<std::array<uint8_t, 3>, 256>;
 Dac make_table256() {
     Dac t{};
-    for (unsigned i = 0; i < 16; ++i) t[i] = ega_levels(kDefaultPalette[i]);
+    for (unsigned i = 0; i < 16; ++i)
+        t[i] = ega_levels(kDefaultPalette[i]);
     constexpr std::array<uint8_t, 16> grays = {0,  5,  8,  11, 14, 17, 20, 24,
                                                28, 32, 36, 40, 45, 50, 56, 63};
-    for (unsigned i = 0; i < 16; ++i) t[16 + i] = {grays[i], grays[i], grays[i]};
+    for (unsigned i = 0; i < 16; ++i)
+        t[16 + i] = {grays[i], grays[i], grays[i]};
     // Levels from the lowest to the highest component of a hue.
     constexpr uint8_t levels[3][3][5] = {
         {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63}},
@@ -90,12 +92,24 @@ Dac make_table256() {
                 unsigned seg = h / 4, step = h % 4;
                 unsigned r = 0, g = 0, b = 0;
                 switch (seg) {
-                case 0: r = step, g = 0, b = 4; break;     // blue -> magenta
-                case 1: r = 4, g = 0, b = 4 - step; break; // magenta -> red
-                case 2: r = 4, g = step, b = 0; break;     // red -> yellow
-                case 3: r = 4 - step, g = 4, b = 0; break; // yellow -> green
-                case 4: r = 0, g = 4, b = step; break;     // green -> cyan
-                default: r = 0, g = 4 - step, b = 4; break; // cyan -> blue
+                case 0:
+                    r = step, g = 0, b = 4;
+                    break; // blue -> magenta
+                case 1:
+                    r = 4, g = 0, b = 4 - step;
+                    break; // magenta -> red
+                case 2:
+                    r = 4, g = step, b = 0;
+                    break; // red -> yellow
+                case 3:
+                    r = 4 - step, g = 4, b = 0;
+                    break; // yellow -> green
+                case 4:
+                    r = 0, g = 4, b = step;
+                    break; // green -> cyan
+                default:
+                    r = 0, g = 4 - step, b = 4;
+                    break; // cyan -> blue
                 }
                 t[n++] = {l[r], l[g], l[b]};
             }
@@ -117,25 +131,33 @@ Route route = Route::card;
 
 uint8_t route_in(unsigned port) {
     switch (route) {
-    case Route::card: return g_card.port_in(port);
-    case Route::hercules: return (port >> 4) == 0x3B ? hercules().port_in(port) : 0xFF;
-    default: return 0xFF;
+    case Route::card:
+        return g_card.port_in(port);
+    case Route::hercules:
+        return (port >> 4) == 0x3B ? hercules().port_in(port) : 0xFF;
+    default:
+        return 0xFF;
     }
 }
 
 void route_out(unsigned port, uint8_t value) {
     switch (route) {
-    case Route::card: g_card.port_out(port, value); break;
+    case Route::card:
+        g_card.port_out(port, value);
+        break;
     case Route::hercules:
         if ((port >> 4) == 0x3B) hercules().port_out(port, value);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 } // namespace
 
-Card &card() { return g_card; }
+Card &card() {
+    return g_card;
+}
 
 // ------------------------------------------------------------------ reset
 bool Card::has_card() const {
@@ -180,7 +202,8 @@ void Card::reset(Adapter adapter) {
 void Card::load_default_dac(bool full256) {
     dac_ = table256();
     if (!full256)
-        for (unsigned i = 0; i < 64; ++i) dac_[i] = ega_levels(static_cast<uint8_t>(i));
+        for (unsigned i = 0; i < 64; ++i)
+            dac_[i] = ega_levels(static_cast<uint8_t>(i));
 }
 
 void Card::program_mode(const ModeDef &m, bool keep) {
@@ -191,7 +214,8 @@ void Card::program_mode(const ModeDef &m, bool keep) {
     };
     const uint8_t *palette = kDefaultPalette.data();
     std::array<uint8_t, 16> identity{}, cga{};
-    for (unsigned i = 0; i < 16; ++i) identity[i] = static_cast<uint8_t>(i);
+    for (unsigned i = 0; i < 16; ++i)
+        identity[i] = static_cast<uint8_t>(i);
     cga.fill(0x3F);
     cga[0] = 0;
     uint8_t attr_mode = 0x01;
@@ -234,7 +258,7 @@ void Card::program_mode(const ModeDef &m, bool keep) {
     crtc_[0x09] = static_cast<uint8_t>(m.char_height - 1);
     crtc_[0x0A] = static_cast<uint8_t>(m.char_height - 2);
     crtc_[0x0B] = static_cast<uint8_t>(m.char_height - 1);
-    crtc_[0x13] = static_cast<uint8_t>(m.layout == Layout::text ? m.columns / 2
+    crtc_[0x13] = static_cast<uint8_t>(m.layout == Layout::text       ? m.columns / 2
                                        : m.layout == Layout::chain256 ? 40
                                                                       : m.bytes_per_line / 2);
     seq_index_ = gc_index_ = crtc_index_ = 0;
@@ -246,7 +270,8 @@ void Card::program_mode(const ModeDef &m, bool keep) {
     if (!keep) {
         vram_.fill(0);
         if (m.layout == Layout::text) {
-            for (size_t i = 0; i < text_.size(); i += 2) text_[i] = 0x20, text_[i + 1] = 0x07;
+            for (size_t i = 0; i < text_.size(); i += 2)
+                text_[i] = 0x20, text_[i + 1] = 0x07;
         } else {
             text_.fill(0);
         }
@@ -299,10 +324,14 @@ void Card::recompute() {
 // ------------------------------------------------------ display memory
 [[gnu::always_inline]] inline uint32_t Card::alu(uint32_t data) const {
     switch (function_) {
-    case 0: return data;
-    case 1: return data & latch_;
-    case 2: return data | latch_;
-    default: return data ^ latch_;
+    case 0:
+        return data;
+    case 1:
+        return data & latch_;
+    case 2:
+        return data | latch_;
+    default:
+        return data ^ latch_;
     }
 }
 
@@ -325,7 +354,9 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
             data = alu(data);
             data = (data & bit_mask_) | (latch_ & ~bit_mask_);
             break;
-        case 1: data = latch_; break;
+        case 1:
+            data = latch_;
+            break;
         case 2:
             data = alu(kExpand[value & 0x0F]);
             data = (data & bit_mask_) | (latch_ & ~bit_mask_);
@@ -354,7 +385,8 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
 // other state takes the byte-by-byte path.
 QSK_VECTORIZE void Card::write_planar_run(uint32_t off, const uint8_t *src, size_t n) {
     if (!fast_) {
-        for (size_t i = 0; i < n; ++i) write_planar(off + static_cast<uint32_t>(i), src[i]);
+        for (size_t i = 0; i < n; ++i)
+            write_planar(off + static_cast<uint32_t>(i), src[i]);
         return;
     }
     const uint32_t keep = ~map_mask_, mask = addr_mask_;
@@ -364,9 +396,11 @@ QSK_VECTORIZE void Card::write_planar_run(uint32_t off, const uint8_t *src, size
         const int plane = single_plane(map_mask_);
         if (plane >= 0) { // one plane, as a driver writes a picture: a shift, no spread
             const unsigned shift = 8u * static_cast<unsigned>(plane);
-            for (size_t i = 0; i < n; ++i) cell[i] = (cell[i] & keep) | uint32_t{src[i]} << shift;
+            for (size_t i = 0; i < n; ++i)
+                cell[i] = (cell[i] & keep) | uint32_t{src[i]} << shift;
         } else {
-            for (size_t i = 0; i < n; ++i) cell[i] = (cell[i] & keep) | (spread(src[i]) & ~keep);
+            for (size_t i = 0; i < n; ++i)
+                cell[i] = (cell[i] & keep) | (spread(src[i]) & ~keep);
         }
     } else {
         for (size_t i = 0; i < n; ++i) {
@@ -379,14 +413,16 @@ QSK_VECTORIZE void Card::write_planar_run(uint32_t off, const uint8_t *src, size
 
 QSK_VECTORIZE void Card::fill_planar_run(uint32_t off, uint8_t value, size_t n) {
     if (!fast_) {
-        for (size_t i = 0; i < n; ++i) write_planar(off + static_cast<uint32_t>(i), value);
+        for (size_t i = 0; i < n; ++i)
+            write_planar(off + static_cast<uint32_t>(i), value);
         return;
     }
     const uint32_t keep = ~map_mask_, mask = addr_mask_, data = spread(value) & map_mask_;
     uint32_t *vram = vram_.data();
     if ((off & mask) + n <= mask + 1) {
         uint32_t *cell = vram + (off & mask);
-        for (size_t i = 0; i < n; ++i) cell[i] = (cell[i] & keep) | data;
+        for (size_t i = 0; i < n; ++i)
+            cell[i] = (cell[i] & keep) | data;
     } else {
         for (size_t i = 0; i < n; ++i) {
             uint32_t &cell = vram[(off + static_cast<uint32_t>(i)) & mask];
@@ -398,7 +434,8 @@ QSK_VECTORIZE void Card::fill_planar_run(uint32_t off, uint8_t value, size_t n) 
 
 QSK_VECTORIZE void Card::read_planar_run(uint32_t off, uint8_t *dst, size_t n) {
     if (read_mode_ != 0 || n == 0) {
-        for (size_t i = 0; i < n; ++i) dst[i] = read_planar(off + static_cast<uint32_t>(i));
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = read_planar(off + static_cast<uint32_t>(i));
         return;
     }
     const uint32_t mask = addr_mask_;
@@ -406,7 +443,8 @@ QSK_VECTORIZE void Card::read_planar_run(uint32_t off, uint8_t *dst, size_t n) {
     const uint32_t *vram = vram_.data();
     if ((off & mask) + n <= mask + 1) {
         const uint32_t *cell = vram + (off & mask);
-        for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(cell[i] >> shift);
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = static_cast<uint8_t>(cell[i] >> shift);
     } else {
         for (size_t i = 0; i < n; ++i)
             dst[i] = static_cast<uint8_t>(vram[(off + static_cast<uint32_t>(i)) & mask] >> shift);
@@ -450,8 +488,10 @@ uint8_t Card::mem_read(uint32_t linear) {
 void Card::mem_write(uint32_t linear, uint8_t value) {
     uint32_t a = linear - 0xA0000;
     if (a < 0x10000) {
-        if (chain4_) write_chain4(a, value);
-        else write_planar(a, value);
+        if (chain4_)
+            write_chain4(a, value);
+        else
+            write_planar(a, value);
         return;
     }
     if (linear >= 0xB0000 && linear < 0xC0000) {
@@ -491,20 +531,34 @@ uint8_t Card::port_in(unsigned port) {
     case 0x3DA:
         if (mono_port != mono_io()) return 0xFF;
         return status_in();
-    case 0x3C0: return vga ? attr_index_ : 0xFF;
-    case 0x3C1: return vga && (attr_index_ & 0x1F) < 0x15 ? attr_[attr_index_ & 0x1F] : 0xFF;
-    case 0x3C2: return 0x00; // input status 0: no switch sense, no CRT interrupt
-    case 0x3C4: return vga ? seq_index_ : 0xFF;
-    case 0x3C5: return vga && seq_index_ < 5 ? seq_[seq_index_] : 0xFF;
-    case 0x3C6: return vga ? pel_mask_ : 0xFF;
-    case 0x3C7: return vga ? (dac_reading_ ? 0x03 : 0x00) : 0xFF;
-    case 0x3C8: return vga ? dac_write_ : 0xFF;
-    case 0x3C9: return vga ? dac_in() : 0xFF;
-    case 0x3CA: return vga ? 0x00 : 0xFF; // feature control
-    case 0x3CC: return vga ? misc_ : 0xFF;
-    case 0x3CE: return vga ? gc_index_ : 0xFF;
-    case 0x3CF: return vga && gc_index_ < 9 ? gc_[gc_index_] : 0xFF;
-    default: return 0xFF;
+    case 0x3C0:
+        return vga ? attr_index_ : 0xFF;
+    case 0x3C1:
+        return vga && (attr_index_ & 0x1F) < 0x15 ? attr_[attr_index_ & 0x1F] : 0xFF;
+    case 0x3C2:
+        return 0x00; // input status 0: no switch sense, no CRT interrupt
+    case 0x3C4:
+        return vga ? seq_index_ : 0xFF;
+    case 0x3C5:
+        return vga && seq_index_ < 5 ? seq_[seq_index_] : 0xFF;
+    case 0x3C6:
+        return vga ? pel_mask_ : 0xFF;
+    case 0x3C7:
+        return vga ? (dac_reading_ ? 0x03 : 0x00) : 0xFF;
+    case 0x3C8:
+        return vga ? dac_write_ : 0xFF;
+    case 0x3C9:
+        return vga ? dac_in() : 0xFF;
+    case 0x3CA:
+        return vga ? 0x00 : 0xFF; // feature control
+    case 0x3CC:
+        return vga ? misc_ : 0xFF;
+    case 0x3CE:
+        return vga ? gc_index_ : 0xFF;
+    case 0x3CF:
+        return vga && gc_index_ < 9 ? gc_[gc_index_] : 0xFF;
+    default:
+        return 0xFF;
     }
 }
 
@@ -521,10 +575,18 @@ void Card::port_out(unsigned port, uint8_t value) {
         crtc_[crtc_index_] = value;
         if (crtc_index_ == 0x0C || crtc_index_ == 0x0D) touch();
         break;
-    case 0x3C0: attr_out(value); break;
-    case 0x3C2: misc_ = value; break;
-    case 0x3C4: seq_index_ = value & 0x07; break;
-    case 0x3C5: seq_out(value); break;
+    case 0x3C0:
+        attr_out(value);
+        break;
+    case 0x3C2:
+        misc_ = value;
+        break;
+    case 0x3C4:
+        seq_index_ = value & 0x07;
+        break;
+    case 0x3C5:
+        seq_out(value);
+        break;
     case 0x3C6:
         if (is_vga()) {
             pel_mask_ = value;
@@ -548,9 +610,14 @@ void Card::port_out(unsigned port, uint8_t value) {
     case 0x3C9:
         if (is_vga()) dac_out(value);
         break;
-    case 0x3CE: gc_index_ = value & 0x0F; break;
-    case 0x3CF: gc_out(value); break;
-    default: break;
+    case 0x3CE:
+        gc_index_ = value & 0x0F;
+        break;
+    case 0x3CF:
+        gc_out(value);
+        break;
+    default:
+        break;
     }
 }
 
@@ -626,7 +693,8 @@ Screen Card::render() const {
     switch (mode_.layout) {
     case Layout::planar16: {
         std::array<std::array<uint8_t, 3>, 16> colours;
-        for (unsigned c = 0; c < 16; ++c) colours[c] = colour_of(c);
+        for (unsigned c = 0; c < 16; ++c)
+            colours[c] = colour_of(c);
         // A plane byte spread to one bit per nibble, leftmost pixel highest.
         static const std::array<uint32_t, 256> nibbles = [] {
             std::array<uint32_t, 256> t{};
@@ -642,7 +710,8 @@ Screen Card::render() const {
                 uint32_t cell = vram_[(row + static_cast<unsigned>(xb)) & addr_mask_];
                 uint32_t px = nibbles[cell & 0xFF] | nibbles[cell >> 8 & 0xFF] << 1 |
                               nibbles[cell >> 16 & 0xFF] << 2 | nibbles[cell >> 24] << 3;
-                for (int i = 7; i >= 0; --i) put(colours[px >> (4 * i) & 0x0F]);
+                for (int i = 7; i >= 0; --i)
+                    put(colours[px >> (4 * i) & 0x0F]);
             }
         }
         break;
@@ -663,7 +732,8 @@ Screen Card::render() const {
         }
         break;
     }
-    case Layout::text: break;
+    case Layout::text:
+        break;
     }
     return s;
 }
@@ -671,9 +741,15 @@ Screen Card::render() const {
 // ============================================================ the interface
 void reset(Adapter adapter) {
     switch (adapter) {
-    case Adapter::hercules: route = Route::hercules; break;
-    case Adapter::none: route = Route::none; break;
-    default: route = Route::card; break;
+    case Adapter::hercules:
+        route = Route::hercules;
+        break;
+    case Adapter::none:
+        route = Route::none;
+        break;
+    default:
+        route = Route::card;
+        break;
     }
     g_card.reset(adapter);
     hercules().reset();
@@ -697,10 +773,12 @@ uint8_t mem_read(uint32_t linear) {
 void mem_write(uint32_t linear, uint8_t value) {
     if (route == Route::card) {
         uint32_t a = linear - 0xA0000;
-        if (a < 0x10000 && g_card.planar_window()) g_card.write_planar(a, value);
-        else g_card.mem_write(linear, value);
-    }
-    else if (route == Route::hercules) hercules().mem_write(linear, value);
+        if (a < 0x10000 && g_card.planar_window())
+            g_card.write_planar(a, value);
+        else
+            g_card.mem_write(linear, value);
+    } else if (route == Route::hercules)
+        hercules().mem_write(linear, value);
 }
 
 // Runs of display memory, as a string instruction moves them: each byte is a
@@ -712,7 +790,8 @@ void mem_write_run(uint32_t linear, const uint8_t *src, size_t n) {
         g_card.write_planar_run(a, src, n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) mem_write(linear + static_cast<uint32_t>(i), src[i]);
+    for (size_t i = 0; i < n; ++i)
+        mem_write(linear + static_cast<uint32_t>(i), src[i]);
 }
 
 void mem_fill_run(uint32_t linear, uint8_t value, size_t n) {
@@ -721,7 +800,8 @@ void mem_fill_run(uint32_t linear, uint8_t value, size_t n) {
         g_card.fill_planar_run(a, value, n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) mem_write(linear + static_cast<uint32_t>(i), value);
+    for (size_t i = 0; i < n; ++i)
+        mem_write(linear + static_cast<uint32_t>(i), value);
 }
 
 void mem_read_run(uint32_t linear, uint8_t *dst, size_t n) {
@@ -730,7 +810,8 @@ void mem_read_run(uint32_t linear, uint8_t *dst, size_t n) {
         g_card.read_planar_run(a, dst, n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) dst[i] = mem_read(linear + static_cast<uint32_t>(i));
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = mem_read(linear + static_cast<uint32_t>(i));
 }
 
 double refresh_hz() {
@@ -739,13 +820,27 @@ double refresh_hz() {
     return 70.0; // no adapter: a nominal rate that keeps a window paced
 }
 
-uint8_t plane_byte(unsigned plane, unsigned offset) { return g_card.plane_byte(plane, offset); }
-uint8_t sequencer_register(unsigned index) { return g_card.sequencer(index & 7); }
-uint8_t graphics_register(unsigned index) { return g_card.graphics(index & 15); }
-uint8_t attribute_register(unsigned index) { return g_card.attribute(index & 31); }
-std::array<uint8_t, 3> dac_entry(unsigned index) { return g_card.dac(index); }
-uint32_t latches() { return g_card.latches(); }
-uint8_t pel_mask() { return g_card.pel_mask(); }
+uint8_t plane_byte(unsigned plane, unsigned offset) {
+    return g_card.plane_byte(plane, offset);
+}
+uint8_t sequencer_register(unsigned index) {
+    return g_card.sequencer(index & 7);
+}
+uint8_t graphics_register(unsigned index) {
+    return g_card.graphics(index & 15);
+}
+uint8_t attribute_register(unsigned index) {
+    return g_card.attribute(index & 31);
+}
+std::array<uint8_t, 3> dac_entry(unsigned index) {
+    return g_card.dac(index);
+}
+uint32_t latches() {
+    return g_card.latches();
+}
+uint8_t pel_mask() {
+    return g_card.pel_mask();
+}
 
 } // namespace pc::vga
 
@@ -753,9 +848,12 @@ namespace pc {
 
 Screen render_screen() {
     switch (vga::route) {
-    case vga::Route::card: return vga::g_card.render();
-    case vga::Route::hercules: return vga::hercules().render();
-    default: return Screen{};
+    case vga::Route::card:
+        return vga::g_card.render();
+    case vga::Route::hercules:
+        return vga::hercules().render();
+    default:
+        return Screen{};
     }
 }
 
@@ -766,7 +864,11 @@ uint64_t screen_generation() {
     }
     return vga::generation;
 }
-bool screen_changed_since(uint64_t generation) { return screen_generation() != generation; }
-int bios_video_mode() { return bios_data_area()[0x49]; }
+bool screen_changed_since(uint64_t generation) {
+    return screen_generation() != generation;
+}
+int bios_video_mode() {
+    return bios_data_area()[0x49];
+}
 
 } // namespace pc

@@ -40,9 +40,9 @@ void bios_interrupt(REGS &regs, SREGS *segs);
 uint8_t plane_byte(unsigned plane, unsigned offset); // plane 0-3, offset in the plane
 uint8_t sequencer_register(unsigned index);
 uint8_t graphics_register(unsigned index);
-uint8_t attribute_register(unsigned index); // 0-15 palette, 0x10-0x14 the others
+uint8_t attribute_register(unsigned index);       // 0-15 palette, 0x10-0x14 the others
 std::array<uint8_t, 3> dac_entry(unsigned index); // 6-bit red, green, blue
-uint32_t latches();                              // plane k in bits 8k..8k+7
+uint32_t latches();                               // plane k in bits 8k..8k+7
 uint8_t pel_mask();
 
 } // namespace pc::vga

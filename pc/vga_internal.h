@@ -77,12 +77,12 @@ enum class Layout : uint8_t { text, cga2, planar16, chain256 };
 struct ModeDef {
     uint8_t mode;
     Layout layout;
-    uint8_t columns, rows;       // text cells
-    uint16_t width, height;      // pixels of a graphics mode; 0 for text
-    uint16_t bytes_per_line;     // graphics memory
-    bool mono;                   // CRT at 0x3B4
-    uint16_t page_size;          // bytes of display memory per page
-    uint8_t pages;               // with 256 KB
+    uint8_t columns, rows;   // text cells
+    uint16_t width, height;  // pixels of a graphics mode; 0 for text
+    uint16_t bytes_per_line; // graphics memory
+    bool mono;               // CRT at 0x3B4
+    uint16_t page_size;      // bytes of display memory per page
+    uint8_t pages;           // with 256 KB
     uint8_t char_height;
     Raster raster;
 };
@@ -91,7 +91,9 @@ struct ModeDef {
 // display memory path); pc::screen_generation() folds it into `generation`.
 inline uint64_t generation = 0;
 inline bool changed = false;
-inline void touch() { changed = true; }
+inline void touch() {
+    changed = true;
+}
 
 // ------------------------------------------------------ the EGA/VGA card
 class Card {
@@ -159,9 +161,9 @@ class Card {
     // Display memory: one 32-bit cell per address, plane k in bits 8k..8k+7.
     std::array<uint32_t, 0x10000> vram_{};
     uint32_t latch_ = 0;
-    uint32_t addr_mask_ = 0xFFFF;           // 64 KB per plane, 16 KB on ega64
-    std::array<uint8_t, 0x8000> text_{};    // text and CGA memory (B000 / B800)
-    std::array<uint8_t, 0x8000> rom_{};     // C000-C7FF
+    uint32_t addr_mask_ = 0xFFFF;        // 64 KB per plane, 16 KB on ega64
+    std::array<uint8_t, 0x8000> text_{}; // text and CGA memory (B000 / B800)
+    std::array<uint8_t, 0x8000> rom_{};  // C000-C7FF
 
     // Registers as written.
     uint8_t misc_ = 0x67;

@@ -114,7 +114,9 @@ bool frame_shown(Display *dpy) {
     return shown;
 }
 
-int ignore_x_errors(Display *, XErrorEvent *) { return 0; } // a window gone between calls
+int ignore_x_errors(Display *, XErrorEvent *) {
+    return 0;
+} // a window gone between calls
 
 void end_program(pid_t pid) {
     kill(pid, SIGTERM);
@@ -146,11 +148,16 @@ int main(int argc, char **argv) {
             break;
         }
         if (i + 1 >= argc) return usage();
-        if (a == "-C") dir = argv[++i];
-        else if (a == "--settle") settle = std::atof(argv[++i]);
-        else if (a == "--seconds") seconds = std::atof(argv[++i]);
-        else if (a == "--log") log = argv[++i];
-        else return usage();
+        if (a == "-C")
+            dir = argv[++i];
+        else if (a == "--settle")
+            settle = std::atof(argv[++i]);
+        else if (a == "--seconds")
+            seconds = std::atof(argv[++i]);
+        else if (a == "--log")
+            log = argv[++i];
+        else
+            return usage();
     }
     if (i >= argc) return usage();
 

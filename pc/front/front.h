@@ -18,19 +18,19 @@ namespace pc::front {
 struct Options {
     bool headless = false;
     bool keys_given = false;
-    std::string keys;          // --keys LIST
-    std::string snap_dir;      // --snap DIR
-    double max_time = -1;      // --max-time SECONDS (virtual); < 0: none
-    std::string wav;           // --wav FILE
-    std::string midi_log;      // --midi-log FILE
-    std::string soundfont;     // --soundfont FILE ("" = the default GM soundfont)
-    bool no_sound = false;     // --no-sound
-    Config machine;            // --adapter, --mpu, --heap
-    int scale = 2;             // --scale N
-    bool fullscreen = false;   // --fullscreen
-    std::string dir;           // -C DIR
-    std::string title;         // "program argument" for the window title
-    bool report_heap = false;  // --fail-alloc: far-heap allocations on stderr at exit
+    std::string keys;         // --keys LIST
+    std::string snap_dir;     // --snap DIR
+    double max_time = -1;     // --max-time SECONDS (virtual); < 0: none
+    std::string wav;          // --wav FILE
+    std::string midi_log;     // --midi-log FILE
+    std::string soundfont;    // --soundfont FILE ("" = the default GM soundfont)
+    bool no_sound = false;    // --no-sound
+    Config machine;           // --adapter, --mpu, --heap
+    int scale = 2;            // --scale N
+    bool fullscreen = false;  // --fullscreen
+    std::string dir;          // -C DIR
+    std::string title;        // "program argument" for the window title
+    bool report_heap = false; // --fail-alloc: far-heap allocations on stderr at exit
 };
 
 // The window, the live sound and the WAV render below come from the window

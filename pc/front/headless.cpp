@@ -18,13 +18,11 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"ENTER", 0x1C0D}, {"ESC", 0x011B},   {"SPACE", 0x3920}, {"TAB", 0x0F09},
-    {"BKSP", 0x0E08},  {"UP", 0x4800},    {"DOWN", 0x5000},  {"LEFT", 0x4B00},
-    {"RIGHT", 0x4D00}, {"HOME", 0x4700},  {"END", 0x4F00},   {"PGUP", 0x4900},
-    {"PGDN", 0x5100},  {"INS", 0x5200},   {"DEL", 0x5300},   {"GUP", 0x48E0},
-    {"GDOWN", 0x50E0}, {"GLEFT", 0x4BE0}, {"GRIGHT", 0x4DE0}, {"GHOME", 0x47E0},
-    {"GEND", 0x4FE0},  {"GPGUP", 0x49E0}, {"GPGDN", 0x51E0}, {"GINS", 0x52E0},
-    {"GDEL", 0x53E0},
+    {"ENTER", 0x1C0D}, {"ESC", 0x011B},   {"SPACE", 0x3920}, {"TAB", 0x0F09},    {"BKSP", 0x0E08},
+    {"UP", 0x4800},    {"DOWN", 0x5000},  {"LEFT", 0x4B00},  {"RIGHT", 0x4D00},  {"HOME", 0x4700},
+    {"END", 0x4F00},   {"PGUP", 0x4900},  {"PGDN", 0x5100},  {"INS", 0x5200},    {"DEL", 0x5300},
+    {"GUP", 0x48E0},   {"GDOWN", 0x50E0}, {"GLEFT", 0x4BE0}, {"GRIGHT", 0x4DE0}, {"GHOME", 0x47E0},
+    {"GEND", 0x4FE0},  {"GPGUP", 0x49E0}, {"GPGDN", 0x51E0}, {"GINS", 0x52E0},   {"GDEL", 0x53E0},
 };
 
 // Scan codes of the US layout by character; the shifted character shares
@@ -34,15 +32,15 @@ struct CharKey {
     uint8_t scan;
 };
 constexpr CharKey kCharKeys[] = {
-    {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
-    {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
-    {'-', '_', 0x0C}, {'=', '+', 0x0D}, {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
-    {'r', 'R', 0x13}, {'t', 'T', 0x14}, {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
-    {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
-    {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
-    {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
+    {'1', '!', 0x02}, {'2', '@', 0x03},  {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
+    {'6', '^', 0x07}, {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
+    {'-', '_', 0x0C}, {'=', '+', 0x0D},  {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
+    {'r', 'R', 0x13}, {'t', 'T', 0x14},  {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
+    {'o', 'O', 0x18}, {'p', 'P', 0x19},  {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
+    {'s', 'S', 0x1F}, {'d', 'D', 0x20},  {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
+    {'j', 'J', 0x24}, {'k', 'K', 0x25},  {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
     {'`', '~', 0x29}, {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
-    {'v', 'V', 0x2F}, {'b', 'B', 0x30}, {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
+    {'v', 'V', 0x2F}, {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
     {'.', '>', 0x34}, {'/', '?', 0x35},
 };
 
@@ -121,7 +119,8 @@ bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::stri
             char *end = nullptr;
             errno = 0;
             double seconds = std::strtod(token.c_str() + 1, &end);
-            if (errno != 0 || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 1e9) {
+            if (errno != 0 || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+                seconds > 1e9) {
                 error = "bad time '" + token + "'";
                 return false;
             }
@@ -152,7 +151,9 @@ bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::stri
 HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, bool scripted, Snapshots *snapshots)
     : keys_(std::move(keys)), scripted_(scripted), snapshots_(snapshots) {}
 
-void HeadlessHost::start() { arm(); }
+void HeadlessHost::start() {
+    arm();
+}
 
 // A timed key at the head of the script waits for its moment.
 void HeadlessHost::arm() {

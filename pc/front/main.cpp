@@ -76,13 +76,19 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", dos_program.name, parsed.error.c_str(),
                      dos_program.name);
         return 2;
-    case ParseStatus::help: std::fputs(help_text(dos_program).c_str(), stdout); return 0;
-    case ParseStatus::version: std::fputs(version_text(dos_program).c_str(), stdout); return 0;
-    case ParseStatus::run: break;
+    case ParseStatus::help:
+        std::fputs(help_text(dos_program).c_str(), stdout);
+        return 0;
+    case ParseStatus::version:
+        std::fputs(version_text(dos_program).c_str(), stdout);
+        return 0;
+    case ParseStatus::run:
+        break;
     }
     std::vector<char *> args;
     args.push_back(const_cast<char *>(dos_program.name));
-    for (int i = parsed.first_arg; i < argc; ++i) args.push_back(argv[i]);
+    for (int i = parsed.first_arg; i < argc; ++i)
+        args.push_back(argv[i]);
     args.push_back(nullptr);
     o.title = dos_program.name;
     if (args.size() > 2) o.title += std::string(" ") + args[1];
@@ -110,8 +116,8 @@ int main(int argc, char **argv) {
     if (o.headless) {
         std::vector<ScriptKey> keys;
         parse_keys(o.keys, keys, error); // checked with the options
-        auto headless = std::make_unique<HeadlessHost>(std::move(keys), o.keys_given,
-                                                       run.snapshots.active() ? &run.snapshots : nullptr);
+        auto headless = std::make_unique<HeadlessHost>(
+            std::move(keys), o.keys_given, run.snapshots.active() ? &run.snapshots : nullptr);
         HeadlessHost *h = headless.get();
         run.host = std::move(headless);
         pc::set_host(run.host.get());

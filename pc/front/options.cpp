@@ -14,8 +14,23 @@ namespace pc::front {
 namespace {
 
 enum class Opt {
-    headless, keys, snap, max_time, wav, midi_log, soundfont, no_sound, adapter, mpu, heap, scale,
-    fullscreen, dir, help, version, fail_alloc
+    headless,
+    keys,
+    snap,
+    max_time,
+    wav,
+    midi_log,
+    soundfont,
+    no_sound,
+    adapter,
+    mpu,
+    heap,
+    scale,
+    fullscreen,
+    dir,
+    help,
+    version,
+    fail_alloc
 };
 
 struct OptionSpec {
@@ -30,13 +45,17 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"--headless", Opt::headless, false, "", "no window; time runs as fast as the host can go"},
     {"--keys", Opt::keys, true, "LIST", "scripted keys (headless), e.g. \"ENTER DOWN @2.5 ESC\""},
-    {"--snap", Opt::snap, true, "DIR", "DIR/0001.png ...: the screen at each key given at a prompt, and at the end"},
-    {"--max-time", Opt::max_time, true, "SECONDS", "end the run after this much virtual time (status 4)"},
+    {"--snap", Opt::snap, true, "DIR",
+     "DIR/0001.png ...: the screen at each key given at a prompt, and at the end"},
+    {"--max-time", Opt::max_time, true, "SECONDS",
+     "end the run after this much virtual time (status 4)"},
     {"--wav", Opt::wav, true, "FILE", "render the music offline into a WAV file"},
-    {"--midi-log", Opt::midi_log, true, "FILE", "one line per MIDI OUT byte: microseconds and hex byte"},
+    {"--midi-log", Opt::midi_log, true, "FILE",
+     "one line per MIDI OUT byte: microseconds and hex byte"},
     {"--soundfont", Opt::soundfont, true, "FILE", "General MIDI soundfont for the music"},
     {"--no-sound", Opt::no_sound, false, "", "no live sound"},
-    {"--adapter", Opt::adapter, true, "KIND", "display adapter: vga ega ega64 egamono hercules none"},
+    {"--adapter", Opt::adapter, true, "KIND",
+     "display adapter: vga ega ega64 egamono hercules none"},
     {"--mpu", Opt::mpu, true, "PORT", "MPU-401 base port: 330 320 none"},
     {"--heap", Opt::heap, true, "BYTES", "size of the far heap"},
     {"--scale", Opt::scale, true, "N", "window size: N screen pixels a machine pixel (1-8)"},
@@ -81,9 +100,15 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
         return false;
     };
     switch (option.opt) {
-    case Opt::headless: o.headless = true; break;
-    case Opt::no_sound: o.no_sound = true; break;
-    case Opt::fullscreen: o.fullscreen = true; break;
+    case Opt::headless:
+        o.headless = true;
+        break;
+    case Opt::no_sound:
+        o.no_sound = true;
+        break;
+    case Opt::fullscreen:
+        o.fullscreen = true;
+        break;
     case Opt::keys:
         o.keys = value;
         o.keys_given = true;
@@ -114,8 +139,8 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
         static const struct {
             const char *name;
             Adapter adapter;
-        } kinds[] = {{"vga", Adapter::vga},         {"ega", Adapter::ega},
-                     {"ega64", Adapter::ega64},     {"egamono", Adapter::egamono},
+        } kinds[] = {{"vga", Adapter::vga},           {"ega", Adapter::ega},
+                     {"ega64", Adapter::ega64},       {"egamono", Adapter::egamono},
                      {"hercules", Adapter::hercules}, {"none", Adapter::none}};
         for (const auto &k : kinds)
             if (value == k.name) {
@@ -125,10 +150,14 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
         return bad("one of vga ega ega64 egamono hercules none");
     }
     case Opt::mpu:
-        if (value == "330") o.machine.mpu_base = 0x330;
-        else if (value == "320") o.machine.mpu_base = 0x320;
-        else if (value == "none") o.machine.mpu_base = 0;
-        else return bad("one of 330 320 none");
+        if (value == "330")
+            o.machine.mpu_base = 0x330;
+        else if (value == "320")
+            o.machine.mpu_base = 0x320;
+        else if (value == "none")
+            o.machine.mpu_base = 0;
+        else
+            return bad("one of 330 320 none");
         break;
     case Opt::heap: {
         long long v;
@@ -154,7 +183,8 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
         break;
     }
     case Opt::help:
-    case Opt::version: break;
+    case Opt::version:
+        break;
     }
     return true;
 }
@@ -191,7 +221,8 @@ ParseResult parse_options(int argc, char **argv, Options &options) {
         if (option->takes_value && !inline_value) {
             if (i + 1 >= argc) {
                 r.status = ParseStatus::error;
-                r.error = std::string("option ") + option->name + " needs a value (" + option->value_name + ")";
+                r.error = std::string("option ") + option->name + " needs a value (" +
+                          option->value_name + ")";
                 return r;
             }
             value = argv[++i];
@@ -205,7 +236,8 @@ ParseResult parse_options(int argc, char **argv, Options &options) {
             return r;
         }
         if (option->opt == Opt::help && r.status == ParseStatus::run) r.status = ParseStatus::help;
-        if (option->opt == Opt::version && r.status == ParseStatus::run) r.status = ParseStatus::version;
+        if (option->opt == Opt::version && r.status == ParseStatus::run)
+            r.status = ParseStatus::version;
     }
     r.first_arg = i;
     if (r.status == ParseStatus::run && options.keys_given) {
@@ -222,14 +254,17 @@ ParseResult parse_options(int argc, char **argv, Options &options) {
 std::string help_text(const dos_program_info &program) {
     std::string s;
     s += std::string("usage: ") + program.name + " [platform options] " + program.usage + "\n";
-    s += std::string(program.summary) + "\n\nplatform options (before the program's own arguments):\n";
+    s += std::string(program.summary) +
+         "\n\nplatform options (before the program's own arguments):\n";
     auto list = [&s](bool testing) {
         for (const auto &option : kOptions) {
             if (option.testing != testing) continue;
             std::string left = std::string("  ") + option.name;
             if (option.takes_value) left += std::string(" ") + option.value_name;
-            if (left.size() < 24) left.resize(24, ' ');
-            else left += "  ";
+            if (left.size() < 24)
+                left.resize(24, ' ');
+            else
+                left += "  ";
             s += left + option.help + "\n";
         }
     };

@@ -20,8 +20,8 @@ namespace pc::front {
 enum class ParseStatus { run, help, version, error };
 struct ParseResult {
     ParseStatus status = ParseStatus::run;
-    int first_arg = 1;  // argv index of the program's own first argument
-    std::string error;  // for ParseStatus::error, one line without the program name
+    int first_arg = 1; // argv index of the program's own first argument
+    std::string error; // for ParseStatus::error, one line without the program name
 };
 ParseResult parse_options(int argc, char **argv, Options &options);
 std::string help_text(const dos_program_info &program);

@@ -11,7 +11,9 @@ using namespace vgatest;
 
 namespace {
 
-uint8_t bda(unsigned offset) { return peekb(0x40, offset); }
+uint8_t bda(unsigned offset) {
+    return peekb(0x40, offset);
+}
 
 // Adapter detection as a display library does it: the current mode, the EGA
 // query, the display combination and the ROM signature; for mode 7 without
@@ -48,7 +50,8 @@ int detect() {
     const uint8_t dcc = d.h.bl;
     if (d.h.al == 0x1A && (dcc == 7 || dcc == 8 || dcc == 0x0B || dcc == 0x0C)) return 9;
     char rom[4];
-    for (unsigned i = 0; i < 4; ++i) rom[i] = static_cast<char>(peekb(0xC000, 0x39 + i));
+    for (unsigned i = 0; i < 4; ++i)
+        rom[i] = static_cast<char>(peekb(0xC000, 0x39 + i));
     return std::memcmp(rom, "Z449", 4) == 0 ? 9 : 3;
 }
 
@@ -76,7 +79,9 @@ class BiosAdapters : public ::testing::TestWithParam<AdapterCase> {
     void TearDown() override { pc::reset(); }
 };
 
-TEST_P(BiosAdapters, DetectionClassifiesTheAdapter) { EXPECT_EQ(detect(), GetParam().code); }
+TEST_P(BiosAdapters, DetectionClassifiesTheAdapter) {
+    EXPECT_EQ(detect(), GetParam().code);
+}
 
 TEST_P(BiosAdapters, DataAreaDescribesTheDisplay) {
     const AdapterCase &c = GetParam();
@@ -85,7 +90,8 @@ TEST_P(BiosAdapters, DataAreaDescribesTheDisplay) {
     EXPECT_EQ(bda(0x49), c.mode);
     EXPECT_EQ(pc::bios_video_mode(), c.mode);
     char rom[5] = {};
-    for (unsigned i = 0; i < 4; ++i) rom[i] = static_cast<char>(peekb(0xC000, 0x39 + i));
+    for (unsigned i = 0; i < 4; ++i)
+        rom[i] = static_cast<char>(peekb(0xC000, 0x39 + i));
     EXPECT_EQ(std::string(rom) == "Z449", c.z449);
 }
 
@@ -167,16 +173,19 @@ TEST_F(BiosVga, ModeSetClearsMemoryAndResetsRegistersAndPalette) {
     pokefill(0xA000, 0, 0xFF, 0x10000);
     seq(2, 0x03);
     const uint8_t dirty[9] = {0x0F, 0x0F, 0x07, 0x1B, 0x02, 0x03, 0x00, 0x00, 0x3C};
-    for (uint8_t i = 0; i < 9; ++i) gc(i, dirty[i]);
+    for (uint8_t i = 0; i < 9; ++i)
+        gc(i, dirty[i]);
     int10(0x1000, 0x3F00);
     int10(0x1010, 20, 0x0101, 0x0100);
 
     set_mode(0x12);
     for (unsigned p = 0; p < 4; ++p)
-        for (unsigned o = 0; o < 0x10000; ++o) ASSERT_EQ(pc::vga::plane_byte(p, o), 0) << p << " " << o;
+        for (unsigned o = 0; o < 0x10000; ++o)
+            ASSERT_EQ(pc::vga::plane_byte(p, o), 0) << p << " " << o;
     EXPECT_EQ(pc::vga::sequencer_register(2), 0x0F);
     const uint8_t defaults[9] = {0, 0, 0, 0, 0, 0, 0x05, 0x0F, 0xFF};
-    for (unsigned i = 0; i < 9; ++i) EXPECT_EQ(pc::vga::graphics_register(i), defaults[i]) << i;
+    for (unsigned i = 0; i < 9; ++i)
+        EXPECT_EQ(pc::vga::graphics_register(i), defaults[i]) << i;
     EXPECT_EQ(pc::vga::attribute_register(0), 0x00);
     EXPECT_EQ(pc::vga::dac_entry(20), (std::array<uint8_t, 3>{42, 21, 0}));
     EXPECT_EQ(bda(0x49), 0x12);
@@ -213,19 +222,23 @@ TEST_F(BiosVga, SelectPageMovesTheDisplayStartAndIsReported) {
 
 TEST_F(BiosVga, PaletteRegistersOneByOneAndAllAtOnce) {
     set_mode(0x12);
-    const uint8_t expect[16] = {0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-    for (uint8_t i = 0; i < 16; ++i) EXPECT_EQ(int10(0x1007, i).h.bh, expect[i]) << int(i);
+    const uint8_t expect[16] = {0,    1,    2,    3,    4,    5,    0x14, 7,
+                                0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    for (uint8_t i = 0; i < 16; ++i)
+        EXPECT_EQ(int10(0x1007, i).h.bh, expect[i]) << int(i);
 
     int10(0x1000, 0x2A05);
     EXPECT_EQ(int10(0x1007, 0x0005).h.bh, 0x2A);
 
     uint8_t table[17];
-    for (uint8_t i = 0; i < 16; ++i) table[i] = static_cast<uint8_t>(15 - i);
+    for (uint8_t i = 0; i < 16; ++i)
+        table[i] = static_cast<uint8_t>(15 - i);
     table[16] = 0x09;
     SREGS s{};
     s.buffer = table;
     int10(0x1002, 0, 0, 0, &s);
-    for (uint8_t i = 0; i < 16; ++i) EXPECT_EQ(int10(0x1007, i).h.bh, 15 - i) << int(i);
+    for (uint8_t i = 0; i < 16; ++i)
+        EXPECT_EQ(int10(0x1007, i).h.bh, 15 - i) << int(i);
     EXPECT_EQ(pc::vga::attribute_register(0x11), 0x09) << "the 17th byte is the overscan";
 
     uint8_t back[17] = {};

@@ -43,7 +43,8 @@ class DosFileTest : public ::testing::Test {
         std::string s;
         char buf[7]; // small, to cross buffer edges
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            s.append(buf, n);
         return s;
     }
     fs::path dir_, old_;
@@ -92,7 +93,8 @@ TEST_F(DosFileTest, WritingFindsTheExistingFileOrCreatesTheNameGiven) {
     std::fclose(f);
     EXPECT_TRUE(fs::exists("Fresh.Gdf"));
     int entries = 0;
-    for (auto &e : fs::directory_iterator(".")) (void)e, ++entries;
+    for (auto &e : fs::directory_iterator("."))
+        (void)e, ++entries;
     EXPECT_EQ(entries, 2);
 }
 
@@ -139,7 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
     Text, TextRead,
     ::testing::Values(TextCase{"crlf", "a\r\nbc\r\n", "a\nbc\n"},
                       TextCase{"lone_cr_and_lf_kept", "a\rb\nc\r", "a\rb\nc\r"},
-                      TextCase{"ctrl_z_ends", std::string("ab\r\n\x1A" "cd\r\n"), "ab\n"},
+                      TextCase{"ctrl_z_ends",
+                               std::string("ab\r\n\x1A"
+                                           "cd\r\n"),
+                               "ab\n"},
                       TextCase{"cr_before_ctrl_z", std::string("x\r\x1A"), "x\r"},
                       TextCase{"empty", "", ""},
                       TextCase{"hangul_bytes", "\x88\x61\xD0\x65\r\n", "\x88\x61\xD0\x65\n"}),

@@ -49,7 +49,8 @@ class HeadlessTest : public MachineTest {
     int files() const {
         int n = 0;
         if (fs::exists(dir_ / "snap"))
-            for (auto &e : fs::directory_iterator(dir_ / "snap")) (void)e, ++n;
+            for (auto &e : fs::directory_iterator(dir_ / "snap"))
+                (void)e, ++n;
         return n;
     }
     fs::path dir_;
@@ -126,7 +127,8 @@ TEST_F(HeadlessTest, UsedUpScriptEndsTheRunAtTheNextPromptWithStatus3) {
 
 TEST_F(HeadlessTest, WithoutAScriptEveryPromptGetsEnter) {
     auto h = host("", false, true);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(getch(), 13);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(getch(), 13);
     EXPECT_EQ(files(), 3);
 }
 
@@ -182,8 +184,8 @@ TEST_F(HeadlessTest, MidiLogLinesAreMicrosecondsAndHex) {
     std::string path = (dir_ / "m.log").string();
     ASSERT_TRUE(log.open(path, error)) << error;
     log.byte(0, 0x90);
-    log.byte(pc::kTimerHz, 0x3C);          // one second
-    log.byte(1193, 0x0A);                  // 999.8 us: rounded down
+    log.byte(pc::kTimerHz, 0x3C);           // one second
+    log.byte(1193, 0x0A);                   // 999.8 us: rounded down
     log.byte(100 * pc::kTimerHz + 2, 0xFE); // 100 s and 1.67 us
     ASSERT_TRUE(log.close(error)) << error;
     std::ifstream in(path);

@@ -31,7 +31,8 @@ TEST_F(HeapTest, LimitCountsTheBytesAskedFor) {
     void *c = farcalloc(30, 20);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(pc::heap_in_use(), 1000);
-    for (int i = 0; i < 600; ++i) ASSERT_EQ(static_cast<unsigned char *>(c)[i], 0);
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(static_cast<unsigned char *>(c)[i], 0);
     EXPECT_EQ(farcalloc(1, 1), nullptr);
     farfree(b);
     farfree(c);
@@ -52,11 +53,14 @@ TEST_F(HeapTest, NoLimitByDefaultAndBlocksAreUsable) {
 TEST_F(HeapTest, TheNthCallFailsAndOnlyThatOne) {
     start(-1, 3);
     void *p[5];
-    for (int i = 0; i < 5; ++i) p[i] = i == 2 ? farcalloc(4, 4) : farmalloc(16);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(p[i] == nullptr, i == 2) << "call " << i + 1;
+    for (int i = 0; i < 5; ++i)
+        p[i] = i == 2 ? farcalloc(4, 4) : farmalloc(16);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(p[i] == nullptr, i == 2) << "call " << i + 1;
     EXPECT_EQ(pc::heap_allocations(), 5);
     EXPECT_EQ(pc::heap_in_use(), 64);
-    for (void *q : p) farfree(q);
+    for (void *q : p)
+        farfree(q);
 }
 
 TEST_F(HeapTest, OverflowingCallocFails) {

@@ -35,22 +35,23 @@ TEST_P(KeyTranslation, StandardEnhancedAndGetch) {
     EXPECT_EQ(int16(0x0000).x.ax, c.standard);
     EXPECT_EQ(int16(0x1000).x.ax, c.enhanced);
     std::vector<int> got;
-    for (size_t i = 0; i < c.getch.size(); ++i) got.push_back(getch());
+    for (size_t i = 0; i < c.getch.size(); ++i)
+        got.push_back(getch());
     EXPECT_EQ(got, c.getch);
     EXPECT_EQ(kbhit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyTranslation,
-    ::testing::Values(KeyCase{"enter", 0x1C0D, 0x1C0D, 0x1C0D, {13}},
-                      KeyCase{"esc", 0x011B, 0x011B, 0x011B, {27}},
-                      KeyCase{"keypad_up", 0x4800, 0x4800, 0x4800, {0, 0x48}},
-                      KeyCase{"gray_up", 0x48E0, 0x4800, 0x48E0, {0, 0x48}},
-                      KeyCase{"gray_del", 0x53E0, 0x5300, 0x53E0, {0, 0x53}},
-                      KeyCase{"f1", 0x3B00, 0x3B00, 0x3B00, {0, 0x3B}},
-                      KeyCase{"alt_x", 0x2D00, 0x2D00, 0x2D00, {0, 0x2D}},
-                      KeyCase{"char_e0_typed", 0x00E0, 0x00E0, 0x00E0, {0xE0}}),
-    [](const auto &info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Keys, KeyTranslation,
+                         ::testing::Values(KeyCase{"enter", 0x1C0D, 0x1C0D, 0x1C0D, {13}},
+                                           KeyCase{"esc", 0x011B, 0x011B, 0x011B, {27}},
+                                           KeyCase{"keypad_up", 0x4800, 0x4800, 0x4800, {0, 0x48}},
+                                           KeyCase{"gray_up", 0x48E0, 0x4800, 0x48E0, {0, 0x48}},
+                                           KeyCase{"gray_del", 0x53E0, 0x5300, 0x53E0, {0, 0x53}},
+                                           KeyCase{"f1", 0x3B00, 0x3B00, 0x3B00, {0, 0x3B}},
+                                           KeyCase{"alt_x", 0x2D00, 0x2D00, 0x2D00, {0, 0x2D}},
+                                           KeyCase{
+                                               "char_e0_typed", 0x00E0, 0x00E0, 0x00E0, {0xE0}}),
+                         [](const auto &info) { return std::string(info.param.what); });
 
 TEST_F(MachineTest, PeekOnEmptyBufferSetsZeroFlagAndLetsTimeSkip) {
     uint64_t t = pc::now();
@@ -93,10 +94,12 @@ TEST_F(MachineTest, KbhitSkipsTimeOnlyWhenNothingWaits) {
 
 TEST_F(MachineTest, BufferHoldsFifteenKeysInOrderAcrossTheWrap) {
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 15; ++i) EXPECT_TRUE(pc::push_key(static_cast<uint16_t>(0x1E00 + round * 16 + i)));
+        for (int i = 0; i < 15; ++i)
+            EXPECT_TRUE(pc::push_key(static_cast<uint16_t>(0x1E00 + round * 16 + i)));
         EXPECT_FALSE(pc::push_key(0x1C0D)) << "full";
         EXPECT_EQ(pc::keys_waiting(), 15);
-        for (int i = 0; i < 15; ++i) EXPECT_EQ(int16(0x1000).x.ax, 0x1E00 + round * 16 + i);
+        for (int i = 0; i < 15; ++i)
+            EXPECT_EQ(int16(0x1000).x.ax, 0x1E00 + round * 16 + i);
         EXPECT_EQ(pc::keys_waiting(), 0);
     }
 }
@@ -122,8 +125,10 @@ struct AnsweringHost : pc::Host {
     int prompts = 0;
     void prompt() override {
         ++prompts;
-        if (static_cast<size_t>(prompts) <= keys.size()) pc::push_key(keys[prompts - 1]);
-        else pc::skip_to_next_event();
+        if (static_cast<size_t>(prompts) <= keys.size())
+            pc::push_key(keys[prompts - 1]);
+        else
+            pc::skip_to_next_event();
     }
 };
 

@@ -19,4 +19,6 @@ inline void program_timer(unsigned divisor) {
     outportb(0x40, (divisor >> 8) & 0xFF);
 }
 
-inline void send_eoi() { outportb(0x20, 0x20); }
+inline void send_eoi() {
+    outportb(0x20, 0x20);
+}

@@ -63,7 +63,8 @@ TEST_F(MachineTest, ConventionalMemoryCostsNothingDisplayMemoryAQuarterCountAByt
     pokefill(0xA000, 0, 0x00, 4000);
     EXPECT_EQ(pc::now() - t, 1000u);
     t = pc::now();
-    for (int i = 0; i < 8; ++i) peekb(0xA000, i);
+    for (int i = 0; i < 8; ++i)
+        peekb(0xA000, i);
     EXPECT_EQ(pc::now() - t, 2u);
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 struct MpuCase {
     const char *what;
-    unsigned base;      // Config.mpu_base
-    unsigned probe;     // the port pair a program tries
+    unsigned base;  // Config.mpu_base
+    unsigned probe; // the port pair a program tries
     bool answers;
 };
 

@@ -22,7 +22,8 @@ Parsed parse(std::vector<std::string> words) {
     static std::vector<std::string> keep;
     keep = std::move(words);
     keep.insert(keep.begin(), "storyplay");
-    for (auto &w : keep) argv.push_back(w.data());
+    for (auto &w : keep)
+        argv.push_back(w.data());
     Parsed p;
     p.result = pc::front::parse_options(static_cast<int>(argv.size()), argv.data(), p.options);
     return p;
@@ -41,10 +42,13 @@ TEST(Options, DefaultsWithoutOptions) {
 }
 
 TEST(Options, EveryOptionIsStored) {
-    Parsed p = parse({"--headless", "--keys", "ENTER @1 ESC", "--snap", "shots", "--max-time", "2.5",
-                      "--wav", "o.wav", "--midi-log=m.log", "--soundfont", "gm.sf2", "--no-sound",
-                      "--adapter", "ega64", "--mpu", "320", "--heap", "300000", "--scale", "3",
-                      "--fullscreen", "-C", "dir", "DEMO", "--headless"});
+    Parsed p =
+        parse({"--headless",  "--keys",       "ENTER @1 ESC", "--snap",    "shots",
+               "--max-time",  "2.5",          "--wav",        "o.wav",     "--midi-log=m.log",
+               "--soundfont", "gm.sf2",       "--no-sound",   "--adapter", "ega64",
+               "--mpu",       "320",          "--heap",       "300000",    "--scale",
+               "3",           "--fullscreen", "-C",           "dir",       "DEMO",
+               "--headless"});
     ASSERT_EQ(p.result.status, ParseStatus::run) << p.result.error;
     const Options &o = p.options;
     EXPECT_TRUE(o.headless);
@@ -62,7 +66,8 @@ TEST(Options, EveryOptionIsStored) {
     EXPECT_EQ(o.scale, 3);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.dir, "dir");
-    EXPECT_EQ(p.result.first_arg, 25) << "the program's arguments start at DEMO, options stop there";
+    EXPECT_EQ(p.result.first_arg, 25)
+        << "the program's arguments start at DEMO, options stop there";
 }
 
 struct LineCase {
@@ -88,18 +93,15 @@ TEST_P(CommandLines, StatusAndWhereTheProgramsArgumentsStart) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLines,
     ::testing::Values(
-        LineCase{{}, ParseStatus::run, 1},
-        LineCase{{"--headless"}, ParseStatus::run, 2},
+        LineCase{{}, ParseStatus::run, 1}, LineCase{{"--headless"}, ParseStatus::run, 2},
         LineCase{{"--", "--headless"}, ParseStatus::run, 2},
         LineCase{{"--mpu", "none", "-", "x"}, ParseStatus::run, 3},
         LineCase{{"-Cdir", "A"}, ParseStatus::run, 2},
         LineCase{{"--adapter=hercules", "A", "B"}, ParseStatus::run, 2},
         LineCase{{"--help"}, ParseStatus::help, 0},
         LineCase{{"--headless", "--version"}, ParseStatus::version, 0},
-        LineCase{{"--bogus"}, ParseStatus::error, 0},
-        LineCase{{"-x", "A"}, ParseStatus::error, 0},
-        LineCase{{"--keys"}, ParseStatus::error, 0},
-        LineCase{{"--snap"}, ParseStatus::error, 0},
+        LineCase{{"--bogus"}, ParseStatus::error, 0}, LineCase{{"-x", "A"}, ParseStatus::error, 0},
+        LineCase{{"--keys"}, ParseStatus::error, 0}, LineCase{{"--snap"}, ParseStatus::error, 0},
         LineCase{{"-C"}, ParseStatus::error, 0},
         LineCase{{"--max-time", "soon"}, ParseStatus::error, 0},
         LineCase{{"--max-time", "-1"}, ParseStatus::error, 0},
@@ -129,10 +131,28 @@ TEST(Options, FailAllocMakesThatAllocationFailAndAsksForTheReport) {
 TEST(Options, HelpNamesTheOptionsTheProgramKeysAndScreenshotKey) {
     dos_program_info info{"storyplay", "NAME", "plays the story NAME.str"};
     std::string h = pc::front::help_text(info);
-    for (const char *want : {"usage: storyplay", "NAME", "plays the story", "--headless", "--keys",
-                             "--snap", "--max-time", "--wav", "--midi-log", "--soundfont",
-                             "--no-sound", "--adapter", "--mpu", "--heap", "--scale", "--fullscreen",
-                             "-C DIR", "--version", "GRIGHT", "CTRL-A", "F12", "exit status"})
+    for (const char *want : {"usage: storyplay",
+                             "NAME",
+                             "plays the story",
+                             "--headless",
+                             "--keys",
+                             "--snap",
+                             "--max-time",
+                             "--wav",
+                             "--midi-log",
+                             "--soundfont",
+                             "--no-sound",
+                             "--adapter",
+                             "--mpu",
+                             "--heap",
+                             "--scale",
+                             "--fullscreen",
+                             "-C DIR",
+                             "--version",
+                             "GRIGHT",
+                             "CTRL-A",
+                             "F12",
+                             "exit status"})
         EXPECT_NE(h.find(want), std::string::npos) << want;
     EXPECT_NE(pc::front::version_text(info).find("storyplay"), std::string::npos);
 }
@@ -152,23 +172,19 @@ TEST_P(KeyNames, GiveTheirBiosWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, KeyNames,
-    ::testing::Values(KeyNameCase{"ENTER", 0x1C0D}, KeyNameCase{"enter", 0x1C0D},
-                      KeyNameCase{"ESC", 0x011B}, KeyNameCase{"SPACE", 0x3920},
-                      KeyNameCase{"TAB", 0x0F09}, KeyNameCase{"BKSP", 0x0E08},
-                      KeyNameCase{"UP", 0x4800}, KeyNameCase{"DOWN", 0x5000},
-                      KeyNameCase{"LEFT", 0x4B00}, KeyNameCase{"RIGHT", 0x4D00},
-                      KeyNameCase{"HOME", 0x4700}, KeyNameCase{"END", 0x4F00},
-                      KeyNameCase{"PGUP", 0x4900}, KeyNameCase{"PGDN", 0x5100},
-                      KeyNameCase{"INS", 0x5200}, KeyNameCase{"DEL", 0x5300},
-                      KeyNameCase{"F1", 0x3B00}, KeyNameCase{"F10", 0x4400},
-                      KeyNameCase{"GUP", 0x48E0}, KeyNameCase{"GDOWN", 0x50E0},
-                      KeyNameCase{"GLEFT", 0x4BE0}, KeyNameCase{"GRIGHT", 0x4DE0},
-                      KeyNameCase{"a", 0x1E61}, KeyNameCase{"A", 0x1E41},
-                      KeyNameCase{"z", 0x2C7A}, KeyNameCase{"0", 0x0B30},
-                      KeyNameCase{"1", 0x0231}, KeyNameCase{"?", 0x353F},
-                      KeyNameCase{"@", 0x0340}, KeyNameCase{",", 0x332C},
-                      KeyNameCase{"CTRL-A", 0x1E01}, KeyNameCase{"CTRL-Z", 0x2C1A},
-                      KeyNameCase{"ALT-X", 0x2D00}, KeyNameCase{"alt-q", 0x1000}));
+    ::testing::Values(
+        KeyNameCase{"ENTER", 0x1C0D}, KeyNameCase{"enter", 0x1C0D}, KeyNameCase{"ESC", 0x011B},
+        KeyNameCase{"SPACE", 0x3920}, KeyNameCase{"TAB", 0x0F09}, KeyNameCase{"BKSP", 0x0E08},
+        KeyNameCase{"UP", 0x4800}, KeyNameCase{"DOWN", 0x5000}, KeyNameCase{"LEFT", 0x4B00},
+        KeyNameCase{"RIGHT", 0x4D00}, KeyNameCase{"HOME", 0x4700}, KeyNameCase{"END", 0x4F00},
+        KeyNameCase{"PGUP", 0x4900}, KeyNameCase{"PGDN", 0x5100}, KeyNameCase{"INS", 0x5200},
+        KeyNameCase{"DEL", 0x5300}, KeyNameCase{"F1", 0x3B00}, KeyNameCase{"F10", 0x4400},
+        KeyNameCase{"GUP", 0x48E0}, KeyNameCase{"GDOWN", 0x50E0}, KeyNameCase{"GLEFT", 0x4BE0},
+        KeyNameCase{"GRIGHT", 0x4DE0}, KeyNameCase{"a", 0x1E61}, KeyNameCase{"A", 0x1E41},
+        KeyNameCase{"z", 0x2C7A}, KeyNameCase{"0", 0x0B30}, KeyNameCase{"1", 0x0231},
+        KeyNameCase{"?", 0x353F}, KeyNameCase{"@", 0x0340}, KeyNameCase{",", 0x332C},
+        KeyNameCase{"CTRL-A", 0x1E01}, KeyNameCase{"CTRL-Z", 0x2C1A}, KeyNameCase{"ALT-X", 0x2D00},
+        KeyNameCase{"alt-q", 0x1000}));
 
 TEST(ScriptedKeys, UntimedAndTimedKeysInOrder) {
     std::vector<pc::front::ScriptKey> keys;

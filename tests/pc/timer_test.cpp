@@ -24,7 +24,9 @@ void counting_eoi_handler() {
     in_handler = false;
 }
 
-void counting_no_eoi_handler() { ++irq_count; }
+void counting_no_eoi_handler() {
+    ++irq_count;
+}
 
 class TimerTest : public MachineTest {
   protected:
@@ -171,7 +173,8 @@ TEST_F(TimerTest, BiosHandlerCountsTicksAndClockFollows) {
 TEST_F(TimerTest, TickCountRollsOverAtMidnight) {
     uint8_t *bda = pc::bios_data_area();
     const uint32_t last = 0x1800AF; // the last tick of the day
-    for (int i = 0; i < 4; ++i) bda[0x6C + i] = (last >> (8 * i)) & 0xFF;
+    for (int i = 0; i < 4; ++i)
+        bda[0x6C + i] = (last >> (8 * i)) & 0xFF;
     long before = dos_clock();
     pc::spend(pc::next_irq0() - pc::now());
     EXPECT_EQ(pc::bios_ticks(), 0u);
@@ -208,7 +211,8 @@ TEST_F(TimerTest, BiosTimeKeepsItsRateUnderAChainingHandler) {
     enable();
     uint32_t ticks0 = pc::bios_ticks();
     uint64_t t0 = pc::now();
-    while (pc::now() - t0 < 20 * pc::kTimerHz) kbhit();
+    while (pc::now() - t0 < 20 * pc::kTimerHz)
+        kbhit();
     double seconds = pc::counts_to_seconds(pc::now() - t0);
     double rate = (pc::bios_ticks() - ticks0) / seconds;
     EXPECT_NEAR(rate, 18.2065, 0.06);
@@ -223,7 +227,8 @@ TEST_F(TimerTest, BiosTimeKeepsItsRateUnderAChainingHandler) {
 TEST_F(TimerTest, ClockPollThatFindsNothingNewLetsTimeSkip) {
     long c0 = dos_clock();
     int polls = 0;
-    while (dos_clock() == c0) ++polls;
+    while (dos_clock() == c0)
+        ++polls;
     EXPECT_GE(pc::now(), 65536u);
     EXPECT_LT(polls, static_cast<int>(65536 / pc::kPollSkipLimit) + 10);
 }
@@ -263,7 +268,10 @@ TEST_F(TimerTest, ScheduledEventsRunAtTheirTimeInOrder) {
     std::vector<int> order;
     uint64_t seen = 0;
     pc::schedule(5000, [&] { order.push_back(2); });
-    pc::schedule(3000, [&] { order.push_back(1); seen = pc::now(); });
+    pc::schedule(3000, [&] {
+        order.push_back(1);
+        seen = pc::now();
+    });
     pc::schedule(5000, [&] { order.push_back(3); });
     pc::skip_to_next_event();
     EXPECT_EQ(pc::now(), 3000u);
@@ -283,10 +291,12 @@ TEST_F(TimerTest, TimeLimitEndsTheRunWithStatus4OnTheMainLine) {
             pc::set_time_limit(pc::kTimerHz / 2);
             setvect(8, [] {
                 // inside the handler the limit never ends the run
-                for (int i = 0; i < 100; ++i) inportb(0x61);
+                for (int i = 0; i < 100; ++i)
+                    inportb(0x61);
                 send_eoi();
             });
-            for (;;) kbhit();
+            for (;;)
+                kbhit();
         },
         ::testing::ExitedWithCode(4), "");
 }
@@ -308,8 +318,11 @@ TEST_F(TimerTest, TimeLimitIsNotTakenInsideAHandler) {
 }
 
 class UnclaimedPort : public MachineTest, public ::testing::WithParamInterface<unsigned> {};
-TEST_P(UnclaimedPort, ReadsFF) { EXPECT_EQ(inportb(GetParam()), 0xFF); }
-INSTANTIATE_TEST_SUITE_P(Ports, UnclaimedPort, ::testing::Values(0x61u, 0x201u, 0x378u, 0x320u, 0xFFFFu));
+TEST_P(UnclaimedPort, ReadsFF) {
+    EXPECT_EQ(inportb(GetParam()), 0xFF);
+}
+INSTANTIATE_TEST_SUITE_P(Ports, UnclaimedPort,
+                         ::testing::Values(0x61u, 0x201u, 0x378u, 0x320u, 0xFFFFu));
 
 TEST_F(MachineTest, EveryPortAccessCostsACount) {
     uint64_t t = pc::now();

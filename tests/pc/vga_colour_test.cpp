@@ -19,7 +19,8 @@ class VgaColour : public ::testing::Test {
 TEST_F(VgaColour, DacWriteIndexAdvancesAfterThreeComponentsAndWrapsAt255) {
     outportb(0x3C8, 254);
     const uint8_t values[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    for (int i = 0; i < 8; ++i) outportb(0x3C9, values[i]);
+    for (int i = 0; i < 8; ++i)
+        outportb(0x3C9, values[i]);
     EXPECT_EQ(pc::vga::dac_entry(254), (Rgb{1, 2, 3}));
     EXPECT_EQ(pc::vga::dac_entry(255), (Rgb{4, 5, 6}));
     EXPECT_EQ(pc::vga::dac_entry(0), (Rgb{0, 0, 0})) << "an entry changes on its third component";
@@ -40,7 +41,8 @@ TEST_F(VgaColour, DacComponentsKeepSixBits) {
 TEST_F(VgaColour, DacReadIndexWalksAllEntriesAndWrapsToZero) {
     outportb(0x3C8, 0);
     for (unsigned i = 0; i < 256; ++i)
-        for (unsigned k = 0; k < 3; ++k) outportb(0x3C9, static_cast<uint8_t>((i + k) & 0x3F));
+        for (unsigned k = 0; k < 3; ++k)
+            outportb(0x3C9, static_cast<uint8_t>((i + k) & 0x3F));
     outportb(0x3C7, 0);
     EXPECT_EQ(inportb(0x3C7), 0x03) << "state: reading";
     for (unsigned i = 0; i < 256; ++i)
@@ -68,9 +70,9 @@ TEST_F(VgaColour, ModeThirteenLoadsGraysAndTheHueWheel) {
     EXPECT_EQ(pc::vga::dac_entry(6), (Rgb{42, 21, 0}));
     EXPECT_EQ(pc::vga::dac_entry(16), (Rgb{0, 0, 0}));
     EXPECT_EQ(pc::vga::dac_entry(31), (Rgb{63, 63, 63}));
-    EXPECT_EQ(pc::vga::dac_entry(32), (Rgb{0, 0, 63}));  // blue
-    EXPECT_EQ(pc::vga::dac_entry(40), (Rgb{63, 0, 0}));  // red
-    EXPECT_EQ(pc::vga::dac_entry(48), (Rgb{0, 63, 0}));  // green
+    EXPECT_EQ(pc::vga::dac_entry(32), (Rgb{0, 0, 63})); // blue
+    EXPECT_EQ(pc::vga::dac_entry(40), (Rgb{63, 0, 0})); // red
+    EXPECT_EQ(pc::vga::dac_entry(48), (Rgb{0, 63, 0})); // green
     EXPECT_EQ(pc::vga::dac_entry(255), (Rgb{0, 0, 0}));
 }
 
@@ -171,7 +173,8 @@ TEST(EgaColour, PaletteRegistersHoldEgaColoursAndTheDacIsAbsent) {
     set_mode(0x10);
     draw_colour_columns();
     outportb(0x3C8, 20);
-    for (int i = 0; i < 3; ++i) outportb(0x3C9, 63);
+    for (int i = 0; i < 3; ++i)
+        outportb(0x3C9, 63);
     pc::Screen s = pc::render_screen();
     ASSERT_EQ(s.width, 640);
     EXPECT_EQ(rgb_at(s, 6 * 8, 0), (Rgb{170, 85, 0})) << "palette 0x14 is brown, DAC writes lost";
@@ -185,7 +188,8 @@ TEST(HerculesScreen, GraphicsPageShowsSetBitsInBanksOfEightKilobytes) {
     reset_with(pc::Adapter::hercules);
     EXPECT_EQ(pc::render_screen().width, 0) << "text mode";
     // 640 x 400 graphics, page 0, as a display library programs it.
-    const uint8_t crtc[12] = {0x31, 0x28, 0x29, 0x08, 0x68, 0x02, 0x64, 0x65, 0x02, 0x03, 0x02, 0x01};
+    const uint8_t crtc[12] = {0x31, 0x28, 0x29, 0x08, 0x68, 0x02,
+                              0x64, 0x65, 0x02, 0x03, 0x02, 0x01};
     outportb(0x3BF, 0x01);
     outportb(0x3B8, 0x02);
     for (uint8_t i = 0; i < 12; ++i) {
@@ -193,8 +197,8 @@ TEST(HerculesScreen, GraphicsPageShowsSetBitsInBanksOfEightKilobytes) {
         outportb(0x3B5, crtc[i]);
     }
     outportb(0x3B8, 0x0A);
-    pokeb(0xB000, 0, 0x80);            // row 0, pixel 0
-    pokeb(0xB000, 0x2000 + 1, 0x01);   // row 1, pixel 15
+    pokeb(0xB000, 0, 0x80);               // row 0, pixel 0
+    pokeb(0xB000, 0x2000 + 1, 0x01);      // row 1, pixel 15
     pokeb(0xB000, 3 * 0x2000 + 80, 0xFF); // row 7, pixels 0-7
     pc::Screen s = pc::render_screen();
     ASSERT_EQ(s.width, 640);

@@ -30,11 +30,17 @@ inline REGS int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0
     return r;
 }
 
-inline void set_mode(uint8_t mode) { int10(mode); }
+inline void set_mode(uint8_t mode) {
+    int10(mode);
+}
 
 // Sequencer and graphics controller: index in the low byte, data in the high.
-inline void seq(uint8_t index, uint8_t value) { outport(0x3C4, index | value << 8); }
-inline void gc(uint8_t index, uint8_t value) { outport(0x3CE, index | value << 8); }
+inline void seq(uint8_t index, uint8_t value) {
+    outport(0x3C4, index | value << 8);
+}
+inline void gc(uint8_t index, uint8_t value) {
+    outport(0x3CE, index | value << 8);
+}
 
 // Puts the four plane bytes at `offset` through the map mask (write mode 0,
 // replace), then restores the default map mask.
@@ -54,7 +60,8 @@ inline std::array<uint8_t, 4> planes_at(unsigned offset) {
 // The colour of pixel (x, y) in a 640-wide 16-colour mode, from the planes.
 inline unsigned pixel(int x, int y) {
     unsigned off = static_cast<unsigned>(y * 80 + x / 8), bit = 7 - x % 8, c = 0;
-    for (unsigned p = 0; p < 4; ++p) c |= (pc::vga::plane_byte(p, off) >> bit & 1u) << p;
+    for (unsigned p = 0; p < 4; ++p)
+        c |= (pc::vga::plane_byte(p, off) >> bit & 1u) << p;
     return c;
 }
 
@@ -63,6 +70,8 @@ inline std::array<uint8_t, 3> rgb_at(const pc::Screen &s, int x, int y) {
     return {s.rgb[i], s.rgb[i + 1], s.rgb[i + 2]};
 }
 
-inline uint8_t widen(uint8_t v6) { return static_cast<uint8_t>(v6 << 2 | v6 >> 4); }
+inline uint8_t widen(uint8_t v6) {
+    return static_cast<uint8_t>(v6 << 2 | v6 >> 4);
+}
 
 } // namespace vgatest

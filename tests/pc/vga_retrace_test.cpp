@@ -16,7 +16,9 @@ constexpr uint64_t kLine = 800; // dots a line, VGA and the Hercules set-up alik
 uint64_t count_at(uint64_t dot, uint64_t hz = kDotHz) {
     return (dot * pc::kTimerHz + hz - 1) / hz;
 }
-uint64_t dot_at(uint64_t t, uint64_t hz) { return t * hz / pc::kTimerHz; }
+uint64_t dot_at(uint64_t t, uint64_t hz) {
+    return t * hz / pc::kTimerHz;
+}
 
 void wait_retrace_start(unsigned port = 0x3DA) {
     while (inportb(port) & 8) {
@@ -55,7 +57,8 @@ TEST_P(VgaRetrace, PulsesTwoLinesOncePerFrame) {
     EXPECT_EQ(end, count_at((c.vsync_start + 2) * kLine));
     EXPECT_EQ(next, count_at((c.lines + c.vsync_start) * kLine));
     // Sixty frames later the beam is where the dot clock says, to the count.
-    for (int i = 0; i < 60; ++i) wait_retrace_start();
+    for (int i = 0; i < 60; ++i)
+        wait_retrace_start();
     EXPECT_EQ(pc::now(), count_at((61 * c.lines + c.vsync_start) * kLine));
 }
 
@@ -87,7 +90,8 @@ TEST_F(VgaStatus, DisplayEnableBitIsSetInHorizontalBlanking) {
 
 TEST_F(VgaStatus, WaitingForRetraceCostsAReadPerChangeNotPerCount) {
     unsigned reads = 0;
-    while (!(inportb(0x3DA) & 8)) ++reads;
+    while (!(inportb(0x3DA) & 8))
+        ++reads;
     EXPECT_EQ(pc::now(), count_at(490 * kLine));
     // Two changes of display enable a line over 480 lines, two reads a
     // change; polling every count would take over 18,000 reads.
@@ -109,7 +113,8 @@ TEST_F(VgaStatus, ReadsFarApartDoNotSkip) {
 }
 
 TEST_F(VgaStatus, TimerInterruptsKeepComingWhileAProgramWaitsForRetrace) {
-    for (int i = 0; i < 120; ++i) wait_retrace_start();
+    for (int i = 0; i < 120; ++i)
+        wait_retrace_start();
     EXPECT_GT(pc::now(), 2u * pc::kTimerHz);
     EXPECT_EQ(pc::bios_ticks(), pc::now() / 65536);
 }
@@ -135,8 +140,10 @@ TEST(HerculesStatus, BitSevenTogglesOnlyOnAHerculesCard) {
     const struct {
         pc::Adapter adapter;
         bool toggles;
-    } cases[] = {{pc::Adapter::hercules, true}, {pc::Adapter::vga, false},
-                 {pc::Adapter::ega, false},     {pc::Adapter::egamono, false},
+    } cases[] = {{pc::Adapter::hercules, true},
+                 {pc::Adapter::vga, false},
+                 {pc::Adapter::ega, false},
+                 {pc::Adapter::egamono, false},
                  {pc::Adapter::none, false}};
     for (const auto &c : cases) {
         reset_with(c.adapter);
@@ -149,7 +156,8 @@ TEST(HerculesStatus, BitSevenIsLowDuringVerticalSyncOfTheProgrammedFrame) {
     reset_with(pc::Adapter::hercules);
     EXPECT_NEAR(pc::vga::refresh_hz(), 49.8, 0.1) << "the BIOS's text mode";
     // 640 x 400 graphics: 800 dots a line, 422 lines, sync from line 404.
-    const uint8_t crtc[12] = {0x31, 0x28, 0x29, 0x08, 0x68, 0x02, 0x64, 0x65, 0x02, 0x03, 0x02, 0x01};
+    const uint8_t crtc[12] = {0x31, 0x28, 0x29, 0x08, 0x68, 0x02,
+                              0x64, 0x65, 0x02, 0x03, 0x02, 0x01};
     outportb(0x3BF, 0x01);
     outportb(0x3B8, 0x02);
     for (uint8_t i = 0; i < 12; ++i) {

@@ -14,10 +14,10 @@ struct Rgb {
 };
 
 // The default colours of the sixteen palette registers, 8 bits a component.
-const Rgb kColours[16] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
-                          {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
-                          {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-                          {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+const Rgb kColours[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                          {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                          {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                          {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
 } // namespace
 
@@ -54,7 +54,8 @@ int main(int argc, char **argv) {
     };
     for (int c = 0; c < 16; ++c)
         for (int y : {0, 120, 239})
-            for (int x : {40 * c, 40 * c + 20, 40 * c + 39}) expect(x, y, kColours[c], "bar");
+            for (int x : {40 * c, 40 * c + 20, 40 * c + 39})
+                expect(x, y, kColours[c], "bar");
     for (int k = 0; k < 240; ++k) {
         int y = 240 + k;
         expect(2 * k, y, kColours[15], "diagonal");

@@ -15,7 +15,9 @@ const dos_program_info dos_program = {"vgadraw", "",
 
 namespace {
 
-void gc(unsigned index, unsigned value) { outport(0x3CE, index | value << 8); }
+void gc(unsigned index, unsigned value) {
+    outport(0x3CE, index | value << 8);
+}
 
 void put_pixel(int x, int y, unsigned colour) {
     unsigned off = static_cast<unsigned>(y * 80 + x / 8);
@@ -34,7 +36,8 @@ int dos_main(int, char **) {
     gc(1, 0x0F); // enable set/reset on all planes
     for (unsigned c = 0; c < 16; ++c) {
         gc(0, c);
-        for (unsigned y = 0; y < 240; ++y) pokefill(0xA000, y * 80 + c * 5, 0xFF, 5);
+        for (unsigned y = 0; y < 240; ++y)
+            pokefill(0xA000, y * 80 + c * 5, 0xFF, 5);
     }
     gc(0, 0x00);
     gc(1, 0x00);

@@ -10,7 +10,8 @@
 
 #include "pc/dos.h"
 
-const dos_program_info dos_program = {"pcprobe", "[leave|fail]", "draws, plays and waits, for tests"};
+const dos_program_info dos_program = {"pcprobe", "[leave|fail]",
+                                      "draws, plays and waits, for tests"};
 
 namespace {
 
@@ -98,11 +99,14 @@ void set_mode(uint8_t mode) {
 // planes left as they are.
 void band(int first, int last, uint8_t mask, uint8_t pattern) {
     outport(0x3C4, static_cast<unsigned>(mask) << 8 | 0x02);
-    pokefill(0xA000, static_cast<unsigned>(first * 80), pattern, static_cast<size_t>((last - first + 1) * 80));
+    pokefill(0xA000, static_cast<unsigned>(first * 80), pattern,
+             static_cast<size_t>((last - first + 1) * 80));
     outport(0x3C4, 0x0F02);
 }
 
-void at_exit() { stop_music(); }
+void at_exit() {
+    stop_music();
+}
 
 } // namespace
 
