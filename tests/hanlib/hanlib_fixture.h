@@ -14,14 +14,33 @@
 #include "pc/machine.h"
 
 // Every dispatch record as it stood at load (taken before any test runs).
+// clang-format off
 #define HANLIB_TEST_OPS(X)                                                                         \
     X(hbackscroll)                                                                                 \
     X(hclrscr)                                                                                     \
-    X(hgetimage) X(hgetpixel) X(hhline) X(hloadregs) X(hputfont8x16) X(hputfont16x16)              \
-        X(hputfont12x24) X(hputfont24x24) X(hputfont8nx16m) X(hputfont16nx16m) X(hputimage)        \
-            X(hputORfont8x16) X(hputORfont16x16) X(hputORfont12x24) X(hputORfont24x24)             \
-                X(hputORfont8nx16m) X(hputORfont16nx16m) X(hputpixel) X(hputsprite) X(hsaveregs)   \
-                    X(hscroll) X(hvline)
+    X(hgetimage)                                                                                   \
+    X(hgetpixel)                                                                                   \
+    X(hhline)                                                                                      \
+    X(hloadregs)                                                                                   \
+    X(hputfont8x16)                                                                                \
+    X(hputfont16x16)                                                                               \
+    X(hputfont12x24)                                                                               \
+    X(hputfont24x24)                                                                               \
+    X(hputfont8nx16m)                                                                              \
+    X(hputfont16nx16m)                                                                             \
+    X(hputimage)                                                                                   \
+    X(hputORfont8x16)                                                                              \
+    X(hputORfont16x16)                                                                             \
+    X(hputORfont12x24)                                                                             \
+    X(hputORfont24x24)                                                                             \
+    X(hputORfont8nx16m)                                                                            \
+    X(hputORfont16nx16m)                                                                           \
+    X(hputpixel)                                                                                   \
+    X(hputsprite)                                                                                  \
+    X(hsaveregs)                                                                                   \
+    X(hscroll)                                                                                     \
+    X(hvline)
+// clang-format on
 
 struct HanlibLoadState {
 #define HANLIB_TEST_FIELD(name)                                                                    \
