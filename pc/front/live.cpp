@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ const LiveCalls *live_calls() {
     if (tried) return loaded;
     tried = true;
     const std::string path = folder_of_program() + "/" QSK_LIVE_MODULE;
+    // The synthesizer's OpenMP runtime reads this once, as the module loads: by
+    // default it starts a worker a core that spins between voices, costing far
+    // more CPU than the synthesis itself. One thread renders our few voices in
+    // time; a user's own setting is kept.
+    setenv("OMP_NUM_THREADS", "1", 0);
     // Never closed: its threads, exit handlers and MIDI sink live to the end.
     void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
