@@ -1,7 +1,8 @@
 // winprobe: one measured run of a windowed program on the X display in
 // $DISPLAY (an Xvfb of the caller's, started with a black root window).
 //
-//   winprobe [-C DIR] [--settle S] [--seconds S] [--log FILE] -- PROGRAM ARGS...
+//   winprobe [-C DIR] [--settle S] [--seconds S] [--keys N] [--watch X Y W H]
+//            [--log FILE] -- PROGRAM ARGS...
 //
 // Starts PROGRAM in DIR, polls the server until one of its windows shows a
 // frame with content (two or more pixel values; a window not yet drawn is all
@@ -13,10 +14,20 @@
 //   rss_kb       resident memory at the end of the span (VmRSS)
 //   hwm_kb       the peak resident memory (VmHWM)
 //   threads      threads at the end
+// With --keys N, after the measured span it then presses Return N times
+// (through the XTest extension, the pointer over the window), each time
+// waiting until the window shows a new frame (--watch: a change inside that
+// rectangle of the window, in window pixels; the whole window by default),
+// and prints as well:
+//   key_ms       the median time from a key to the frame it brings
+//   key_max_ms   the longest of them
+//   key_missed   keys after which nothing changed within 5 seconds
 // The program is then ended (SIGTERM, SIGKILL after two seconds). Exit status
 // 0 when all was measured, 1 when the program ended early or showed nothing.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,6 +35,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,7 +111,7 @@ bool has_content(Display *dpy, Window w, int width, int height) {
 
 // A mapped top-level window of a useful size that shows content. The server
 // is ours, so any such window is the program's (once the last run's is gone).
-bool frame_shown(Display *dpy) {
+bool frame_shown(Display *dpy, Window *found = nullptr) {
     Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(dpy, root, &root, &parent, &children, &count)) return false;
@@ -109,9 +121,73 @@ bool frame_shown(Display *dpy) {
         if (!XGetWindowAttributes(dpy, children[i], &a)) continue;
         if (a.map_state != IsViewable || a.width < 320 || a.height < 200) continue;
         shown = has_content(dpy, children[i], a.width, a.height);
+        if (shown && found) *found = children[i];
     }
     if (children) XFree(children);
     return shown;
+}
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0; // w == 0: the whole window
+};
+
+// A checksum of the rectangle of the window as the server shows it.
+uint64_t frame_sum(Display *dpy, Window w, Rect r) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, w, &a)) return 0;
+    if (r.w == 0) r = {0, 0, a.width, a.height};
+    r.w = std::min(r.w, a.width - r.x);
+    r.h = std::min(r.h, a.height - r.y);
+    if (r.w <= 0 || r.h <= 0) return 0;
+    XImage *img = XGetImage(dpy, w, r.x, r.y, static_cast<unsigned>(r.w),
+                            static_cast<unsigned>(r.h), AllPlanes, ZPixmap);
+    if (!img) return 0;
+    uint64_t sum = 1469598103934665603ull;
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x)
+            sum = (sum ^ XGetPixel(img, x, y)) * 1099511628211ull;
+    XDestroyImage(img);
+    return sum;
+}
+
+struct KeyTimes {
+    std::vector<double> ms;
+    int missed = 0;
+};
+
+// Presses Return `count` times, each time timing the first change of the
+// watched rectangle that follows.
+KeyTimes time_keys(Display *dpy, Window w, Rect watch, int count) {
+    KeyTimes out;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, w, &a)) return out;
+    // No window manager gives the focus: take it for the program's window.
+    XWarpPointer(dpy, None, w, 0, 0, 0, 0, a.width / 2, a.height / 2);
+    XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    sleep_s(0.2);
+    const unsigned code = XKeysymToKeycode(dpy, XK_Return);
+    for (int k = 0; k < count; ++k) {
+        const uint64_t before = frame_sum(dpy, w, watch);
+        const double t0 = now_s();
+        XTestFakeKeyEvent(dpy, code, True, 0);
+        XTestFakeKeyEvent(dpy, code, False, 0);
+        XFlush(dpy);
+        bool changed = false;
+        while (now_s() - t0 < 5) {
+            if (frame_sum(dpy, w, watch) != before) {
+                changed = true;
+                break;
+            }
+            sleep_s(0.0005);
+        }
+        if (changed)
+            out.ms.push_back((now_s() - t0) * 1000);
+        else
+            ++out.missed;
+        sleep_s(0.3); // let the page settle before the next key
+    }
+    return out;
 }
 
 int ignore_x_errors(Display *, XErrorEvent *) {
@@ -130,8 +206,8 @@ void end_program(pid_t pid) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: winprobe [-C DIR] [--settle S] [--seconds S] [--log FILE] "
-                         "-- PROGRAM ARGS...\n");
+    std::fprintf(stderr, "usage: winprobe [-C DIR] [--settle S] [--seconds S] [--keys N] "
+                         "[--watch X Y W H] [--log FILE] -- PROGRAM ARGS...\n");
     return 2;
 }
 
@@ -140,6 +216,8 @@ int usage() {
 int main(int argc, char **argv) {
     std::string dir = ".", log = "/dev/null";
     double settle = 3, seconds = 20;
+    int keys = 0;
+    Rect watch;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
@@ -154,7 +232,14 @@ int main(int argc, char **argv) {
             settle = std::atof(argv[++i]);
         else if (a == "--seconds")
             seconds = std::atof(argv[++i]);
-        else if (a == "--log")
+        else if (a == "--keys")
+            keys = std::atoi(argv[++i]);
+        else if (a == "--watch" && i + 4 < argc) {
+            watch.x = std::atoi(argv[++i]);
+            watch.y = std::atoi(argv[++i]);
+            watch.w = std::atoi(argv[++i]);
+            watch.h = std::atoi(argv[++i]);
+        } else if (a == "--log")
             log = argv[++i];
         else
             return usage();
@@ -192,8 +277,9 @@ int main(int argc, char **argv) {
     }
 
     double startup = -1;
+    Window window = 0;
     while (now_s() - t0 < 30 && alive(pid)) {
-        if (frame_shown(dpy)) {
+        if (frame_shown(dpy, &window)) {
             startup = now_s() - t0;
             break;
         }
@@ -211,14 +297,27 @@ int main(int argc, char **argv) {
     const double c1 = cpu_seconds(pid), w1 = now_s();
     const long rss = status_kb(pid, "VmRSS"), hwm = status_kb(pid, "VmHWM");
     const long threads = status_kb(pid, "Threads");
-    const bool ok = alive(pid) && c0 >= 0 && c1 >= 0;
+    bool ok = alive(pid) && c0 >= 0 && c1 >= 0;
+    KeyTimes key_times;
+    if (ok && keys > 0) {
+        key_times = time_keys(dpy, window, watch, keys);
+        ok = alive(pid);
+    }
     if (ok) end_program(pid);
     XCloseDisplay(dpy);
     if (!ok) {
         std::fprintf(stderr, "winprobe: %s ended before it was measured\n", argv[i]);
         return 1;
     }
-    std::printf("startup_ms=%.1f cpu_percent=%.3f rss_kb=%ld hwm_kb=%ld threads=%ld\n",
+    std::printf("startup_ms=%.1f cpu_percent=%.3f rss_kb=%ld hwm_kb=%ld threads=%ld",
                 startup * 1000, 100 * (c1 - c0) / (w1 - w0), rss, hwm, threads);
+    if (keys > 0) {
+        std::vector<double> &ms = key_times.ms;
+        std::sort(ms.begin(), ms.end());
+        std::printf(" key_ms=%.2f key_max_ms=%.2f key_missed=%d",
+                    ms.empty() ? -1 : ms[ms.size() / 2], ms.empty() ? -1 : ms.back(),
+                    key_times.missed);
+    }
+    std::printf("\n");
     return 0;
 }
