@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,10 @@ struct Tool {
     std::vector<std::string> args;
     std::vector<std::string> outputs;
 };
+
+void PrintTo(const Tool &t, std::ostream *os) {
+    *os << t.name;
+}
 
 class ToolAllocationFailure : public ::testing::TestWithParam<Tool> {};
 
