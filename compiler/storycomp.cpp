@@ -189,7 +189,7 @@ int main(int argc, char *argv[]) {
             Help();
             return 0;
         } else if (options && strcmp(a, "--version") == 0) {
-            printf("storycomp %s\n", QSK_VERSION);
+            printf("storycomp (Quonfield Story Kit) %s\n", QSK_VERSION);
             return 0;
         } else if (options && strcmp(a, "--utf8") == 0) {
             utf8 = 1;

@@ -112,6 +112,10 @@ struct dos_program_info {
     const char *name;    // "storyplay"
     const char *usage;   // "NAME"
     const char *summary; // one line for --help
+    // Optional: looks at the program's own arguments (as dos_main gets them)
+    // before any window or sound opens. 0 lets the run go on; anything else
+    // ends it with that exit status, the check having said why on stderr.
+    int (*check_args)(int argc, char *argv[]) = nullptr;
 };
 extern const dos_program_info dos_program;
 int dos_main(int argc, char *argv[]);

@@ -1,5 +1,6 @@
 // storyplay NAME: the library start-up, the logo screen with its tune, the
-// story NAME.str, and the farewell screen with its tune.
+// story NAME.str, and the farewell screen with its tune. Which story, and in
+// which folder, is settled before the screen changes (player/storyarg.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,12 +10,25 @@
 #include "music/music.h"
 #include "pc/dos.h"
 #include "player/player.h"
+#include "player/storyarg.h"
 #include "screen/screen.h"
 
-const dos_program_info dos_program = {"storyplay", "NAME",
-                                      "plays the story NAME.str (NAME without .str)"};
+static char story[STORYNAME_MAX + 1];
+static int found = 0;
 
-#define STORYNAME_MAX 8
+// Settled before any window or sound opens, so that the message can be read.
+static int CheckArgs(int argc, char *argv[]) {
+    int status = FindStory(argc, argv, story);
+    found = status == 0;
+    return status;
+}
+
+const dos_program_info dos_program = {
+    "storyplay", "[NAME | FILE.str | FOLDER/]",
+    "plays the story NAME.str (NAME without .str), or the story file FILE.str in its\n"
+    "folder, or the one story file of FOLDER or of the current folder",
+    CheckArgs};
+
 #define LOGO_GDF "LOGO.GDF"
 #define LOGO_PAL "LOGO.PAL"
 
@@ -32,17 +46,10 @@ static void LogoPicture(int16_t x, int16_t y, uint8_t num) {
 }
 
 int dos_main(int argc, char *argv[]) {
-    if (argc < 2 || argv[1][0] == '\0' || strlen(argv[1]) > STORYNAME_MAX) {
-        fprintf(stderr, "usage: storyplay NAME  (NAME.str, at most %d characters without .str)\n",
-                STORYNAME_MAX);
-        return 2;
+    if (!found) {
+        int status = CheckArgs(argc, argv);
+        if (status != 0) return status;
     }
-    // Found out before the screen changes, so that the message can be read.
-    if (StoryFileOpen(argv[1]) < 0) {
-        fprintf(stderr, "storyplay: cannot open the story file %s.str\n", argv[1]);
-        return 1;
-    }
-    StoryFileClose();
 
     linkhan(_stdhan_EGA_all_link);
     inithan(initstdhan, 3, &_han8gd1, _ENGGD5_font);
@@ -59,7 +66,7 @@ int dos_main(int argc, char *argv[]) {
     hclrscr();
     hsetoutputmode(&_putORfont16);
 
-    MainLoop(argv[1]);
+    MainLoop(story);
 
     hclrscr();
     hprintfxy(27, 3, "%s", CREDIT);

@@ -113,6 +113,12 @@ int main(int argc, char **argv) {
     if (!o.dir.empty() && chdir(o.dir.c_str()) != 0)
         fail(2, "-C " + o.dir + ": " + std::strerror(errno));
 
+    std::atexit(finish);
+    if (dos_program.check_args) {
+        const int status = dos_program.check_args(static_cast<int>(args.size()) - 1, args.data());
+        if (status != 0) std::exit(status);
+    }
+
     if (o.headless) {
         std::vector<ScriptKey> keys;
         parse_keys(o.keys, keys, error); // checked with the options
@@ -133,7 +139,6 @@ int main(int argc, char **argv) {
         if (!run.wav) std::exit(1); // the reason is on stderr already
     }
 
-    std::atexit(finish);
     int status = dos_main(static_cast<int>(args.size()) - 1, args.data());
     pc::note_run_ending();
     std::exit(status);

@@ -12,9 +12,12 @@ rm -rf "$work" && mkdir -p "$work"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
+# Run in a folder holding one (empty) story, which storyplay plays when given
+# no argument.
+mkdir "$work/story" && : >"$work/story/S.str"
 for prog in "$@"; do
   name=${prog##*/}
-  "$prog" --headless --max-time 2 --wav "$work/$name.wav" >"$work/$name.out" 2>&1
+  "$prog" --headless --max-time 2 -C "$work/story" --wav "$work/$name.wav" >"$work/$name.out" 2>&1
   if grep -q "module" "$work/$name.out"; then fail "$name: $(cat "$work/$name.out")"; fi
   [ -s "$work/$name.wav" ] || fail "$name: no WAV written"
 done

@@ -15,30 +15,122 @@ bool all_black(const Image &img) {
     return img.width == 640 && img.count_not(0, 0, 639, 479, kBlack) == 0;
 }
 
-TEST(CommandLine, WithoutAFittingStoryNameTellsHowToCallItBeforeAnyGraphics) {
-    const std::vector<std::vector<std::string>> cases = {{}, {""}, {"NINECHARS"}};
-    for (const auto &args : cases) {
-        SCOPED_TRACE(args.empty() ? "no name" : "'" + args[0] + "'");
+// Each form of the command line finds its story and plays it in the story's
+// own folder: QUON.SAV is written there. The story sits in SUB of the
+// folder the program is started in (ROOT stands for that folder's path);
+// "run in SUB" cases are started there instead.
+struct FormCase {
+    const char *name;
+    std::vector<std::string> args;
+    bool start_in_sub;
+};
+
+TEST(CommandLine, EachFormPlaysItsStoryInTheStorysFolder) {
+    const FormCase cases[] = {
+        {"no argument, one story in the folder", {}, true},
+        {"the name", {"s"}, true},
+        {"the file in the current folder", {"S.str"}, true},
+        {"a relative path", {"SUB/S.str"}, false},
+        {"an absolute path, the extension in other case", {"ROOT/SUB/s.STR"}, false},
+        {"a path without the extension", {"SUB/S"}, false},
+        {"a folder with a slash", {"SUB/"}, false},
+        {"an absolute folder", {"ROOT/SUB"}, false},
+        {"the current folder", {"."}, true},
+    };
+    for (const FormCase &c : cases) {
+        SCOPED_TRACE(c.name);
         Folder f;
-        f.story("NINECHARS", {"VW 1 1"}); // too long a name even where the file exists
-        Result r = play(f, args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: storyplay NAME"), std::string::npos) << r.err;
+        std::filesystem::create_directory(f.file("SUB"));
+        f.write("SUB/S.str", story_file({"VW 1 1"}));
+        f.write("SUB/NOTES.txt", "not a story");
+        std::vector<std::string> args;
+        for (std::string a : c.args) {
+            if (a.rfind("ROOT", 0) == 0) a = f.path() + a.substr(4);
+            args.push_back(a);
+        }
+        RunOptions o;
+        if (c.start_in_sub) o.extra = {"-C", "SUB"};
+        Result r = play(f, args, o);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(f.read("SUB/QUON.SAV").size(), 1000u);
+        EXPECT_EQ(f.read("SUB/QUON.SAV").at(1), 1);
+        EXPECT_TRUE(r.quon.empty()) << "QUON.SAV written outside the story's folder";
+    }
+}
+
+// A command line that names no story that opens is refused before anything is
+// drawn, with the reason and the status: 2 when it names no story, 1 when the
+// story file does not open.
+struct RefusedCase {
+    const char *name;
+    std::vector<std::string> stories; // story files of the folder
+    std::vector<std::string> args;
+    int status;
+    const char *message;
+};
+
+TEST(CommandLine, ARefusedCommandLineSaysWhyBeforeAnyGraphics) {
+    const RefusedCase cases[] = {
+        {"no argument, no story", {}, {}, 2, "storyplay: no story file (NAME.str) in this folder"},
+        {"no argument, two stories",
+         {"B", "A"},
+         {},
+         2,
+         "storyplay: 2 story files in this folder: A.str B.str; name the one to play"},
+        {"an empty name", {"S"}, {""}, 2, "must have 1 to 8 characters"},
+        // Too long a name even where the file exists; as a path as well.
+        {"a name of nine characters", {"NINECHARS"}, {"NINECHARS"}, 2, "\"NINECHARS\" must have"},
+        {"a path to a name of nine characters",
+         {"NINECHARS"},
+         {"./NINECHARS.str"},
+         2,
+         "\"NINECHARS\" must have"},
+        {"two names", {"A", "B"}, {"A", "B"}, 2, "storyplay: one story at a time"},
+        {"a missing name",
+         {"OTHER"},
+         {"MISSING"},
+         1,
+         "storyplay: cannot open the story file MISSING.str\n"},
+        {"a missing name given with .str",
+         {"OTHER"},
+         {"MISS.str"},
+         1,
+         "storyplay: cannot open the story file MISS.str (give the story's name without .str"},
+        {"a missing folder",
+         {"S"},
+         {"NOWHERE/S.str"},
+         1,
+         "storyplay: cannot open the folder NOWHERE: No such file or directory"},
+    };
+    for (const RefusedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        for (const std::string &s : c.stories)
+            f.story(s, {"VW 1 1"});
+        Result r = play(f, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("usage: storyplay"), std::string::npos) << r.err;
+        }
         ASSERT_EQ(r.snaps.size(), 1u);
         EXPECT_TRUE(all_black(r.snaps[0]));
         EXPECT_TRUE(r.quon.empty());
     }
 }
 
-TEST(CommandLine, AStoryFileThatCannotBeOpenedIsNamedBeforeAnyGraphics) {
+// Only regular files named NAME.str (a name the player can open) count as the
+// folder's stories: a folder, a link and a name too long are passed over.
+TEST(CommandLine, WithoutArgumentOnlyPlayableStoryFilesCount) {
     Folder f;
-    f.story("OTHER", {"VW 1 1"});
-    Result r = play(f, "MISSING");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("MISSING.str"), std::string::npos) << r.err;
-    ASSERT_EQ(r.snaps.size(), 1u);
-    EXPECT_TRUE(all_black(r.snaps[0]));
-    EXPECT_TRUE(r.quon.empty());
+    f.story("ONLY", {"VW 1 1"});
+    f.story("NINECHARS", {"VW 2 1"});
+    std::filesystem::create_directory(f.file("DIR.str"));
+    std::filesystem::create_symlink(f.file("ONLY.str"), f.file("LINK.str"));
+    Result r = play(f, std::vector<std::string>{});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.var(1), 1);
+    EXPECT_EQ(r.var(2), 0);
 }
 
 TEST(CommandLine, TheNameIsMatchedWithoutRegardToCase) {
