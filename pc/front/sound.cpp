@@ -46,6 +46,11 @@ void LiveRenderer::byte(uint64_t time, uint8_t b) {
     pending_.push_back(std::move(event));
 }
 
+namespace {
+// A second of silence: longer than any reverb or release tail is heard.
+constexpr uint64_t kIdleFrames = kSampleRate;
+} // namespace
+
 void LiveRenderer::fill(int16_t *out, int frames) {
     {
         std::lock_guard lock(mutex_);
@@ -55,6 +60,12 @@ void LiveRenderer::fill(int16_t *out, int frames) {
         due_.emplace_back(schedule_.place(e.time, frames_done_), std::move(e));
     taken_.clear();
 
+    if (due_.empty() && silent_frames_ >= kIdleFrames) {
+        std::fill(out, out + 2 * static_cast<size_t>(frames), int16_t{0});
+        frames_done_ += static_cast<uint64_t>(frames);
+        return;
+    }
+    const int16_t *const first = out;
     uint64_t pos = frames_done_;
     const uint64_t end = pos + static_cast<uint64_t>(frames);
     while (pos < end) {
@@ -68,6 +79,9 @@ void LiveRenderer::fill(int16_t *out, int frames) {
         pos = until;
     }
     frames_done_ = end;
+    const bool silent = std::all_of(first, first + 2 * static_cast<size_t>(frames),
+                                    [](int16_t v) { return v == 0; });
+    silent_frames_ = silent ? silent_frames_ + static_cast<uint64_t>(frames) : 0;
 }
 
 std::string default_soundfont() {
@@ -120,8 +134,8 @@ class LiveSoundImpl final : public LiveSound {
 std::unique_ptr<LiveSound> open_live_sound(const Options &options) {
     const std::string name = program_name(options);
     std::string error;
-    auto synth =
-        Synth::open(options.soundfont.empty() ? default_soundfont() : options.soundfont, error);
+    auto synth = Synth::open(options.soundfont.empty() ? default_soundfont() : options.soundfont,
+                             error, true, true);
     if (!synth) {
         std::fprintf(stderr, "%s: %s; playing on without sound\n", name.c_str(), error.c_str());
         return nullptr;

@@ -63,6 +63,10 @@ class LiveRenderer {
     std::vector<MidiEvent> taken_;
     std::deque<std::pair<uint64_t, MidiEvent>> due_; // stream frame, message
     uint64_t frames_done_ = 0;
+    // Frames of exact silence in a row: once past kIdleFrames with nothing
+    // due, the synthesizer (which would only render more silence, reverb
+    // included) rests until the next message.
+    uint64_t silent_frames_ = 0;
 };
 
 } // namespace pc::front

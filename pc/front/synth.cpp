@@ -31,7 +31,8 @@ int16_t to_s16(float x) {
 
 } // namespace
 
-std::unique_ptr<Synth> Synth::open(const std::string &soundfont, std::string &error, bool effects) {
+std::unique_ptr<Synth> Synth::open(const std::string &soundfont, std::string &error, bool effects,
+                                   bool load_on_use) {
     quiet_fluidsynth_log();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(soundfont, ec)) {
@@ -47,6 +48,9 @@ std::unique_ptr<Synth> Synth::open(const std::string &soundfont, std::string &er
     fluid_settings_setnum(s->settings_, "synth.sample-rate", kSampleRate);
     // Only one thread ever drives a synth; its API lock would be wasted.
     fluid_settings_setint(s->settings_, "synth.threadsafe-api", 0);
+    // A story's songs use a few of the 128 instruments: most of the soundfont
+    // need never take memory.
+    if (load_on_use) fluid_settings_setint(s->settings_, "synth.dynamic-sample-loading", 1);
     if (!effects) {
         fluid_settings_setint(s->settings_, "synth.reverb.active", 0);
         fluid_settings_setint(s->settings_, "synth.chorus.active", 0);

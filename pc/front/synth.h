@@ -28,9 +28,13 @@ constexpr uint64_t sample_at(uint64_t time) {
 class Synth {
   public:
     // Null, with the reason in `error`, when the soundfont does not load.
-    // Without `effects` there is no reverb or chorus: a dry signal.
+    // Without `effects` there is no reverb or chorus: a dry signal. With
+    // `load_on_use`, an instrument's samples are read from the soundfont when a
+    // channel first selects it rather than all at the start (live play: less
+    // memory and a quicker start; the offline render keeps the whole font, so
+    // its output stays what it always was).
     static std::unique_ptr<Synth> open(const std::string &soundfont, std::string &error,
-                                       bool effects = true);
+                                       bool effects = true, bool load_on_use = false);
     ~Synth();
     Synth(const Synth &) = delete;
     Synth &operator=(const Synth &) = delete;

@@ -37,6 +37,17 @@ using std::chrono::nanoseconds;
 // 46 ms, off their spacing).
 constexpr auto kAhead = std::chrono::milliseconds(15);
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
+// At a prompt where nothing is heard or changes on the screen, the process
+// sleeps this long at a time (until a key comes) and then lets the timer
+// ticks and retraces it slept through pass at once: about 11 wake-ups a
+// second instead of one a retrace. Under kMaxLag, so the clocks stay lined up.
+constexpr auto kQuietSleep = std::chrono::milliseconds(90);
+// A prompt is quiet once no MIDI byte went out and the screen stayed as it
+// is for this long (a song's rests are shorter).
+constexpr uint64_t kQuietAfter = 3 * kTimerHz;
+// Without events on the X connection, SDL's own event queue (a quit signal)
+// is still pumped every this many retraces.
+constexpr int kPumpEvery = 30;
 constexpr auto kMinSleep = std::chrono::microseconds(200); // less is not worth a wake-up
 constexpr int kLogicalWidth = 640, kLogicalHeight = 480;   // the picture's shape, 4:3
 constexpr uint64_t kNsPerSecond = 1'000'000'000;
@@ -83,8 +94,11 @@ class WindowHost final : public Host {
         g_stats = {};
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_.get(), &info) && info.subsystem == SDL_SYSWM_X11)
-            display_fd_ = ConnectionNumber(info.info.x11.display);
+        if (SDL_GetWindowWMInfo(window_.get(), &info) && info.subsystem == SDL_SYSWM_X11) {
+            display_ = info.info.x11.display;
+            display_fd_ = ConnectionNumber(display_);
+        }
+        pc::add_midi_sink([this](uint64_t t, uint8_t) { last_midi_ = t; });
     }
     ~WindowHost() override {
         // The run may be ending because the display went away (the display
@@ -112,8 +126,11 @@ class WindowHost final : public Host {
 
     void retrace() override {
         if (closed_) return;
-        poll_events();
-        if (redraw_ || pc::screen_changed_since(shown_generation_)) present();
+        if (events_may_wait()) poll_events();
+        if (redraw_ || pc::screen_changed_since(shown_generation_)) {
+            present();
+            last_change_ = pc::now();
+        }
     }
 
     void prompt() override {
@@ -123,6 +140,18 @@ class WindowHost final : public Host {
         // them here too, at every timer interrupt, would cost more than all
         // the rest of the waiting.
         const uint64_t next = std::min(pc::next_irq0(), pc::next_retrace());
+        if (quiet()) {
+            if (sleep_until(Clock::now() + kQuietSleep, true)) {
+                pc::skip_to_next_event(virtual_of(Clock::now()));
+                return;
+            }
+            // Nothing to show or to hear meanwhile: the ticks and retraces
+            // slept through pass now, up to the wall clock.
+            const uint64_t target = virtual_of(Clock::now());
+            while (pc::now() < target && pc::keys_waiting() == 0 && !closed_)
+                pc::skip_to_next_event(target);
+            return;
+        }
         const Clock::time_point due = wall_of(next);
         if (due > Clock::now() + kAhead && sleep_until(due, true)) {
             // A key came first: time moves on to the moment it came.
@@ -133,6 +162,27 @@ class WindowHost final : public Host {
     }
 
   private:
+    bool quiet() const {
+        const uint64_t t = pc::now();
+        return !redraw_ && t - std::max(last_midi_, last_change_) >= kQuietAfter &&
+               !pc::screen_changed_since(shown_generation_);
+    }
+
+    // Whether SDL may have window events to hand out: on X only when the
+    // display library holds some already or the connection has something to
+    // read (and now and then, for SDL's own).
+    bool events_may_wait() {
+        if (display_fd_ < 0 || display_lost_ || QLength(display_) > 0 ||
+            ++retraces_unpumped_ >= kPumpEvery) {
+            retraces_unpumped_ = 0;
+            return true;
+        }
+        pollfd fd{display_fd_, POLLIN, 0};
+        if (poll(&fd, 1, 0) == 0) return false;
+        retraces_unpumped_ = 0;
+        return true;
+    }
+
     bool display_lost() {
         if (display_fd_ < 0) return false;
         pollfd fd{display_fd_, 0, 0};
@@ -319,13 +369,17 @@ class WindowHost final : public Host {
     RendererPtr renderer_;
     TexturePtr texture_{nullptr, SDL_DestroyTexture};
     int texture_w_ = 0, texture_h_ = 0;
-    int display_fd_ = -1; // the X connection, when there is one
+    Display *display_ = nullptr; // the X connection, when there is one
+    int display_fd_ = -1;
     bool display_lost_ = false;
     bool fullscreen_;
     bool closed_ = false;
     bool redraw_ = true; // the first retrace shows the screen, whatever it is
     bool insert_ = false;
     uint64_t shown_generation_ = 0;
+    uint64_t last_midi_ = 0;   // virtual time of the last MIDI OUT byte
+    uint64_t last_change_ = 0; // virtual time of the last new picture shown
+    int retraces_unpumped_ = 0;
     bool key_waiting_for_frame_ = false;
     Clock::time_point key_time_;
     uint64_t virt0_;

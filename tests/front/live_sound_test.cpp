@@ -71,67 +71,76 @@ TEST(LiveSchedule, NeverPlacesAMessageBeforeAnEarlierOne) {
     EXPECT_EQ(s.place(later(0, 60000), 0), early);
 }
 
+// A note after a short pause, and one after seconds of silence, when the
+// synthesizer rests (renders nothing) until the next message.
 TEST(LiveRenderer, AppliesEachMessageAtItsPlaceInTheStream) {
-    std::string error;
-    auto synth = pc::front::Synth::open(pc::front::default_soundfont(), error, false);
-    ASSERT_TRUE(synth) << error;
-    LiveRenderer live(std::move(synth), kMargin, kMaxEarly);
+    for (const double on_s : {0.3, 2.5}) {
+        SCOPED_TRACE(on_s);
+        std::string error;
+        auto synth = pc::front::Synth::open(pc::front::default_soundfont(), error, false);
+        ASSERT_TRUE(synth) << error;
+        LiveRenderer live(std::move(synth), kMargin, kMaxEarly);
 
-    const uint64_t t0 = 10, on = pc::seconds_to_counts(0.3), off = pc::seconds_to_counts(0.7);
-    std::vector<pc::front::TimedByte> bytes;
-    for (uint8_t b : {0xC0, 0x00})
-        bytes.push_back({t0, b});
-    for (uint8_t b : {0x90, 0x3C, 0x64})
-        bytes.push_back({on, b});
-    for (uint8_t b : {0xB0, 0x78, 0x00})
-        bytes.push_back({off, b});
+        const uint64_t t0 = 10, on = pc::seconds_to_counts(on_s),
+                       off = pc::seconds_to_counts(on_s + 0.4);
+        std::vector<pc::front::TimedByte> bytes;
+        for (uint8_t b : {0xC0, 0x00})
+            bytes.push_back({t0, b});
+        for (uint8_t b : {0x90, 0x3C, 0x64})
+            bytes.push_back({on, b});
+        for (uint8_t b : {0xB0, 0x78, 0x00})
+            bytes.push_back({off, b});
 
-    // The device asks for 512 frames at a time; bytes arrive as virtual time,
-    // running with the stream, passes them.
-    constexpr int kBuffer = 512;
-    std::vector<int16_t> left;
-    size_t next = 0;
-    std::vector<int16_t> buf(size_t{2} * kBuffer);
-    for (uint64_t frame = 0; frame < 44100; frame += kBuffer) {
-        const uint64_t now = (frame + kBuffer) * pc::kTimerHz / 44100;
-        for (; next < bytes.size() && bytes[next].time <= now; ++next)
-            live.byte(bytes[next].time, bytes[next].byte);
-        live.fill(buf.data(), kBuffer);
-        for (int i = 0; i < kBuffer; ++i)
-            left.push_back(buf[2 * static_cast<size_t>(i)]);
+        // The device asks for 512 frames at a time; bytes arrive as virtual
+        // time, running with the stream, passes them.
+        constexpr int kBuffer = 512;
+        std::vector<int16_t> left;
+        size_t next = 0;
+        std::vector<int16_t> buf(size_t{2} * kBuffer);
+        const auto frames = static_cast<uint64_t>((on_s + 0.7) * 44100);
+        for (uint64_t frame = 0; frame < frames; frame += kBuffer) {
+            const uint64_t now = (frame + kBuffer) * pc::kTimerHz / 44100;
+            for (; next < bytes.size() && bytes[next].time <= now; ++next)
+                live.byte(bytes[next].time, bytes[next].byte);
+            live.fill(buf.data(), kBuffer);
+            for (int i = 0; i < kBuffer; ++i)
+                left.push_back(buf[2 * static_cast<size_t>(i)]);
+        }
+
+        // The instrument's own attack, from an offline render of the same note.
+        auto offline = pc::front::Synth::open(pc::front::default_soundfont(), error, false);
+        ASSERT_TRUE(offline);
+        const uint64_t at = uint64_t{64} * 100;
+        std::vector<int16_t> ref;
+        pc::front::render_events(
+            *offline,
+            pc::front::parse_midi({{0, 0xC0},
+                                   {0, 0x00},
+                                   {(at * pc::kTimerHz + 44099) / 44100, 0x90},
+                                   {(at * pc::kTimerHz + 44099) / 44100, 0x3C},
+                                   {(at * pc::kTimerHz + 44099) / 44100, 0x64}}),
+            [&](const int16_t *f, size_t n) {
+                for (size_t i = 0; i < n; ++i)
+                    ref.push_back(f[2 * i]);
+            });
+        size_t attack = at;
+        while (attack < ref.size() && ref[attack] == 0)
+            ++attack;
+        attack -= at;
+
+        auto round_up = [](uint64_t f) { return (f + 63) / 64 * 64; };
+        const uint64_t on_frame = round_up(kMargin + sample_at(on - t0));
+        const uint64_t off_frame = round_up(kMargin + sample_at(off - t0));
+        size_t first = 0;
+        while (first < left.size() && left[first] == 0)
+            ++first;
+        EXPECT_EQ(first, on_frame + attack);
+        size_t last = left.size();
+        while (last > 0 && left[last - 1] == 0)
+            --last;
+        EXPECT_EQ((last - 1) / 64, off_frame / 64 - 1)
+            << "sound up to the All Sound Off, none after";
     }
-
-    // The instrument's own attack, from an offline render of the same note.
-    auto offline = pc::front::Synth::open(pc::front::default_soundfont(), error, false);
-    ASSERT_TRUE(offline);
-    const uint64_t at = uint64_t{64} * 100;
-    std::vector<int16_t> ref;
-    pc::front::render_events(*offline,
-                             pc::front::parse_midi({{0, 0xC0},
-                                                    {0, 0x00},
-                                                    {(at * pc::kTimerHz + 44099) / 44100, 0x90},
-                                                    {(at * pc::kTimerHz + 44099) / 44100, 0x3C},
-                                                    {(at * pc::kTimerHz + 44099) / 44100, 0x64}}),
-                             [&](const int16_t *f, size_t n) {
-                                 for (size_t i = 0; i < n; ++i)
-                                     ref.push_back(f[2 * i]);
-                             });
-    size_t attack = at;
-    while (attack < ref.size() && ref[attack] == 0)
-        ++attack;
-    attack -= at;
-
-    auto round_up = [](uint64_t f) { return (f + 63) / 64 * 64; };
-    const uint64_t on_frame = round_up(kMargin + sample_at(on - t0));
-    const uint64_t off_frame = round_up(kMargin + sample_at(off - t0));
-    size_t first = 0;
-    while (first < left.size() && left[first] == 0)
-        ++first;
-    EXPECT_EQ(first, on_frame + attack);
-    size_t last = left.size();
-    while (last > 0 && left[last - 1] == 0)
-        --last;
-    EXPECT_EQ((last - 1) / 64, off_frame / 64 - 1) << "sound up to the All Sound Off, none after";
 }
 
 } // namespace
