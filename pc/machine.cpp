@@ -166,6 +166,11 @@ struct Machine {
     uint64_t event_seq = 0;
     uint64_t limit = UINT64_MAX;
     bool ending = false;
+    // Before this moment a platform call has nothing to do but move the clock:
+    // no IRQ0, retrace, scheduled event or time limit falls due. Worked out by
+    // the full path of a platform call; anything that may bring an event
+    // nearer (a port write, a new event, a new limit, a reset) sets it to 0.
+    uint64_t quiet_until = 0;
 
     // dos_clock: ticks seen, days passed, the value returned last.
     uint32_t clock_start = 0;
@@ -332,9 +337,15 @@ void deliver_pending() {
 }
 
 void platform_call(uint64_t cost) {
+    // The common case, a display-memory access among many: only time moves.
+    if (!m.irr && m.t + cost < m.quiet_until) {
+        m.t += cost;
+        return;
+    }
     deliver_pending();
     advance_to(m.t + cost); // also runs events scheduled for a time already past
     check_limit();
+    m.quiet_until = std::min(next_event_time(), m.limit);
 }
 
 } // namespace detail
@@ -355,6 +366,7 @@ void reset(const Config &config) {
     m.events.clear();
     m.event_seq = 0;
     m.limit = UINT64_MAX;
+    m.quiet_until = 0;
     m.ending = false;
     m.handlers.clear();
     m.port_map.fill(0);
@@ -418,9 +430,11 @@ uint64_t next_retrace() {
 }
 void set_time_limit(uint64_t t) {
     m.limit = t;
+    m.quiet_until = 0;
 }
 
 void schedule(uint64_t t, std::function<void()> fn) {
+    m.quiet_until = 0;
     Event ev{t, m.event_seq++, std::move(fn)};
     auto at =
         std::upper_bound(m.events.begin(), m.events.end(), ev, [](const Event &a, const Event &b) {
@@ -530,6 +544,7 @@ uint8_t port_in(unsigned port) {
 }
 
 void port_out(unsigned port, uint8_t value) {
+    m.quiet_until = 0; // the timer may be reprogrammed, the refresh rate changed
     uint8_t index = m.port_map[port & 0xFFFF];
     if (index != 0) m.handlers[index - 1].out(port & 0xFFFF, value);
 }

@@ -79,7 +79,11 @@ uint8_t *conventional_memory() {
     return conventional.data();
 }
 void memory_reset() {
-    conventional.fill(0);
+    // Still as the program loaded it (all zero) at the first reset: clearing
+    // it would only make the kernel give every page of it.
+    static bool pristine = true;
+    if (!pristine) conventional.fill(0);
+    pristine = false;
     display_bytes = 0;
 }
 } // namespace detail

@@ -168,7 +168,7 @@ bool Card::has_card() const {
 void Card::reset(Adapter adapter) {
     adapter_ = adapter;
     mode_ = ModeDef{};
-    vram_.fill(0);
+    clear_vram();
     text_.fill(0);
     latch_ = 0;
     addr_mask_ = adapter == Adapter::ega64 ? 0x3FFF : 0xFFFF;
@@ -268,7 +268,7 @@ void Card::program_mode(const ModeDef &m, bool keep) {
         pel_mask_ = 0xFF;
     }
     if (!keep) {
-        vram_.fill(0);
+        clear_vram();
         if (m.layout == Layout::text) {
             for (size_t i = 0; i < text_.size(); i += 2)
                 text_[i] = 0x20, text_[i + 1] = 0x07;
@@ -342,6 +342,7 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
 } // namespace
 
 [[gnu::always_inline]] inline void Card::write_planar(uint32_t off, uint8_t value) {
+    vram_zero_ = false;
     uint32_t &cell = vram_[off & addr_mask_];
     uint32_t data;
     if (fast_) {
@@ -384,6 +385,7 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
 // combine, is a masked store per cell with the registers held in locals; any
 // other state takes the byte-by-byte path.
 QSK_VECTORIZE void Card::write_planar_run(uint32_t off, const uint8_t *src, size_t n) {
+    vram_zero_ = false;
     if (!fast_) {
         for (size_t i = 0; i < n; ++i)
             write_planar(off + static_cast<uint32_t>(i), src[i]);
@@ -412,6 +414,7 @@ QSK_VECTORIZE void Card::write_planar_run(uint32_t off, const uint8_t *src, size
 }
 
 QSK_VECTORIZE void Card::fill_planar_run(uint32_t off, uint8_t value, size_t n) {
+    vram_zero_ = false;
     if (!fast_) {
         for (size_t i = 0; i < n; ++i)
             write_planar(off + static_cast<uint32_t>(i), value);

@@ -160,6 +160,13 @@ class Card {
 
     // Display memory: one 32-bit cell per address, plane k in bits 8k..8k+7.
     std::array<uint32_t, 0x10000> vram_{};
+    // No write has reached vram_ since it was last all zero: clearing it
+    // again (a reset, a mode set) would touch 256 KB for nothing.
+    bool vram_zero_ = true;
+    void clear_vram() {
+        if (!vram_zero_) vram_.fill(0);
+        vram_zero_ = true;
+    }
     uint32_t latch_ = 0;
     uint32_t addr_mask_ = 0xFFFF;        // 64 KB per plane, 16 KB on ega64
     std::array<uint8_t, 0x8000> text_{}; // text and CGA memory (B000 / B800)
