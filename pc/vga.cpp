@@ -42,13 +42,6 @@ constexpr uint32_t spread(uint8_t b) {
     return b * 0x01010101u;
 }
 
-// The plane a cell mask selects alone, or -1.
-constexpr int single_plane(uint32_t mask) {
-    for (int k = 0; k < 4; ++k)
-        if (mask == 0xFFu << (8 * k)) return k;
-    return -1;
-}
-
 constexpr uint8_t widen(uint8_t v6) {
     return static_cast<uint8_t>((v6 & 0x3F) << 2 | (v6 & 0x3F) >> 4);
 }
@@ -343,11 +336,24 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
 
 [[gnu::always_inline]] inline void Card::write_planar(uint32_t off, uint8_t value) {
     vram_zero_ = false;
-    uint32_t &cell = vram_[off & addr_mask_];
+    const uint32_t at = off & addr_mask_;
+    if (fast_) { // every enabled plane takes the byte as it is
+        if (map_mask_ != listed_mask_) list_write_planes();
+        if (one_plane_) {
+            one_plane_[at] = value;
+            touch();
+            return;
+        }
+        // Locals: a byte store could alias the list, which would be read again.
+        const unsigned count = write_plane_count_;
+        const std::array<uint8_t, 4> list = write_planes_;
+        for (unsigned n = 0; n < count; ++n)
+            planes_[list[n]][at] = value;
+        touch();
+        return;
+    }
     uint32_t data;
-    if (fast_) {
-        data = spread(value);
-    } else {
+    {
         switch (write_mode_) {
         case 0:
             data = spread(rotate_right(value, rotate_));
@@ -369,94 +375,74 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
         }
         }
     }
-    cell = (cell & ~map_mask_) | (data & map_mask_);
+    store_cell(at, data);
     touch();
 }
 
-// GCC at -O2 vectorizes the run loops below only when asked; clang does it
-// at -O2 already (and knows no such attribute).
-#if defined(__GNUC__) && !defined(__clang__)
-#define QSK_VECTORIZE [[gnu::optimize("tree-vectorize")]]
-#else
-#define QSK_VECTORIZE
-#endif
-
 // The common case of a run, whole bytes in write mode 0 with nothing to
-// combine, is a masked store per cell with the registers held in locals; any
+// combine, is a copy into each plane the map mask enables; any
 // other state takes the byte-by-byte path.
-QSK_VECTORIZE void Card::write_planar_run(uint32_t off, const uint8_t *src, size_t n) {
+void Card::write_planar_run(uint32_t off, const uint8_t *src, size_t n) {
     vram_zero_ = false;
     if (!fast_) {
         for (size_t i = 0; i < n; ++i)
             write_planar(off + static_cast<uint32_t>(i), src[i]);
         return;
     }
-    const uint32_t keep = ~map_mask_, mask = addr_mask_;
-    uint32_t *vram = vram_.data();
-    if ((off & mask) + n <= mask + 1) { // no wrap: a straight loop the compiler can widen
-        uint32_t *cell = vram + (off & mask);
-        const int plane = single_plane(map_mask_);
-        if (plane >= 0) { // one plane, as a driver writes a picture: a shift, no spread
-            const unsigned shift = 8u * static_cast<unsigned>(plane);
-            for (size_t i = 0; i < n; ++i)
-                cell[i] = (cell[i] & keep) | uint32_t{src[i]} << shift;
+    const uint32_t mask = addr_mask_;
+    for (unsigned k = 0; k < 4; ++k) {
+        if (!(map_mask_ >> (8 * k) & 0xFF)) continue;
+        uint8_t *plane = planes_[k].data();
+        if ((off & mask) + n <= mask + 1) { // no wrap: a plain copy
+            std::memcpy(plane + (off & mask), src, n);
         } else {
             for (size_t i = 0; i < n; ++i)
-                cell[i] = (cell[i] & keep) | (spread(src[i]) & ~keep);
-        }
-    } else {
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t &cell = vram[(off + static_cast<uint32_t>(i)) & mask];
-            cell = (cell & keep) | (spread(src[i]) & ~keep);
+                plane[(off + static_cast<uint32_t>(i)) & mask] = src[i];
         }
     }
     touch();
 }
 
-QSK_VECTORIZE void Card::fill_planar_run(uint32_t off, uint8_t value, size_t n) {
+void Card::fill_planar_run(uint32_t off, uint8_t value, size_t n) {
     vram_zero_ = false;
     if (!fast_) {
         for (size_t i = 0; i < n; ++i)
             write_planar(off + static_cast<uint32_t>(i), value);
         return;
     }
-    const uint32_t keep = ~map_mask_, mask = addr_mask_, data = spread(value) & map_mask_;
-    uint32_t *vram = vram_.data();
-    if ((off & mask) + n <= mask + 1) {
-        uint32_t *cell = vram + (off & mask);
-        for (size_t i = 0; i < n; ++i)
-            cell[i] = (cell[i] & keep) | data;
-    } else {
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t &cell = vram[(off + static_cast<uint32_t>(i)) & mask];
-            cell = (cell & keep) | data;
+    const uint32_t mask = addr_mask_;
+    for (unsigned k = 0; k < 4; ++k) {
+        if (!(map_mask_ >> (8 * k) & 0xFF)) continue;
+        uint8_t *plane = planes_[k].data();
+        if ((off & mask) + n <= mask + 1) {
+            std::memset(plane + (off & mask), value, n);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                plane[(off + static_cast<uint32_t>(i)) & mask] = value;
         }
     }
     touch();
 }
 
-QSK_VECTORIZE void Card::read_planar_run(uint32_t off, uint8_t *dst, size_t n) {
+void Card::read_planar_run(uint32_t off, uint8_t *dst, size_t n) {
     if (read_mode_ != 0 || n == 0) {
         for (size_t i = 0; i < n; ++i)
             dst[i] = read_planar(off + static_cast<uint32_t>(i));
         return;
     }
     const uint32_t mask = addr_mask_;
-    const unsigned shift = read_shift_;
-    const uint32_t *vram = vram_.data();
+    const uint8_t *plane = planes_[read_shift_ / 8].data();
     if ((off & mask) + n <= mask + 1) {
-        const uint32_t *cell = vram + (off & mask);
-        for (size_t i = 0; i < n; ++i)
-            dst[i] = static_cast<uint8_t>(cell[i] >> shift);
+        std::memcpy(dst, plane + (off & mask), n);
     } else {
         for (size_t i = 0; i < n; ++i)
-            dst[i] = static_cast<uint8_t>(vram[(off + static_cast<uint32_t>(i)) & mask] >> shift);
+            dst[i] = plane[(off + static_cast<uint32_t>(i)) & mask];
     }
-    latch_ = vram[(off + static_cast<uint32_t>(n - 1)) & mask]; // the last read loads the latches
+    latch_ = cell((off + static_cast<uint32_t>(n - 1)) & mask); // the last read loads the latches
 }
 
 [[gnu::always_inline]] inline uint8_t Card::read_planar(uint32_t off) {
-    latch_ = vram_[off & addr_mask_];
+    latch_ = cell(off & addr_mask_);
     if (read_mode_ == 0) return static_cast<uint8_t>(latch_ >> read_shift_);
     uint32_t x = (latch_ ^ compare_) & care_; // differing bits of the planes that count
     x |= x >> 16;
@@ -472,7 +458,7 @@ void Card::write_chain4(uint32_t off, uint8_t value) {
 }
 
 uint8_t Card::read_chain4(uint32_t off) {
-    latch_ = vram_[off & 0xFFFC];
+    latch_ = cell(off & 0xFFFC);
     return static_cast<uint8_t>(latch_ >> (8 * (off & 3)));
 }
 
@@ -506,7 +492,7 @@ void Card::mem_write(uint32_t linear, uint8_t value) {
 }
 
 uint8_t Card::plane_byte(unsigned plane, unsigned offset) const {
-    return static_cast<uint8_t>(vram_[offset & addr_mask_] >> (8 * (plane & 3)));
+    return planes_[plane & 3][offset & addr_mask_];
 }
 
 // ---------------------------------------------------------------- ports
@@ -710,9 +696,9 @@ Screen Card::render() const {
         for (int y = 0; y < s.height; ++y) {
             unsigned row = start + static_cast<unsigned>(y) * mode_.bytes_per_line;
             for (int xb = 0; xb < s.width / 8; ++xb) {
-                uint32_t cell = vram_[(row + static_cast<unsigned>(xb)) & addr_mask_];
-                uint32_t px = nibbles[cell & 0xFF] | nibbles[cell >> 8 & 0xFF] << 1 |
-                              nibbles[cell >> 16 & 0xFF] << 2 | nibbles[cell >> 24] << 3;
+                const uint32_t at = (row + static_cast<unsigned>(xb)) & addr_mask_;
+                uint32_t px = nibbles[planes_[0][at]] | nibbles[planes_[1][at]] << 1 |
+                              nibbles[planes_[2][at]] << 2 | nibbles[planes_[3][at]] << 3;
                 for (int i = 7; i >= 0; --i)
                     put(colours[px >> (4 * i) & 0x0F]);
             }
@@ -721,7 +707,7 @@ Screen Card::render() const {
     }
     case Layout::chain256:
         for (unsigned o = 0; o < static_cast<unsigned>(s.width * s.height); ++o) {
-            uint8_t b = static_cast<uint8_t>(vram_[o & 0xFFFC] >> (8 * (o & 3)));
+            uint8_t b = planes_[o & 3][o & 0xFFFC];
             const auto &e = dac_[b & pel_mask_];
             put({widen(e[0]), widen(e[1]), widen(e[2])});
         }

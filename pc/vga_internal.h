@@ -158,13 +158,43 @@ class Card {
     Adapter adapter_ = Adapter::vga;
     ModeDef mode_{};
 
-    // Display memory: one 32-bit cell per address, plane k in bits 8k..8k+7.
-    std::array<uint32_t, 0x10000> vram_{};
-    // No write has reached vram_ since it was last all zero: clearing it
-    // again (a reset, a mode set) would touch 256 KB for nothing.
+    // Display memory: four planes of 64 KB. A "cell" is the four bytes at one
+    // address as the latches hold them, plane k in bits 8k..8k+7. Kept as
+    // planes, not cells, so that a picture written one plane at a time (as
+    // drivers do) is a plain copy.
+    std::array<std::array<uint8_t, 0x10000>, 4> planes_{};
+    uint32_t cell(uint32_t i) const {
+        return uint32_t{planes_[0][i]} | uint32_t{planes_[1][i]} << 8 |
+               uint32_t{planes_[2][i]} << 16 | uint32_t{planes_[3][i]} << 24;
+    }
+    // The bytes of `data` into the planes the map mask enables. The enabled
+    // planes are listed once for each map mask, so that a write to one plane,
+    // the usual case, is one store.
+    void store_cell(uint32_t i, uint32_t data) {
+        if (map_mask_ != listed_mask_) list_write_planes();
+        const unsigned count = write_plane_count_;
+        const std::array<uint8_t, 4> list = write_planes_;
+        for (unsigned n = 0; n < count; ++n)
+            planes_[list[n]][i] = static_cast<uint8_t>(data >> (8 * list[n]));
+    }
+    void list_write_planes() {
+        listed_mask_ = map_mask_;
+        write_plane_count_ = 0;
+        for (uint8_t k = 0; k < 4; ++k)
+            if (map_mask_ >> (8 * k) & 0xFF) write_planes_[write_plane_count_++] = k;
+        one_plane_ = write_plane_count_ == 1 ? planes_[write_planes_[0]].data() : nullptr;
+    }
+    uint32_t listed_mask_ = 0;
+    unsigned write_plane_count_ = 0;
+    std::array<uint8_t, 4> write_planes_{};
+    uint8_t *one_plane_ = nullptr; // the plane, when the map mask enables just one
+    // No write has reached the planes since they were last all zero: clearing
+    // them again (a reset, a mode set) would touch 256 KB for nothing.
     bool vram_zero_ = true;
     void clear_vram() {
-        if (!vram_zero_) vram_.fill(0);
+        if (!vram_zero_)
+            for (auto &plane : planes_)
+                plane.fill(0);
         vram_zero_ = true;
     }
     uint32_t latch_ = 0;
