@@ -50,7 +50,12 @@ std::unique_ptr<Synth> Synth::open(const std::string &soundfont, std::string &er
     fluid_settings_setint(s->settings_, "synth.threadsafe-api", 0);
     // A story's songs use a few of the 128 instruments: most of the soundfont
     // need never take memory.
-    if (load_on_use) fluid_settings_setint(s->settings_, "synth.dynamic-sample-loading", 1);
+    if (load_on_use) {
+        fluid_settings_setint(s->settings_, "synth.dynamic-sample-loading", 1);
+        // Half the default 256 voices, each with its own buffers: far more
+        // than a story's background music sounds at once.
+        fluid_settings_setint(s->settings_, "synth.polyphony", 128);
+    }
     if (!effects) {
         fluid_settings_setint(s->settings_, "synth.reverb.active", 0);
         fluid_settings_setint(s->settings_, "synth.chorus.active", 0);

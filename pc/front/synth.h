@@ -30,9 +30,10 @@ class Synth {
     // Null, with the reason in `error`, when the soundfont does not load.
     // Without `effects` there is no reverb or chorus: a dry signal. With
     // `load_on_use`, an instrument's samples are read from the soundfont when a
-    // channel first selects it rather than all at the start (live play: less
-    // memory and a quicker start; the offline render keeps the whole font, so
-    // its output stays what it always was).
+    // channel first selects it rather than all at the start, and 128 voices
+    // are kept rather than 256 (live play: less memory and a quicker start;
+    // the offline render keeps the whole font, so its output stays what it
+    // always was).
     static std::unique_ptr<Synth> open(const std::string &soundfont, std::string &error,
                                        bool effects = true, bool load_on_use = false);
     ~Synth();
