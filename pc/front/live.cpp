@@ -1,5 +1,7 @@
 // The program's side of the window and sound module: found beside the
-// program's binary and loaded on first use, once.
+// program's binary or where the package installs it, and loaded on first
+// use, once. The folders are the program's own, never a search path, so no
+// other library of that name is picked up.
 #include "pc/front/live.h"
 
 #include <dlfcn.h>
@@ -30,7 +32,17 @@ std::string load_error;
 const LiveCalls *live_calls() {
     if (tried) return loaded;
     tried = true;
-    const std::string path = folder_of_program() + "/" QSK_LIVE_MODULE;
+    const std::string folder = folder_of_program();
+    std::string path = folder + "/" QSK_LIVE_MODULE;
+    if (access(path.c_str(), F_OK) != 0) {
+        const std::string installed = folder + "/" QSK_LIVE_INSTALLED "/" QSK_LIVE_MODULE;
+        if (access(installed.c_str(), F_OK) != 0) {
+            load_error =
+                "no " QSK_LIVE_MODULE " in " + folder + " or " + folder + "/" QSK_LIVE_INSTALLED;
+            return nullptr;
+        }
+        path = installed;
+    }
     // The synthesizer's OpenMP runtime reads this once, as the module loads: by
     // default it starts a worker a core that spins between voices, costing far
     // more CPU than the synthesis itself. One thread renders our few voices in

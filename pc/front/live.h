@@ -1,5 +1,5 @@
 // The window, live sound and WAV render are built as a shared module,
-// libqsk_live.so beside the program, loaded the first time a run asks for
+// libqsk_live.so, loaded the first time a run asks for
 // one of them: a headless run never maps SDL2, FluidSynth and the sixty-odd
 // libraries behind them, which took about 14 ms of every start.
 //
@@ -38,5 +38,12 @@ WindowStats last_window_stats();
 // The module's one entry point, found by name.
 extern "C" const pc::front::LiveCalls *qsk_live_calls();
 
-// The module's file name, beside the program's binary.
+// The module's file name. It is looked for beside the program's binary (the
+// build tree, a program copied with its module), then in the folder where
+// the package installs it, QSK_LIVE_INSTALLED relative to the binary's folder
+// (../lib/x86_64-linux-gnu/quonfield-story-kit for /usr/bin), so that an
+// unpacked package finds its own.
 #define QSK_LIVE_MODULE "libqsk_live.so"
+#ifndef QSK_LIVE_INSTALLED
+#define QSK_LIVE_INSTALLED "../lib/quonfield-story-kit"
+#endif

@@ -61,8 +61,8 @@ constexpr OptionSpec kOptions[] = {
     {"--scale", Opt::scale, true, "N", "window size: N screen pixels a machine pixel (1-8)"},
     {"--fullscreen", Opt::fullscreen, false, "", "start full screen"},
     {"-C", Opt::dir, true, "DIR", "run in that folder"},
-    {"--help", Opt::help, false, "", "this text"},
-    {"--version", Opt::version, false, "", "the version"},
+    {"--help", Opt::help, false, "", "print the usage and these options"},
+    {"--version", Opt::version, false, "", "print the version"},
     {"--fail-alloc", Opt::fail_alloc, true, "N",
      "make the Nth far-heap allocation fail (0: none); report the allocations at exit", true},
 };

@@ -100,10 +100,10 @@ TEST_P(DemoPlay, BranchesVariablesSongsAndPictures) {
     const std::string dir = e2e::work_folder(std::string("demo_") + r.name);
     const std::string play = dir + "/play", snaps = dir + "/snap", log = dir + "/midi.log";
     fs::create_directories(play);
-    e2e::copy_files(DEMO_FILES, play);
+    e2e::copy_files(e2e::demo_files(), play);
 
-    std::vector<std::string> argv = {STORYPLAY,    "--headless", "--no-sound", "--snap", snaps,
-                                     "--midi-log", log,          "--keys",     r.keys};
+    std::vector<std::string> argv = {e2e::storyplay(), "--headless", "--no-sound", "--snap", snaps,
+                                     "--midi-log",     log,          "--keys",     r.keys};
     if (r.max_time >= 0) argv.insert(argv.end(), {"--max-time", std::to_string(r.max_time)});
     argv.push_back("DEMO");
     std::string output;

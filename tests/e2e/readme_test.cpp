@@ -39,7 +39,7 @@ class ReadmeExamplePlay : public ::testing::TestWithParam<ExampleRun> {};
 TEST_P(ReadmeExamplePlay, CompilesAndPlaysBothBranches) {
     const ExampleRun &r = GetParam();
     const std::string dir = e2e::work_folder(std::string("readme_") + r.name);
-    for (const auto &e : fs::directory_iterator(DEMO_FILES)) {
+    for (const auto &e : fs::directory_iterator(e2e::demo_files())) {
         std::string ext = e.path().extension().string();
         if (ext == ".GDF" || ext == ".PAL" || ext == ".MID")
             fs::copy_file(e.path(), fs::path(dir) / e.path().filename());
@@ -47,10 +47,10 @@ TEST_P(ReadmeExamplePlay, CompilesAndPlaysBothBranches) {
     fs::copy_file(kExample, dir + "/HELLO.txt");
 
     std::string output;
-    ASSERT_EQ(e2e::run({STORYCOMP, "--utf8", "HELLO"}, dir, output), 0) << output;
+    ASSERT_EQ(e2e::run({e2e::storycomp(), "--utf8", "HELLO"}, dir, output), 0) << output;
     EXPECT_EQ(output.find("warning"), std::string::npos) << output;
 
-    ASSERT_EQ(e2e::run({STORYPLAY, "--headless", "--no-sound", "--snap", dir + "/snap",
+    ASSERT_EQ(e2e::run({e2e::storyplay(), "--headless", "--no-sound", "--snap", dir + "/snap",
                         "--midi-log", dir + "/midi.log", "--keys", r.keys, "HELLO"},
                        dir, output),
               0)

@@ -17,8 +17,34 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The folder QSK_E2E_ROOT names, empty when it is not set.
+std::string installed_root() {
+    const char *root = std::getenv("QSK_E2E_ROOT");
+    return root != nullptr ? root : "";
+}
+
+} // namespace
+
+std::string storyplay() {
+    const std::string root = installed_root();
+    return root.empty() ? STORYPLAY : root + "/usr/bin/storyplay";
+}
+
+std::string storycomp() {
+    const std::string root = installed_root();
+    return root.empty() ? STORYCOMP : root + "/usr/bin/storycomp";
+}
+
+std::string demo_files() {
+    const std::string root = installed_root();
+    return root.empty() ? DEMO_FILES : root + "/usr/share/quonfield-story-kit/demo";
+}
+
 std::string work_folder(const std::string &name) {
-    fs::path p = fs::path(E2E_WORK_DIR) / name;
+    const std::string root = installed_root();
+    fs::path p = (root.empty() ? fs::path(E2E_WORK_DIR) : fs::path(root + ".work")) / name;
     std::error_code ec;
     fs::remove_all(p, ec);
     fs::create_directories(p);

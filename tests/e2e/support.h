@@ -11,8 +11,15 @@ namespace e2e {
 
 using Bytes = std::vector<uint8_t>;
 
-// A work folder for one test, BUILD/tests/e2e/work/NAME, emptied when made
-// and kept afterwards so that a failure can be looked at.
+// The programs and the demo's files under test: the build's, or those of a
+// package unpacked into the folder QSK_E2E_ROOT names (tests/package).
+std::string storyplay();
+std::string storycomp();
+std::string demo_files();
+
+// A work folder for one test, BUILD/tests/e2e/work/NAME (or QSK_E2E_ROOT's
+// sibling folder ROOT.work/NAME), emptied when made and kept afterwards so
+// that a failure can be looked at.
 std::string work_folder(const std::string &name);
 // Copies the plain files of folder `from` into folder `to`.
 void copy_files(const std::string &from, const std::string &to);
