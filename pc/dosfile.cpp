@@ -64,6 +64,19 @@ struct TextFile {
 };
 std::map<int, TextFile> text_files;
 
+// A file with no name, for a text file's bytes as read.
+int anonymous_file() {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no memfd: a temporary file unlinked at once.
+    char name[] = "/tmp/dos-text-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd >= 0) unlink(name);
+    return fd;
+#else
+    return memfd_create("dos-text", 0);
+#endif
+}
+
 FILE *open_text_read(const std::string &path) {
     FILE *raw = std::fopen(path.c_str(), "rb");
     if (!raw) return nullptr;
@@ -85,7 +98,7 @@ FILE *open_text_read(const std::string &path) {
         text.push_back(c);
     }
 
-    int fd = memfd_create("dos-text", 0);
+    int fd = anonymous_file();
     if (fd < 0) return nullptr;
     size_t done = 0;
     while (done < text.size()) {

@@ -14,7 +14,7 @@ namespace {
 
 // Far more than a real-mode program could have; keeps sizes within what the
 // host allocator can be asked for.
-constexpr unsigned long kLargest = 1ul << 32;
+constexpr uint64_t kLargest = uint64_t{1} << 32;
 
 class Heap {
   public:
@@ -35,7 +35,7 @@ class Heap {
                  used = static_cast<unsigned long>(in_use_);
             if (nbytes > limit || used > limit - nbytes) return nullptr;
         }
-        if (nbytes > kLargest) return nullptr;
+        if (uint64_t{nbytes} > kLargest) return nullptr;
         void *p = zero ? std::calloc(nbytes ? nbytes : 1, 1) : std::malloc(nbytes ? nbytes : 1);
         if (!p) return nullptr;
         blocks_.emplace(p, nbytes);

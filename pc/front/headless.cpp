@@ -149,7 +149,13 @@ bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::stri
 // ---------------------------------------------------------------- host
 
 HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, bool scripted, Snapshots *snapshots)
-    : keys_(std::move(keys)), scripted_(scripted), snapshots_(snapshots) {}
+    : keys_(std::move(keys)), scripted_(scripted) {
+    if (snapshots) at_prompt_key_ = [snapshots] { snapshots->take(snapshot_screen()); };
+}
+
+HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, bool scripted,
+                           std::function<void()> at_prompt_key)
+    : keys_(std::move(keys)), scripted_(scripted), at_prompt_key_(std::move(at_prompt_key)) {}
 
 void HeadlessHost::start() {
     arm();
@@ -165,7 +171,7 @@ void HeadlessHost::arm() {
 void HeadlessHost::give_timed() {
     armed_ = false;
     if (next_ >= keys_.size()) return;
-    if (at_prompt_ && snapshots_) snapshots_->take(snapshot_screen());
+    if (at_prompt_ && at_prompt_key_) at_prompt_key_();
     push_key(keys_[next_].word);
     ++next_;
     arm();
@@ -178,13 +184,13 @@ void HeadlessHost::prompt() {
         return;
     }
     if (!scripted_) {
-        if (snapshots_) snapshots_->take(snapshot_screen());
+        if (at_prompt_key_) at_prompt_key_();
         push_key(kEnter);
         return;
     }
     if (next_ >= keys_.size()) end_run(3);
     if (!keys_[next_].timed) {
-        if (snapshots_) snapshots_->take(snapshot_screen());
+        if (at_prompt_key_) at_prompt_key_();
         push_key(keys_[next_].word);
         ++next_;
         arm();

@@ -75,11 +75,6 @@ const LiveCalls *live_calls_or_say(const Options &options, const char *wanted) {
 
 } // namespace
 
-std::string program_name(const Options &options) {
-    const std::string &t = options.title;
-    return t.empty() ? std::string("pc") : t.substr(0, t.find(' '));
-}
-
 std::unique_ptr<Host> make_window_host(const Options &options) {
     const LiveCalls *calls = live_calls_or_say(options, "the window");
     return calls ? calls->open_window_host(options) : nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,10 +68,13 @@ class Snapshots {
 // The scripted host: keys at prompts and at their times, snapshots before
 // each key given at a prompt. With `scripted` false every prompt gets Enter;
 // once a script is used up the next prompt ends the run with status 3.
-// Call start() after set_host to arm a leading timed key.
+// Call start() after set_host to arm a leading timed key. Another front can
+// run the same script with its own `at_prompt_key`, called just before each
+// key given at a prompt (where the headless front takes its snapshot).
 class HeadlessHost final : public Host {
   public:
     HeadlessHost(std::vector<ScriptKey> keys, bool scripted, Snapshots *snapshots);
+    HeadlessHost(std::vector<ScriptKey> keys, bool scripted, std::function<void()> at_prompt_key);
     void start();
     void prompt() override;
 
@@ -83,7 +87,7 @@ class HeadlessHost final : public Host {
     bool scripted_;
     bool armed_ = false;
     bool at_prompt_ = false;
-    Snapshots *snapshots_;
+    std::function<void()> at_prompt_key_; // may be empty
 };
 
 // ------------------------------------------------------------- MIDI log

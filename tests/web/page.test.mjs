@@ -1,0 +1,149 @@
+// The demo's web page against the desktop storyplay: the same scripted keys
+// through every branch of the demo's menus, given at prompts and at virtual
+// times, played in chromium (?fast: virtual time unpaced, as headless) and by
+// storyplay --headless. At each prompt the canvas equals the desktop's
+// snapshot pixel for pixel, the messages the synthesizer was given equal the
+// MIDI log's in order and time, and the run ends the same way. A tap answers
+// a page prompt; firefox-esr shows the first page.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { chromium, firefox, openStory, pageErrors, pngPixels, serve, waitForEnd } from './support.mjs';
+
+const site = process.env.QSK_SITE;
+const storyplay = process.env.QSK_STORYPLAY;
+const demoFiles = process.env.QSK_DEMO_FILES;
+const work = process.env.QSK_WORK || fs.mkdtempSync('/tmp/qsk-web-');
+
+// The desktop run: status, prompt snapshots (the last one, taken as the run
+// ends, is not at a prompt) and the MIDI log, in a fresh copy of the demo.
+function desktop(name, keys) {
+  const dir = path.join(work, name);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.cpSync(demoFiles, path.join(dir, 'play'), { recursive: true });
+  const snaps = path.join(dir, 'snap'), log = path.join(dir, 'midi.log');
+  const run = spawnSync(storyplay, ['--headless', '--no-sound', '--snap', snaps, '--midi-log', log,
+                                    '--keys', keys, '-C', path.join(dir, 'play'), 'DEMO']);
+  const pictures = fs.readdirSync(snaps).sort().map((f) => path.join(snaps, f));
+  return { status: run.status, prompts: pictures.slice(0, -1), midi: midiMessages(log) };
+}
+
+// The log's bytes gathered into messages as a MIDI cable's receiver does
+// (running status, system exclusive to F7, real-time bytes passed over),
+// each with the time of the byte that completed it.
+function midiMessages(log) {
+  const out = [];
+  let status = 0, data = [], sysex = null;
+  for (const line of fs.readFileSync(log, 'utf8').split('\n')) {
+    if (!line) continue;
+    const [us, hex] = line.split(' ');
+    const b = parseInt(hex, 16);
+    if (b >= 0xF8) continue;
+    if (b === 0xF0) { sysex = [0xF0]; continue; }
+    if (sysex && b === 0xF7) { out.push([Number(us), ...sysex, 0xF7]); sysex = null; continue; }
+    if (sysex && b < 0x80) { sysex.push(b); continue; }
+    sysex = null;
+    if (b >= 0x80) { status = b < 0xF0 ? b : 0; data = []; continue; }
+    if (!status) continue;
+    data.push(b);
+    const kind = status >> 4;
+    if (data.length === (kind === 0xC || kind === 0xD ? 1 : 2)) {
+      out.push([Number(us), status, ...data]);
+      data = [];
+    }
+  }
+  return out;
+}
+
+function samePixels(canvasPng, desktopPng, what) {
+  const a = pngPixels(canvasPng), b = pngPixels(desktopPng);
+  assert.equal(`${a.width}x${a.height}`, `${b.width}x${b.height}`, `${what}: size`);
+  if (a.rgb.equals(b.rgb)) return;
+  let differ = 0;
+  for (let i = 0; i < a.rgb.length; i += 3)
+    if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) differ++;
+  assert.fail(`${what}: ${differ} pixels differ from ${desktopPng}`);
+}
+
+// The demo's branches, as the desktop's end-to-end tests take them: the
+// choice menu's two entries and ESC, the reader's menu while a message is
+// typed (9 s) and between records (45 s), ending the story or the program.
+const kRuns = [
+  ['first choice, reader menu while typing',
+   'ENTER @9 ESC ENTER  ENTER ENTER ENTER  ENTER ENTER ENTER  ENTER ENTER  ENTER ENTER'],
+  ['second choice, reader menu between records',
+   'ENTER ENTER ENTER DOWN ENTER  ENTER ENTER ENTER  @45 ESC ESC  ENTER ENTER  ENTER ENTER'],
+  ['ESC at the choice', 'ENTER ENTER ENTER ESC  ENTER ENTER  ENTER  ENTER ENTER'],
+  ['reader menu ends the story', 'ENTER ENTER ENTER ENTER ENTER ENTER ENTER  @45 ESC DOWN DOWN ENTER'],
+  ['reader menu ends the program', 'ENTER @9 ESC DOWN DOWN ENTER'],
+  ['keys used up', 'ENTER ENTER'],
+];
+
+let server;
+before(async () => { server = await serve(site); });
+after(() => server.close());
+
+describe('chromium', () => {
+  let browser;
+  before(async () => { browser = await chromium(); });
+  after(async () => { await browser.close(); });
+
+  for (const [name, keys] of kRuns) {
+    test(`plays as the desktop does: ${name}`, async () => {
+      const want = desktop(name.replace(/\W+/g, '_'), keys);
+      const page = await openStory(browser, server.url, 'fast&keys=' + encodeURIComponent(keys));
+      try {
+        const status = await waitForEnd(page);
+        const got = await page.evaluate(() => window.qskRecord);
+        assert.equal(status, want.status, 'exit status; ' + (await pageErrors(page)));
+        assert.equal(got.prompts.length, want.prompts.length, 'prompts');
+        got.prompts.forEach((png, i) => samePixels(png, want.prompts[i], `prompt ${i + 1}`));
+        assert.ok(want.midi.length > 100, 'the desktop run played its songs');
+        assert.deepEqual(got.midi, want.midi, 'messages to the synthesizer');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test('a tap answers a page prompt', async () => {
+    const want = desktop('tap', 'ENTER ENTER');
+    const page = await openStory(browser, server.url, 'fast');
+    try {
+      await page.waitForFunction(() => window.qskPage.waits >= 1, { timeout: 60000 });
+      const first = await page.evaluate(() => document.getElementById('canvas').toDataURL());
+      samePixels(first, want.prompts[0], 'the first page');
+      const box = await (await page.$('#canvas')).boundingBox();
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      await page.waitForFunction(() => window.qskPage.waits >= 2, { timeout: 60000 });
+      const second = await page.evaluate(() => document.getElementById('canvas').toDataURL());
+      assert.notDeepEqual(pngPixels(second).rgb, pngPixels(first).rgb, 'the page turned');
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+test('firefox shows the first page', async () => {
+  const want = desktop('firefox', 'ENTER');
+  const browser = await firefox();
+  try {
+    const page = await openStory(browser, server.url, 'fast&keys=ENTER');
+    await page.waitForFunction(() => window.qskPage.state === 'ended', { timeout: 120000 });
+    const got = await page.evaluate(() => window.qskRecord.prompts);
+    assert.equal(got.length, 1);
+    samePixels(got[0], want.prompts[0], 'the first page');
+    // What the reader sees: the canvas scaled to the window, in the middle.
+    const shot = path.join(work, 'firefox.png');
+    await page.screenshot({ path: shot });
+    const { width, height, rgb } = pngPixels(shot);
+    const at = (x, y) => rgb.subarray((y * width + x) * 3, (y * width + x) * 3 + 3);
+    const sky = at(width >> 1, 10);
+    assert.ok(sky[2] > 150 && sky[2] > sky[0], `the sky at the top is blue: ${[...sky]}`);
+  } finally {
+    await browser.close();
+  }
+});
