@@ -21,14 +21,21 @@ const work = process.env.QSK_WORK || fs.mkdtempSync('/tmp/qsk-web-');
 // The desktop run: status, prompt snapshots (the last one, taken as the run
 // ends, is not at a prompt) and the MIDI log, in a fresh copy of the demo.
 function desktop(name, keys) {
+  const { dir, status } = desktopRun(name, keys);
+  const snaps = path.join(dir, 'snap'), log = path.join(dir, 'midi.log');
+  const pictures = fs.readdirSync(snaps).sort().map((f) => path.join(snaps, f));
+  return { status, prompts: pictures.slice(0, -1), midi: midiMessages(log) };
+}
+
+// The run itself, in DIR/play; DIR/snap and DIR/midi.log beside it.
+function desktopRun(name, keys) {
   const dir = path.join(work, name);
   fs.rmSync(dir, { recursive: true, force: true });
   fs.cpSync(demoFiles, path.join(dir, 'play'), { recursive: true });
   const snaps = path.join(dir, 'snap'), log = path.join(dir, 'midi.log');
   const run = spawnSync(storyplay, ['--headless', '--no-sound', '--snap', snaps, '--midi-log', log,
                                     '--keys', keys, '-C', path.join(dir, 'play'), 'DEMO']);
-  const pictures = fs.readdirSync(snaps).sort().map((f) => path.join(snaps, f));
-  return { status: run.status, prompts: pictures.slice(0, -1), midi: midiMessages(log) };
+  return { dir, status: run.status };
 }
 
 // The log's bytes gathered into messages as a MIDI cable's receiver does
@@ -108,6 +115,25 @@ describe('chromium', () => {
       }
     });
   }
+
+  test('the files the story writes are there again at the next load', async () => {
+    const keys = 'ENTER ENTER ENTER DOWN ENTER  ENTER ENTER ENTER  @45 ESC ESC  ENTER ENTER  ENTER ENTER';
+    const want = fs.readFileSync(path.join(desktopRun('saved', keys).dir, 'play', 'QUON.SAV'));
+    const first = await openStory(browser, server.url, 'fast&keys=' + encodeURIComponent(keys));
+    await waitForEnd(first);
+    await first.waitForFunction(() => window.qskPage.stored > 0);
+    await first.close();
+    const next = await browser.newPage();
+    try {
+      await next.goto(server.url);
+      await next.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      const got = await next.evaluate(() => window.qskPage.readFile('QUON.SAV'));
+      assert.deepEqual(Buffer.from(got), want, 'QUON.SAV as the story left it');
+      assert.equal(want[5], 2, 'the second choice was taken');
+    } finally {
+      await next.close();
+    }
+  });
 
   test('a tap answers a page prompt', async () => {
     const want = desktop('tap', 'ENTER ENTER');

@@ -26,9 +26,12 @@
     record.midi = [];
   }
   // What the page is doing, for tests: its state, the program's exit status,
-  // errors, frames presented and prompts reached.
+  // errors, frames presented and prompts reached, when the start was clicked
+  // and the first picture shown (performance.now()).
   const page = (window.qskPage = { state: 'loading', exit: null, errors: [], presented: 0, waits: 0 });
   page.midiPending = () => music.queue.length;
+  page.stored = 0; // changes of the story's files stored in IndexedDB
+  page.readFile = (name) => Array.from(program.FS.readFile(storyDir + '/' + name));
 
   // ------------------------------------------------------------- keys
   // KeyboardEvent.code to USB HID usage ids (the key's position).
@@ -270,9 +273,12 @@
     },
     put(name, bytes) {
       if (!this.db) return;
-      const store = this.db.transaction('files', 'readwrite').objectStore('files');
+      const transaction = this.db.transaction('files', 'readwrite');
+      const store = transaction.objectStore('files');
       if (bytes) store.put(bytes, name);
       else store.delete(name);
+      transaction.oncomplete = () => page.stored++;
+      transaction.onerror = () => page.errors.push('IndexedDB: ' + transaction.error);
     },
   };
 
@@ -285,6 +291,8 @@
     }
     context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
     page.presented++;
+    if (!page.firstPicture && pixels.some((v, i) => i % 4 !== 3 && v !== 0))
+      page.firstPicture = performance.now(); // the first frame that is not all black
   }
 
   let program = null; // the instance of storyplay
@@ -345,6 +353,7 @@
   }
 
   async function begin() {
+    page.clicked = performance.now();
     page.state = 'starting';
     start.textContent = '';
     let sound = withSound;
