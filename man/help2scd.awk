@@ -1,11 +1,14 @@
 # A program's --help text as scdoc, one part of it at a time:
 #   awk -v part=PART -f help2scd.awk HELPFILE
-# PART is synopsis (the usage line), summary (the lines after it up to the
-# first blank line), options (everything else, but the exit status) or
-# status (the paragraph from the line that begins "exit status:").
-# Option lines ("  --name VALUE   what it does") become list entries, a line
-# of its own ending in ":" a subsection, other indented lines a literal
-# block, the rest paragraphs, each begun with a capital.
+# PART is synopsis (the usage line and the indented lines that go on with
+# it), summary (the lines after it up to the first blank line), options
+# (everything else but the exit status) or status (the paragraph from the
+# line that begins "exit status:").
+# In the options, an entry line ("  --name VALUE   what it does", or an
+# argument "  NAME   what it is") becomes a list entry, and lines indented
+# further that follow it go on with its text; a line of its own ending in ":"
+# becomes a subsection, other indented lines a literal block, the rest
+# paragraphs, each begun with a capital.
 function esc(s) {
     gsub(/\\/, "\\\\", s)
     gsub(/\*/, "\\*", s)
@@ -15,11 +18,17 @@ function esc(s) {
 function capital(s) {
     return toupper(substr(s, 1, 1)) substr(s, 2)
 }
+function trim(s) {
+    sub(/^ +/, "", s)
+    return s
+}
 function flush() {
+    if (inentry) print ""
+    inentry = 0
     if (inblock) print "```\n"
     inblock = 0
     if (n == 0) return
-    if (n == 1 && para[1] ~ /:$/ && part == "options") {
+    if (n == 1 && para[1] ~ /:$/) {
         print "## " capital(substr(para[1], 1, length(para[1]) - 1))
     } else {
         for (i = 1; i <= n; i++) print esc(i == 1 ? capital(para[i]) : para[i])
@@ -28,14 +37,20 @@ function flush() {
     n = 0
 }
 NR == 1 {
-    if (part == "synopsis") {
-        sub(/^usage: /, "")
-        name = $1
-        $1 = ""
-        print "*" name "*" esc($0)
-    }
-    section = "summary"
+    sub(/^usage: /, "")
+    name = $1
+    $1 = ""
+    synopsis = "*" name "*" esc($0)
+    section = "synopsis"
     next
+}
+section == "synopsis" && /^ / {
+    synopsis = synopsis " " esc(trim($0))
+    next
+}
+section == "synopsis" {
+    if (part == "synopsis") print synopsis
+    section = "summary"
 }
 section == "summary" {
     if ($0 == "") {
@@ -52,20 +67,20 @@ section == "status" {
     if ($0 == "") { section = "body"; next }
     if (part == "status") {
         line = $0
-        if (tolower(line) ~ /^exit status: /) {
-            line = substr(line, 14)
-            line = toupper(substr(line, 1, 1)) substr(line, 2)
-        }
+        if (tolower(line) ~ /^exit status: /) line = capital(substr(line, 14))
         print esc(line)
     }
     next
 }
 part != "options" { next }
 $0 == "" { flush(); next }
-/^  +-/ {
+inentry && /^     / {
+    print "\t" esc(trim($0))
+    next
+}
+/^  +-/ || /^  +[A-Z][A-Z0-9.]*  / {
     flush()
-    line = $0
-    sub(/^ +/, "", line)
+    line = trim($0)
     # The option and its value name, then two blanks or more, then the help.
     if (match(line, /  +/)) {
         left = substr(line, 1, RSTART - 1)
@@ -80,15 +95,21 @@ $0 == "" { flush(); next }
     delete w
     print entry
     if (text != "") print "\t" esc(text)
-    print ""
+    inentry = 1
     next
 }
 /^  / {
-    if (n > 0) flush()
+    if (n > 0 || inentry) flush()
     if (!inblock) print "```"
     inblock = 1
     print $0
     next
 }
-{ para[++n] = $0 }
-END { flush() }
+{
+    if (inentry || inblock) flush()
+    para[++n] = $0
+}
+END {
+    if (section == "synopsis" && part == "synopsis") print synopsis
+    flush()
+}
