@@ -33,6 +33,13 @@ struct Options {
     bool report_heap = false; // --fail-alloc: far-heap allocations on stderr at exit
 };
 
+// A window needs a display: DISPLAY or WAYLAND_DISPLAY names one, or the
+// user chose SDL's video driver (SDL_VIDEODRIVER) himself. Without one, SDL
+// would fall back to drawing off screen, and the program would wait at its
+// first prompt for a key nobody can give.
+bool display_named();
+inline constexpr const char *kNoDisplay = "no display: set DISPLAY, or use --headless";
+
 // The window, the live sound and the WAV render below come from the window
 // and sound module (live.h), loaded on the first call that needs it.
 

@@ -75,6 +75,14 @@ const LiveCalls *live_calls_or_say(const Options &options, const char *wanted) {
 
 } // namespace
 
+bool display_named() {
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char *value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
 std::unique_ptr<Host> make_window_host(const Options &options) {
     const LiveCalls *calls = live_calls_or_say(options, "the window");
     return calls ? calls->open_window_host(options) : nullptr;

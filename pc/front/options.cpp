@@ -272,7 +272,8 @@ std::string help_text(const dos_program_info &program) {
     s += "\nscripted keys (--keys), separated by spaces; \"@T\" gives the key after it at\n"
          "virtual time T seconds, any other key is given at the next prompt:\n";
     s += kKeyNamesHelp;
-    s += "\nIn the window, F12 saves a screenshot.\n";
+    s += "\nIn the window, F12 saves a screenshot and Alt+Enter switches to full screen\n"
+         "and back.\n";
     s += "\nfor testing:\n";
     list(true);
     s += "\nexit status: 0 normal end, 1 the program's fatal errors, 2 a bad option or\n"

@@ -16,6 +16,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -394,8 +396,21 @@ WindowStats last_window_stats() {
 
 std::unique_ptr<Host> open_window_host(const Options &options) {
     const std::string name = program_name(options);
+    // Without a Wayland display, trying Wayland only prints its complaint.
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!wayland || !*wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "%s: cannot open a window: %s\n", name.c_str(), SDL_GetError());
+        std::fprintf(stderr, "%s: %s (%s)\n", name.c_str(), kNoDisplay, SDL_GetError());
+        return nullptr;
+    }
+    // A display named but not reached (no server there) leaves SDL with its
+    // off-screen driver, which no one can see or type into.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const char *chosen = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!chosen || !*chosen) &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), kNoDisplay);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

@@ -13,11 +13,21 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 # Run in a folder holding one (empty) story, which storyplay plays when given
-# no argument.
+# no argument; the tools get arguments that pass their own check (which comes
+# before the WAV is set up), naming files that need not be there.
 mkdir "$work/story" && : >"$work/story/S.str"
+args_of() {
+  case $1 in
+    fullconv) echo X 1 1 ;;
+    stripconv) echo X ;;
+    stripview) echo X X 0 ;;
+  esac
+}
+
 for prog in "$@"; do
   name=${prog##*/}
-  "$prog" --headless --max-time 2 -C "$work/story" --wav "$work/$name.wav" >"$work/$name.out" 2>&1
+  # shellcheck disable=SC2046
+  "$prog" --headless --max-time 2 -C "$work/story" --wav "$work/$name.wav" $(args_of "$name") >"$work/$name.out" 2>&1
   if grep -q "module" "$work/$name.out"; then fail "$name: $(cat "$work/$name.out")"; fi
   [ -s "$work/$name.wav" ] || fail "$name: no WAV written"
 done

@@ -11,9 +11,11 @@
 #include "tools/pcxview.h"
 #include "tools/toolio.h"
 
+static int CheckArgs(int argc, char *argv[]);
+
 const dos_program_info dos_program = {
     "fullconv", "NAME W H",
-    "turns the top-left W x H pixels of NAME.pcx into NAME.GDF and NAME.PAL"};
+    "turns the top-left W x H pixels of NAME.pcx into NAME.GDF and NAME.PAL", CheckArgs};
 
 static char pcxfile[13], GDF[13], PAL[13];
 static rgbpalette_t RGB[16];
@@ -50,7 +52,7 @@ static void WriteFiles(void) {
         printerr(1, "fullconv: cannot write %s: %s\n", failed->target, strerror(failed->err));
 }
 
-int dos_main(int argc, char *argv[]) {
+static int CheckArgs(int argc, char *argv[]) {
     if (argc != 4)
         return UsageError("%s", argc < 4 ? "NAME, W and H are needed" : "too many arguments");
     if (!checkname(argv[1]))
@@ -73,6 +75,13 @@ int dos_main(int argc, char *argv[]) {
                 w, h, need);
         return 2;
     }
+    return 0;
+}
+
+int dos_main(int, char *argv[]) {
+    long w = 0, h = 0;
+    getnumber(argv[2], 99999, &w);
+    getnumber(argv[3], 99999, &h);
     X = (int16_t)w;
     Y = (int16_t)h;
 

@@ -10,9 +10,11 @@
 #include "tools/pcxview.h"
 #include "tools/toolio.h"
 
+static int CheckArgs(int argc, char *argv[]);
+
 const dos_program_info dos_program = {
     "stripconv", "NAME",
-    "turns the 640 x 480 picture NAME.pcx into the strip picture NAME.GDF, NAME.PAL"};
+    "turns the 640 x 480 picture NAME.pcx into the strip picture NAME.GDF, NAME.PAL", CheckArgs};
 
 static char pcxfile[13], GDF[13], PAL[13];
 static rgbpalette_t RGB[16];
@@ -22,7 +24,7 @@ static unsigned char *buffer;
 static const char USAGE[] = "usage: stripconv [platform options] NAME\n"
                             "  NAME: the picture's name, at most 8 characters, without .pcx\n";
 
-int dos_main(int argc, char *argv[]) {
+static int CheckArgs(int argc, char *argv[]) {
     if (argc != 2 || !checkname(argv[1])) {
         if (argc != 2)
             fprintf(stderr, "stripconv: %s\n", argc < 2 ? "NAME is needed" : "too many arguments");
@@ -32,6 +34,10 @@ int dos_main(int argc, char *argv[]) {
         fputs(USAGE, stderr);
         return 2;
     }
+    return 0;
+}
+
+int dos_main(int, char *argv[]) {
     snprintf(pcxfile, sizeof pcxfile, "%s.pcx", argv[1]);
     snprintf(GDF, sizeof GDF, "%s.GDF", argv[1]);
     snprintf(PAL, sizeof PAL, "%s.PAL", argv[1]);

@@ -10,9 +10,11 @@
 #include "pc/dos.h"
 #include "tools/toolio.h"
 
+static int CheckArgs(int argc, char *argv[]);
+
 const dos_program_info dos_program = {
     "stripview", "NAME PALNAME INDEX",
-    "shows the strip picture NAME.GDF with palette INDEX of PALNAME.PAL"};
+    "shows the strip picture NAME.GDF with palette INDEX of PALNAME.PAL", CheckArgs};
 
 static const char USAGE[] = "usage: stripview [platform options] NAME PALNAME INDEX\n"
                             "  NAME, PALNAME: the GDF and PAL files' names, at most 8 characters,\n"
@@ -120,7 +122,7 @@ static int UsageError(const char *format, const char *arg) {
     return 2;
 }
 
-int dos_main(int argc, char *argv[]) {
+static int CheckArgs(int argc, char *argv[]) {
     long index = 0;
     if (argc != 4)
         return UsageError("%s",
@@ -131,6 +133,12 @@ int dos_main(int argc, char *argv[]) {
         return UsageError("PALNAME \"%s\" must have 1 to 8 characters (no .PAL)", argv[2]);
     if (!getnumber(argv[3], 255, &index))
         return UsageError("INDEX \"%s\" is not a number from 0 to 255", argv[3]);
+    return 0;
+}
+
+int dos_main(int, char *argv[]) {
+    long index = 0;
+    getnumber(argv[3], 255, &index);
     snprintf(GDF, sizeof GDF, "%s", argv[1]);
     snprintf(PAL, sizeof PAL, "%s", argv[2]);
     num = (uint8_t)index;
