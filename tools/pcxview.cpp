@@ -59,6 +59,10 @@ int16_t pcxview(const char *filename, int16_t maxy) {
     if (filename == nullptr) return PCX_NOFILE;
     FILE *fp = dos_fopen(filename, "rb");
     if (fp == nullptr) return PCX_NOFILE;
+    return pcxshow(fp, maxy);
+}
+
+int16_t pcxshow(FILE *fp, int16_t maxy) {
     uint8_t raw[128];
     pcxheader_t header;
     if (fread(raw, 1, sizeof raw, fp) != sizeof raw) {

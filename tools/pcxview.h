@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // The 128-byte header, little-endian, in file order.
 typedef struct {
@@ -30,6 +31,8 @@ enum {
 // Decodes `filename` onto the screen, at most `maxy` rows, with the file's
 // palette in the adapter: 1, PCX_NOFILE or PCX_NOTPCX.
 int16_t pcxview(const char *filename, int16_t maxy);
+// The same for a picture already open for reading; the stream is closed.
+int16_t pcxshow(FILE *fp, int16_t maxy);
 
 // The converters' first step: pcxview, and on failure the fatal message that
 // says why, naming `program` and the file (printed once text mode is back).

@@ -96,7 +96,8 @@ int dos_main(int, char *argv[]) {
     pcxview_or_stop("fullconv", pcxfile, 400);
 
     SIZE = himagesize(0, 0, (int16_t)(X - 1), (int16_t)(Y - 1));
-    buffer = SIZE > 0 ? (unsigned char *)farmalloc((unsigned long)SIZE) : nullptr;
+    // Zeroed: the record's bytes past its block are written as they are.
+    buffer = SIZE > 0 ? (unsigned char *)farcalloc(1, (unsigned long)SIZE) : nullptr;
     if (buffer == nullptr) {
         hprintfxy(1, 23, "Memory Error");
         getxch();

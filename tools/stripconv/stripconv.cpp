@@ -55,7 +55,8 @@ int dos_main(int, char *argv[]) {
 
     int16_t q = (int16_t)((_CW->height - 1) / 4);
     SIZE = himagesize(0, 0, (int16_t)(_CW->width - 1), q);
-    buffer = SIZE > 0 ? (unsigned char *)farmalloc((unsigned long)SIZE) : nullptr;
+    // Zeroed: the record's bytes past its block are written as they are.
+    buffer = SIZE > 0 ? (unsigned char *)farcalloc(1, (unsigned long)SIZE) : nullptr;
     if (buffer == nullptr) {
         hprintfxy(1, 24, "Memory Error");
         getxch();
