@@ -12,8 +12,6 @@
 
 #include "pc/front/platform.h"
 
-int dos_check_args(int argc, char *argv[]) __attribute__((weak));
-
 int main(int argc, char **argv) {
     using namespace pc::front;
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -27,8 +25,8 @@ int main(int argc, char **argv) {
     std::vector<char *> args(argv, argv + argc);
     args[0] = const_cast<char *>(dos_program.name);
     args.push_back(nullptr);
-    if (dos_check_args) {
-        const int status = dos_check_args(argc, args.data());
+    if (dos_program.check_args) {
+        const int status = dos_program.check_args(argc, args.data());
         if (status != 0) return status;
     }
     pc::reset(pc::Config{});

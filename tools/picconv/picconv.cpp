@@ -19,6 +19,8 @@
 #include "tools/picconv/pcxwrite.h"
 #include "tools/toolio.h"
 
+static int CheckArgs(int argc, char *argv[]);
+
 const dos_program_info dos_program = {
     "picconv",
     "[--strip | --size W H] [--at X Y] [--keep LIST] [--dither on|off]\n"
@@ -41,7 +43,8 @@ const dos_program_info dos_program = {
     "reports the size, the colours and the mean colour error (the mean distance in\n"
     "RGB, 0 to 255 a component, between the scaled PNG and what the screen shows).\n"
     "Exit status: 0 written, 1 the picture cannot be read or a file written,\n"
-    "2 a bad option or argument."};
+    "2 a bad option or argument.",
+    CheckArgs};
 
 // The entries the player draws with and the values they keep: bevels in 0
 // and 15, message text in 15, notice text in 4 on 7, menu faces in 7 with
@@ -118,7 +121,7 @@ static int _number(const char *what, const char *text, long max, int16_t *out) {
     return 1;
 }
 
-int dos_check_args(int argc, char *argv[]) {
+static int CheckArgs(int argc, char *argv[]) {
     opt.strip = 1;
     opt.width = 640;
     opt.height = 480;
