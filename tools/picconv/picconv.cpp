@@ -23,26 +23,30 @@ static int CheckArgs(int argc, char *argv[]);
 
 const dos_program_info dos_program = {
     "picconv",
-    "[--strip | --size W H] [--at X Y] [--keep LIST] [--dither on|off]\n"
-    "               [--background RRGGBB] [--pcx] IN.png NAME",
-    "turns the PNG picture IN.png into the player's NAME.GDF and NAME.PAL\n"
+    "[--strip | --size W H] [--at X Y] [--keep LIST] [--dither on|off] [--background RRGGBB] "
+    "[--pcx] IN.png NAME",
+    "turns the PNG picture IN.png into the player's picture files NAME.GDF and NAME.PAL\n"
     "\n"
-    "  --strip          a strip picture of the whole 640 x 480 screen, for SPI (the default)\n"
-    "  --size W H       a picture of W x H pixels, for PI, a talk frame or the logo\n"
-    "  --at X Y         where the story draws it: it must fit on the screen there\n"
-    "  --keep LIST      the palette entries held at their fixed values, e.g. 0,15, or none\n"
-    "                   (default 0,4,7,8,15: the colours the player draws text, menus and\n"
-    "                   bevels with: 0 black, 4 red, 7 light grey, 8 dark grey, 15 white)\n"
-    "  --dither on|off  Floyd-Steinberg dithering (default on)\n"
+    "  --strip              a strip picture of the whole 640 x 480 screen, for SPI (the default)\n"
+    "  --size W H           a picture of W x H pixels, for PI, a talk frame or the logo\n"
+    "  --at X Y             where the story draws it: it must fit on the screen there\n"
+    "  --keep LIST          the palette entries held at fixed values, e.g. 0,15, or none\n"
+    "  --dither on|off      Floyd-Steinberg dithering (default on)\n"
     "  --background RRGGBB  the colour under transparent parts and around the picture\n"
-    "                   where its shape differs (default 000000, black)\n"
-    "  --pcx            also write NAME.PCX, the 16-colour PCX for fullconv and stripconv\n"
-    "  NAME             at most 8 characters, without extension\n"
+    "  --pcx                also write NAME.PCX, the 16-colour PCX fullconv and stripconv read\n"
+    "  --help               this text\n"
+    "  --version            the version\n"
     "\n"
-    "The PNG is scaled to fit with its aspect kept. One line on standard output\n"
-    "reports the size, the colours and the mean colour error (the mean distance in\n"
-    "RGB, 0 to 255 a component, between the scaled PNG and what the screen shows).\n"
-    "Exit status: 0 written, 1 the picture cannot be read or a file written,\n"
+    "NAME has at most 8 characters and no extension. The PNG (any kind: palette,\n"
+    "grey, 16 bits, transparency) is scaled to fit with its aspect kept and centred\n"
+    "on the background colour (default 000000, black). By default the entries the\n"
+    "player draws with keep the values the player was made for: 0 black, 4 red,\n"
+    "7 light grey, 8 dark grey, 15 white (0,4,7,8,15). One line on standard output\n"
+    "reports the size, the colours and the mean colour error: the mean distance in\n"
+    "RGB (0 to 255 a component) between the scaled PNG and what the screen shows,\n"
+    "each pixel taken with its eight neighbours, as the eye blends dithered dots.\n"
+    "\n"
+    "exit status: 0 written, 1 the picture cannot be read or a file written,\n"
     "2 a bad option or argument.",
     CheckArgs};
 
