@@ -33,18 +33,16 @@ struct Options {
     bool report_heap = false; // --fail-alloc: far-heap allocations on stderr at exit
 };
 
-// A window needs a display: DISPLAY or WAYLAND_DISPLAY names one, or the
-// user chose SDL's video driver (SDL_VIDEODRIVER) himself. Without one, SDL
-// would fall back to drawing off screen, and the program would wait at its
-// first prompt for a key nobody can give.
-bool display_named();
+// What a run that needs a window says, before anything else, when there is
+// no display (SDL would draw off screen, and the program would wait at its
+// first prompt for a key nobody can give).
 inline constexpr const char *kNoDisplay = "no display: set DISPLAY, or use --headless";
 
 // The window, the live sound and the WAV render below come from the window
 // and sound module (live.h), loaded on the first call that needs it.
 
 // Window front (SDL2). Returns null, after one line on stderr, when no window
-// can be opened.
+// can be opened: kNoDisplay at once when no display is named.
 std::unique_ptr<Host> make_window_host(const Options &options);
 
 // Live sound: FluidSynth through SDL audio, fed from the MIDI OUT sink. One

@@ -73,8 +73,8 @@ const LiveCalls *live_calls_or_say(const Options &options, const char *wanted) {
     return calls;
 }
 
-} // namespace
-
+// A window needs a display: DISPLAY or WAYLAND_DISPLAY names one, or the
+// user chose SDL's video driver (SDL_VIDEODRIVER) himself.
 bool display_named() {
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
         const char *value = std::getenv(name);
@@ -83,7 +83,13 @@ bool display_named() {
     return false;
 }
 
+} // namespace
+
 std::unique_ptr<Host> make_window_host(const Options &options) {
+    if (!display_named()) {
+        std::fprintf(stderr, "%s: %s\n", program_name(options).c_str(), kNoDisplay);
+        return nullptr;
+    }
     const LiveCalls *calls = live_calls_or_say(options, "the window");
     return calls ? calls->open_window_host(options) : nullptr;
 }

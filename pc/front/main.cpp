@@ -1,7 +1,6 @@
 // main() of every graphical program: the platform options, a fresh machine,
 // the front (headless or window), the sound sinks, then the program's own
-// dos_main. A run that needs a window stops at once when there is no
-// display. Whatever way the run ends (dos_main returns, the program calls
+// dos_main. Whatever way the run ends (dos_main returns, the program calls
 // exit, the machine ends the run), the end-of-run work happens in one exit
 // handler registered before dos_main, so it runs after the program's own.
 
@@ -130,7 +129,6 @@ int main(int argc, char **argv) {
         pc::set_host(run.host.get());
         h->start();
     } else {
-        if (!display_named()) fail(1, kNoDisplay);
         run.host = make_window_host(o);
         if (!run.host) std::exit(1); // the reason is on stderr already
         pc::set_host(run.host.get());
