@@ -258,6 +258,13 @@ Rgb fit(const Rgb &in, int width, int height, piccolor_t background) {
     fw = std::min(fw, width);
     fh = std::min(fh, height);
     const int ox = (width - fw) / 2, oy = (height - fh) / 2;
+    if (fw == in.width && fh == in.height) { // the right size already
+        for (int y = 0; y < fh; ++y)
+            std::copy_n(&in.data[static_cast<size_t>(y) * in.width * 3],
+                        static_cast<size_t>(fw) * 3,
+                        &out.data[(static_cast<size_t>(oy + y) * width + ox) * 3]);
+        return out;
+    }
 
     const std::vector<Tap> across = taps(in.width, fw), down = taps(in.height, fh);
     // Rows first, into floats; then columns.
@@ -299,25 +306,36 @@ uint8_t shown(uint8_t component) {
 double picture_error(const Rgb &a, const Rgb &b) {
     if (a.width != b.width || a.height != b.height || a.width <= 0 || a.height <= 0) return -1;
     const int w = a.width, h = a.height;
-    // The difference is taken over each pixel and its eight neighbours.
-    const int r = 1;
-    double total = 0;
+    const size_t n = static_cast<size_t>(w) * h * 3;
+    // The differences, summed over each pixel's row of three, then over its
+    // column of three (fewer at the edges, where the mean is of fewer).
+    std::vector<int> across(n);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double sum[3] = {0, 0, 0};
-            int n = 0;
-            for (int yy = std::max(0, y - r); yy <= std::min(h - 1, y + r); ++yy)
-                for (int xx = std::max(0, x - r); xx <= std::min(w - 1, x + r); ++xx) {
-                    const size_t i = (static_cast<size_t>(yy) * w + xx) * 3;
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += a.data[i + c] - b.data[i + c];
-                    ++n;
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
+                    const size_t i = (static_cast<size_t>(y) * w + xx) * 3 + c;
+                    sum += a.data[i] - b.data[i];
                 }
+                across[(static_cast<size_t>(y) * w + x) * 3 + c] = sum;
+            }
+    double total = 0;
+    for (int y = 0; y < h; ++y) {
+        const int rows = std::min(h - 1, y + 1) - std::max(0, y - 1) + 1;
+        for (int x = 0; x < w; ++x) {
+            const int count = rows * (std::min(w - 1, x + 1) - std::max(0, x - 1) + 1);
             double d2 = 0;
-            for (double s : sum)
-                d2 += (s / n) * (s / n);
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy)
+                    sum += across[(static_cast<size_t>(yy) * w + x) * 3 + c];
+                const double mean = static_cast<double>(sum) / count;
+                d2 += mean * mean;
+            }
             total += std::sqrt(d2);
         }
+    }
     return total / (static_cast<double>(w) * h);
 }
 
