@@ -1,18 +1,14 @@
 // storycomp's core: pieces of script text to shifted, length-prefixed records.
 #include "compiler/compile.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
-#include "player/story_format.h"
+#include "compiler/check.h"
 
 static const char STRHEADER[STORY_HEADER_SIZE] = STORY_HEADER_TEXT;
 static const char eof = (char)STORY_EOF_BYTE;
-
-// Command words the player recognises by their first letters alone, so that
-// they work without operands (their word then still holds the newline).
-static const char *const PREFIXCOMMANDS[] = {"CLS", "SM", "FI", "FO", "END"};
 
 void PasswordString(char *string) {
     for (size_t i = 0; i < strlen(string); i++)
@@ -33,115 +29,190 @@ void CompileStart(COMPILE_t *c, FILE *out, const char *txtname, const char *strn
 }
 
 int WriteHeader(COMPILE_t *c) {
+    if (c->out == NULL) return 1;
     if (fwrite(STRHEADER, 1, sizeof STRHEADER, c->out) != sizeof STRHEADER) return -1;
     if (fputc(eof, c->out) == EOF) return -1;
     return 1;
 }
 
-static void Warn(COMPILE_t *c, const char *what) {
-    fprintf(c->msg, "%s:%ld: warning: %s\n", c->txtname, c->line, what);
-}
+void Warn(COMPILE_t *c, long line, long column, const char *format, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
 
-// Word 2 of a record as the player cuts it: up to and including the blank
-// that ends it, or to the end of the record less its final byte.
-static void WordTwo(const char *src, char *dest) {
-    const char *s = strchr(src, ' ');
-    size_t n;
-
-    dest[0] = '\0';
-    if (s == NULL) return;
-    s++;
-    const char *e = strchr(s, ' ');
-    if (e != NULL)
-        n = (size_t)(e + 1 - s);
-    else
-        n = strlen(s) > 0 ? strlen(s) - 1 : 0;
-    memcpy(dest, s, n);
-    dest[n] = '\0';
-}
-
-// The record as the player will see it, `seen`: warns about a first word that
-// the player carries out as a command it does not name, and notes how many
-// following records a PS, TS, M or TAS takes as its text.
-static void CheckCommand(COMPILE_t *c, const char *seen) {
-    char command[STORY_STRING_SIZE], word[STORY_STRING_SIZE], text[2 * STORY_STRING_SIZE];
-    size_t n = 0, bare;
-
-    if (c->textrecords > 0) {
-        c->textrecords--;
+    if (c->nwarnings == c->capwarnings) {
+        long cap = c->capwarnings > 0 ? 2 * c->capwarnings : 16;
+        WARNING_t *grown = (WARNING_t *)realloc(c->warnings, (size_t)cap * sizeof(WARNING_t));
+        if (grown == NULL) {
+            c->nomemory = 1;
+            return;
+        }
+        c->warnings = grown;
+        c->capwarnings = cap;
+    }
+    char *copy = strdup(text);
+    if (copy == NULL) {
+        c->nomemory = 1;
         return;
     }
-    while (seen[n] != '\0' && seen[n] != ' ')
-        n++;
-    memcpy(command, seen, n);
-    command[n] = '\0';
-    bare = (n > 0 && command[n - 1] == '\n') ? n - 1 : n;
+    WARNING_t *w = &c->warnings[c->nwarnings];
+    w->line = line;
+    w->column = column;
+    w->seq = c->nwarnings;
+    w->text = copy;
+    c->nwarnings++;
+}
 
-    for (const char *p : PREFIXCOMMANDS) {
-        size_t plen = strlen(p);
-        if (bare > plen && strncasecmp(command, p, plen) == 0) {
-            snprintf(text, sizeof text, "\"%.*s\" begins with %s: the player carries it out as %s",
-                     (int)bare, command, p, p);
-            Warn(c, text);
-        }
+long RecordText(const char *piece, char *text) {
+    size_t len = strlen(piece), cut;
+    for (cut = 0; cut < len; cut++) {
+        uint8_t shifted = (uint8_t)((uint8_t)piece[cut] + STORY_SHIFT);
+        if (shifted == 0x00 || shifted == 0x0A) break;
     }
+    size_t n = cut < STORY_RECORD_TEXT ? cut : STORY_RECORD_TEXT;
+    memcpy(text, piece, n);
+    text[n] = '\0';
+    return (long)cut;
+}
 
-    if (strcasecmp(command, "PS") == 0 || strcasecmp(command, "TS") == 0 ||
-        strcasecmp(command, "M") == 0) {
-        WordTwo(seen, word);
-        int16_t count = (int16_t)atol(word);
-        c->textrecords = count > 0 ? count : 0;
-    } else if (strcasecmp(command, "TAS") == 0) {
-        c->textrecords = 3; // the three frame records
+long Characters(const char *text, long n) {
+    long chars = 0;
+    for (long i = 0; i < n; i++, chars++)
+        if ((uint8_t)text[i] >= 0x80 && i + 1 < n) i++;
+    return chars;
+}
+
+// Follows the bytes of a script compiled without --utf8: does it read as
+// UTF-8 throughout, and where is its first character beyond ASCII?
+static void FollowUtf8(COMPILE_t *c, const char *piece, long len) {
+    for (long i = 0; i < len && !c->u8bad; i++) {
+        uint8_t b = (uint8_t)piece[i];
+        if (c->u8follow > 0) {
+            if ((b & 0xC0) != 0x80) c->u8bad = 1;
+            c->u8follow--;
+            continue;
+        }
+        if (b < 0x80) continue;
+        if (c->u8line == 0) {
+            c->u8line = c->line;
+            c->u8column = c->charcolumn + Characters(piece, i) + 1;
+        }
+        if (b >= 0xC2 && b <= 0xDF)
+            c->u8follow = 1;
+        else if (b >= 0xE0 && b <= 0xEF)
+            c->u8follow = 2;
+        else if (b >= 0xF0 && b <= 0xF4)
+            c->u8follow = 3;
+        else
+            c->u8bad = 1;
     }
 }
 
-int CompilePiece(COMPILE_t *c, char *STRING) {
-    char text[160], seen[STORY_STRING_SIZE];
-    size_t len = strlen(STRING), cut;
+// Keeps the record for the checks after the whole script has been read.
+static void KeepRecord(COMPILE_t *c, const char *text, long column, int newline) {
+    if (c->nrecords == c->caprecords) {
+        long cap = c->caprecords > 0 ? 2 * c->caprecords : 64;
+        RECORD_t *grown = (RECORD_t *)realloc(c->records, (size_t)cap * sizeof(RECORD_t));
+        if (grown == NULL) {
+            c->nomemory = 1;
+            return;
+        }
+        c->records = grown;
+        c->caprecords = cap;
+    }
+    RECORD_t *r = &c->records[c->nrecords++];
+    r->line = c->line;
+    r->column = column;
+    r->continued = c->continuing;
+    r->newline = newline;
+    strcpy(r->text, text);
+}
+
+int CompilePiece(COMPILE_t *c, char *STRING, long len) {
+    char seen[STORY_STRING_SIZE];
+    long stored = (long)strlen(STRING);
     uint8_t SIZE;
 
     if (!c->continuing) {
         c->line++;
         c->column = 0;
-        c->longwarned = 0;
-    } else if (c->column == STRING_SIZE - 1) {
-        Warn(c, "line longer than 254 bytes: the rest is stored as further records, which the "
-                "player reads as lines of their own");
+        c->charcolumn = 0;
+    } else {
+        Warn(c, c->line, c->charcolumn + 1,
+             "line longer than 254 bytes (from here on it is stored as a record of its own, "
+             "which the player reads as a line of its own; split the line)");
     }
+    if (!c->utf8) FollowUtf8(c, STRING, len);
 
-    // A byte that shifts to 0 ends the text, one that shifts to the newline's
-    // byte makes DeleteChar cut there: the rest of the record is lost.
-    for (cut = 0; cut < len; cut++) {
-        uint8_t shifted = (uint8_t)((uint8_t)STRING[cut] + STORY_SHIFT);
-        if (shifted == 0x00 || shifted == 0x0A) {
-            snprintf(text, sizeof text,
-                     "byte 0x%02X at byte %ld of the line becomes 0x%02X when shifted: the record "
-                     "is cut there and the rest of it is lost",
-                     (uint8_t)STRING[cut], c->column + (long)cut + 1, shifted);
-            Warn(c, text);
-            break;
-        }
+    if (stored < len)
+        Warn(c, c->line, c->charcolumn + Characters(STRING, stored) + 1,
+             "NUL byte (the line ends there for the player and the rest of it is lost; remove "
+             "the byte)");
+    long cut = RecordText(STRING, seen);
+    if (cut < stored) {
+        uint8_t b = (uint8_t)STRING[cut];
+        Warn(c, c->line, c->charcolumn + Characters(STRING, cut) + 1,
+             "byte 0x%02X becomes 0x%02X when shifted (the record is cut there and the rest of "
+             "the line is lost; remove the byte)",
+             b, (uint8_t)(b + STORY_SHIFT));
     }
-    if (cut > STORY_RECORD_TEXT && !c->longwarned) {
-        snprintf(text, sizeof text,
-                 "record of %zu bytes: the player reads only its first %d (newline included)", cut,
-                 (int)STORY_RECORD_TEXT);
-        Warn(c, text);
-        c->longwarned = 1;
-    }
-    size_t n = cut < STORY_RECORD_TEXT ? cut : STORY_RECORD_TEXT;
-    memcpy(seen, STRING, n);
-    seen[n] = '\0';
-    CheckCommand(c, seen);
+    if (cut > (long)STORY_RECORD_TEXT)
+        Warn(c, c->line, c->charcolumn + Characters(STRING, STORY_RECORD_TEXT) + 1,
+             "record of %ld bytes (the player reads only its first %d, newline included, and "
+             "drops the rest; split the line)",
+             cut, (int)STORY_RECORD_TEXT);
+    KeepRecord(c, seen, c->charcolumn + 1,
+               cut == stored && stored > 0 && STRING[stored - 1] == '\n');
 
-    c->continuing = (len == STRING_SIZE - 1 && STRING[len - 1] != '\n');
-    c->column += (long)len;
+    c->continuing = (stored == STRING_SIZE - 1 && STRING[stored - 1] != '\n');
+    c->column += stored;
+    c->charcolumn += Characters(STRING, stored);
 
     PasswordString(STRING);
     DeleteChar(STRING, "\n");
     SIZE = (uint8_t)strlen(STRING); // at most 254
-    int ok = fputc(SIZE, c->out) != EOF && fwrite(STRING, 1, SIZE, c->out) == SIZE;
+    int ok =
+        c->out == NULL || (fputc(SIZE, c->out) != EOF && fwrite(STRING, 1, SIZE, c->out) == SIZE);
     memset(STRING, 0, STRING_SIZE);
     return ok ? 1 : -1;
+}
+
+static int CompareWarnings(const void *a, const void *b) {
+    const WARNING_t *x = (const WARNING_t *)a, *y = (const WARNING_t *)b;
+    if (x->line != y->line) return x->line < y->line ? -1 : 1;
+    if (x->column != y->column) return x->column < y->column ? -1 : 1;
+    return x->seq < y->seq ? -1 : x->seq > y->seq;
+}
+
+long CompileFinish(COMPILE_t *c) {
+    if (c->msg == NULL) c->nomemory = 0, c->nrecords = 0;
+    c->u8script = !c->utf8 && !c->u8bad && c->u8follow == 0 && c->u8line > 0;
+    if (!c->nomemory) {
+        CheckRecords(c);
+        CheckLogoFiles(c);
+        if (c->u8script)
+            Warn(c, c->u8line, c->u8column,
+                 "the script is UTF-8 but --utf8 was not given (the player shows its bytes as "
+                 "Johab, other characters than these; compile with storycomp --utf8)");
+    }
+    if (c->nwarnings > 0)
+        qsort(c->warnings, (size_t)c->nwarnings, sizeof(WARNING_t), CompareWarnings);
+    for (long i = 0; i < c->nwarnings; i++) {
+        WARNING_t *w = &c->warnings[i];
+        if (c->msg != NULL)
+            fprintf(c->msg, "%s:%ld:%ld: warning: %s\n", c->txtname, w->line, w->column, w->text);
+        free(w->text);
+    }
+    if (c->nomemory && c->msg != NULL)
+        fprintf(c->msg, "%s: warning: out of memory: the story was not checked in full\n",
+                c->txtname);
+    long n = c->nwarnings + c->nomemory;
+    free(c->warnings);
+    free(c->records);
+    c->warnings = NULL;
+    c->records = NULL;
+    c->nwarnings = c->nrecords = 0;
+    return n;
 }

@@ -1,29 +1,60 @@
 // storycomp's core: one piece of script text (what fgets delivers, at most
-// 254 bytes) becomes one record of the story file.
+// 254 bytes) becomes one record of the story file. Each record is also kept
+// as the player will read it, so that the whole story can be checked once
+// the script has been read.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "player/story_format.h"
+
 // fgets reads into STRING: at most STRING_SIZE - 1 bytes of a line at a time.
 enum { STRING_SIZE = 255 };
 
+// One record as the player reads it back.
+struct RECORD_t {
+    long line;                    // script line, from 1
+    long column;                  // character column of its first byte, from 1
+    int continued;                // it goes on with the line of the record before
+    int newline;                  // the stored record ends with the line's newline
+    char text[STORY_STRING_SIZE]; // unshifted, at most 80 bytes, as GetString gives it
+};
+
+// A warning waiting to be printed; they are printed in script order.
+struct WARNING_t {
+    long line, column, seq;
+    char *text;
+};
+
 // One compilation in progress: where the story file goes, where warnings go
-// and how they name the script, and what the player will make of the next
-// record (so that message text is not mistaken for commands).
+// and how they name the script, and the records read so far.
 struct COMPILE_t {
-    FILE *out;           // the story file being written
+    FILE *out;           // the story file being written; NULL to check only
     FILE *msg;           // warnings: stderr unless the caller sets another
     const char *txtname; // the script as messages name it: NAME.txt
     const char *strname; // the story file as messages name it: NAME.str
+    int utf8;            // the script was UTF-8 and is stored in Johab
     long line;           // script line of the current piece, from 1
     long column;         // bytes of that line stored by its earlier pieces
+    long charcolumn;     // the same in characters
     int continuing;      // the last piece filled STRING without ending its line
-    int longwarned;      // the current line already drew the 80-byte warning
-    int textrecords;     // records still to come that PS, TS, M or TAS reads as text
+
+    RECORD_t *records;
+    long nrecords, caprecords;
+    WARNING_t *warnings;
+    long nwarnings, capwarnings;
+    int nomemory; // a record or warning could not be kept: the check is incomplete
+
+    // Whether a script compiled without --utf8 reads as UTF-8 throughout.
+    int u8follow;          // continuation bytes still expected
+    int u8bad;             // a byte sequence that is not UTF-8 was seen
+    long u8line, u8column; // where the first non-ASCII character is; 0 before one
+    int u8script;          // set at the end: it does, and --utf8 was not given
 };
 
-// A fresh compilation of the script NAME.txt into `out`, warnings on stderr.
+// A fresh compilation of the script `txtname` into `out` (NULL: nothing is
+// written), warnings on stderr.
 void CompileStart(COMPILE_t *c, FILE *out, const char *txtname, const char *strname);
 
 // Writes the 26 header bytes and the 0x1A byte. Returns 1, or -1 when the
@@ -31,10 +62,23 @@ void CompileStart(COMPILE_t *c, FILE *out, const char *txtname, const char *strn
 int WriteHeader(COMPILE_t *c);
 
 // Compiles the piece of script in STRING (zero-terminated, at most 254
-// bytes): warns about it, shifts it, cuts it, writes its record and clears
-// STRING. The caller has echoed it. Returns 1, or -1 when the story file
-// cannot be written.
-int CompilePiece(COMPILE_t *c, char *STRING);
+// bytes; `len` is the number of bytes that were read into it, which is more
+// than its length when it holds a NUL byte): notes it, shifts it, cuts it,
+// writes its record and clears STRING. The caller has echoed it. Returns 1,
+// or -1 when the story file cannot be written.
+int CompilePiece(COMPILE_t *c, char *STRING, long len);
+
+// Checks the whole story, prints every warning on c->msg in script order and
+// releases what the compilation kept. Returns the number of warnings. With
+// c->msg NULL (a compilation that failed) it only releases.
+long CompileFinish(COMPILE_t *c);
+
+// The text of the record that `piece` (`len` bytes, the zero-terminated piece
+// of a line as fgets gives it) becomes, as the player reads it back: up to the
+// first byte that the shift turns into 0 or the newline's value, and at most
+// 80 bytes. Returns the number of bytes stored before such a byte (the
+// record's length).
+long RecordText(const char *piece, char *text);
 
 // Adds the shift to every byte of the zero-terminated `string` in place; the
 // length is measured again before every byte, so a byte that becomes 0 ends

@@ -3,6 +3,7 @@
 #include "compiler/johab.h"
 
 #include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 static iconv_t JOHABCONV = (iconv_t)-1;
@@ -12,9 +13,15 @@ int JohabOpen(void) {
     return JOHABCONV == (iconv_t)-1 ? -1 : 1;
 }
 
+static iconv_t BACKCONV = (iconv_t)-1;
+static int backtried = 0;
+
 void JohabClose(void) {
     if (JOHABCONV != (iconv_t)-1) iconv_close(JOHABCONV);
     JOHABCONV = (iconv_t)-1;
+    if (BACKCONV != (iconv_t)-1) iconv_close(BACKCONV);
+    BACKCONV = (iconv_t)-1;
+    backtried = 0;
 }
 
 // The length of the well-formed UTF-8 sequence at `s` (at most `left` bytes)
@@ -75,4 +82,38 @@ long Utf8ToJohab(const char *src, size_t len, char *dest, JOHABERROR_t *error) {
         i += n;
     }
     return (long)out;
+}
+
+// The way back, opened on first use; it serves messages and the check of the
+// characters a story shows, with or without --utf8.
+
+static int BackOpen(void) {
+    if (!backtried) {
+        BACKCONV = iconv_open("UTF-8", "JOHAB");
+        backtried = 1;
+    }
+    return BACKCONV == (iconv_t)-1 ? -1 : 1;
+}
+
+int JohabToUtf8(const char *src, char *dest, size_t size) {
+    dest[0] = '\0';
+    if (BackOpen() < 0 || size == 0) return -1;
+    char *inp = (char *)src, *outp = dest;
+    size_t inleft = strlen(src), outleft = size - 1;
+    iconv(BACKCONV, NULL, NULL, NULL, NULL);
+    if (iconv(BACKCONV, &inp, &inleft, &outp, &outleft) == (size_t)-1) {
+        dest[0] = '\0';
+        return -1;
+    }
+    *outp = '\0';
+    return 1;
+}
+
+int JohabAssigned(unsigned char c1, unsigned char c2) {
+    if (BackOpen() < 0) return -1;
+    char in[2] = {(char)c1, (char)c2}, out[8];
+    char *inp = in, *outp = out;
+    size_t inleft = 2, outleft = sizeof out;
+    iconv(BACKCONV, NULL, NULL, NULL, NULL);
+    return iconv(BACKCONV, &inp, &inleft, &outp, &outleft) != (size_t)-1 && inleft == 0;
 }

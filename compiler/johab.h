@@ -18,3 +18,12 @@ struct JOHABERROR_t {
 // 0x00-0x7F are copied as they are. Returns the Johab length, or -1 with
 // *error filled in.
 long Utf8ToJohab(const char *src, size_t len, char *dest, JOHABERROR_t *error);
+
+// Johab back to UTF-8, for messages that quote the script: converts the
+// zero-terminated `src` into `dest` of `size` bytes. Returns 1, or -1 when
+// the C library cannot convert it (dest is then empty).
+int JohabToUtf8(const char *src, char *dest, size_t size);
+
+// 1 when the two-byte code c1 c2 is a character of KS X 1001 as Johab has it
+// (the C library knows it), 0 when it is not, -1 when there is no converter.
+int JohabAssigned(unsigned char c1, unsigned char c2);

@@ -15,13 +15,14 @@
 
 #include "compiler/compile.h"
 #include "compiler/johab.h"
+#include "compiler/script.h"
 #include "pc/dos.h"
 
 #ifndef QSK_VERSION
 #define QSK_VERSION "0"
 #endif
 
-static const char USAGE[] = "usage: storycomp [--utf8] NAME\n";
+static const char USAGE[] = "usage: storycomp [--utf8] [--check] [--werror] NAME\n";
 
 static void Help(void) {
     printf("%s", USAGE);
@@ -30,17 +31,22 @@ static void Help(void) {
            "NAME is the script's name without .txt, at most 8 characters.\n"
            "\n"
            "  --utf8     the script is UTF-8; it is stored in Johab\n"
+           "  --check    check the script only; NAME.str is not written\n"
+           "  --werror   exit status 1 when there was a warning (NAME.str is still written)\n"
            "  --help     print the usage and these options\n"
            "  --version  print the version\n"
            "\n"
-           "Warnings (NAME.txt:LINE: warning: ...) point at lines the player will not\n"
-           "read as written; they do not change the story file.\n"
-           "Exit status: 0 compiled, 1 nothing written (the message says why).\n");
+           "Warnings (NAME.txt:LINE:COLUMN: warning: ..., COLUMN counted in characters\n"
+           "from 1) tell what the player will do with a line that is likely a mistake,\n"
+           "and how to mend it; they never change the story file. The files the story\n"
+           "names are looked for beside the script.\n"
+           "Exit status: 0 compiled (or checked), 1 nothing written (the message says\n"
+           "why) or a warning under --werror, 2 a bad option or argument.\n");
 }
 
 static int UsageError(const char *what, const char *arg) {
     fprintf(stderr, "storycomp: %s%s\n%s", what, arg, USAGE);
-    return 1;
+    return 2;
 }
 
 static const char *Reason(int err) {
@@ -89,96 +95,9 @@ static FILE *CreateTemporary(char *tmpname) {
     return out;
 }
 
-// Johab script: each piece that fgets delivers becomes a record.
-// Returns 1, or -1 after a message.
-static int CompileJohab(COMPILE_t *c, FILE *in) {
-    char STRING[STRING_SIZE];
-
-    memset(STRING, 0, sizeof STRING);
-    while (fgets(STRING, STRING_SIZE, in) != NULL) {
-        printf("%s", STRING);
-        if (CompilePiece(c, STRING) < 0) {
-            fprintf(stderr, "storycomp: cannot write %s: %s\n", c->strname, Reason(errno));
-            return -1;
-        }
-    }
-    if (ferror(in)) {
-        fprintf(stderr, "storycomp: cannot read %s: %s\n", c->txtname, Reason(errno));
-        return -1;
-    }
-    return 1;
-}
-
-// UTF-8 script: each line is converted to Johab and cut into the pieces that
-// fgets would have delivered from a Johab script with the same text, so the
-// story file is the one that script gives. Returns 1, or -1 after a message.
-static int CompileUtf8(COMPILE_t *c, FILE *in) {
-    char STRING[STRING_SIZE];
-    char *line = NULL, *johab = NULL;
-    size_t cap = 0;
-    ssize_t n;
-    long lineno = 0;
-    int result = 1;
-
-    while (result > 0 && (n = getline(&line, &cap, in)) >= 0) {
-        const char *src = line;
-        size_t srclen = (size_t)n;
-        JOHABERROR_t bad;
-
-        lineno++;
-        // A byte-order mark some editors put first is no part of the text.
-        if (lineno == 1 && srclen >= 3 && memcmp(src, "\xEF\xBB\xBF", 3) == 0) {
-            src += 3;
-            srclen -= 3;
-        }
-        printf("%s", src);
-
-        char *grown = (char *)realloc(johab, srclen + 1);
-        if (grown == NULL) {
-            fprintf(stderr, "storycomp: out of memory at %s:%ld\n", c->txtname, lineno);
-            result = -1;
-            break;
-        }
-        johab = grown;
-        long len = Utf8ToJohab(src, srclen, johab, &bad);
-        if (len < 0) {
-            if (bad.code >= 0)
-                fprintf(stderr,
-                        "%s:%ld: error: U+%04lX at column %ld (counted in characters from 1) "
-                        "has no Johab code; no story file written\n",
-                        c->txtname, lineno, bad.code, bad.column);
-            else
-                fprintf(stderr,
-                        "%s:%ld: error: the bytes at column %ld (counted in characters from 1) "
-                        "are not UTF-8; no story file written\n",
-                        c->txtname, lineno, bad.column);
-            result = -1;
-            break;
-        }
-        for (long off = 0; off < len;) {
-            long k = len - off < STRING_SIZE - 1 ? len - off : STRING_SIZE - 1;
-            memcpy(STRING, johab + off, (size_t)k);
-            STRING[k] = '\0';
-            off += k;
-            if (CompilePiece(c, STRING) < 0) {
-                fprintf(stderr, "storycomp: cannot write %s: %s\n", c->strname, Reason(errno));
-                result = -1;
-                break;
-            }
-        }
-    }
-    if (result > 0 && ferror(in)) {
-        fprintf(stderr, "storycomp: cannot read %s: %s\n", c->txtname, Reason(errno));
-        result = -1;
-    }
-    free(line);
-    free(johab);
-    return result;
-}
-
 int main(int argc, char *argv[]) {
     const char *name = NULL;
-    int utf8 = 0, options = 1;
+    int utf8 = 0, check = 0, werror = 0, options = 1;
     char TXT[13], STR[13];
 
     for (int i = 1; i < argc; i++) {
@@ -193,6 +112,10 @@ int main(int argc, char *argv[]) {
             return 0;
         } else if (options && strcmp(a, "--utf8") == 0) {
             utf8 = 1;
+        } else if (options && strcmp(a, "--check") == 0) {
+            check = 1;
+        } else if (options && strcmp(a, "--werror") == 0) {
+            werror = 1;
         } else if (options && a[0] == '-' && a[1] != '\0') {
             return UsageError("unknown option ", a);
         } else if (name != NULL) {
@@ -208,7 +131,7 @@ int main(int argc, char *argv[]) {
         int txt = len > 4 && strcasecmp(name + len - 4, ".txt") == 0;
         fprintf(stderr, "storycomp: NAME \"%s\" has more than 8 characters%s\n%s", name,
                 txt ? " (give it without .txt)" : "", USAGE);
-        return 1;
+        return 2;
     }
     snprintf(TXT, sizeof TXT, "%s.txt", name);
     snprintf(STR, sizeof STR, "%s.str", name);
@@ -229,39 +152,47 @@ int main(int argc, char *argv[]) {
     }
 
     char target[300], tmpname[310];
-    StoryTarget(STR, target, sizeof target);
-    snprintf(tmpname, sizeof tmpname, "%s.XXXXXX", target);
-    FILE *out = CreateTemporary(tmpname);
-    if (out == NULL) {
-        fprintf(stderr, "storycomp: cannot create %s: %s\n", STR, Reason(errno));
-        fclose(in);
-        JohabClose();
-        return 1;
+    FILE *out = NULL;
+    if (!check) {
+        StoryTarget(STR, target, sizeof target);
+        snprintf(tmpname, sizeof tmpname, "%s.XXXXXX", target);
+        out = CreateTemporary(tmpname);
+        if (out == NULL) {
+            fprintf(stderr, "storycomp: cannot create %s: %s\n", STR, Reason(errno));
+            fclose(in);
+            JohabClose();
+            return 1;
+        }
     }
 
     COMPILE_t c;
     CompileStart(&c, out, TXT, STR);
+    c.utf8 = utf8;
     int result = WriteHeader(&c);
     if (result < 0)
         fprintf(stderr, "storycomp: cannot write %s: %s\n", STR, Reason(errno));
     else
-        result = utf8 ? CompileUtf8(&c, in) : CompileJohab(&c, in);
+        result = CompileScript(&c, in, 1);
     fflush(stdout);
     fclose(in);
-    JohabClose();
 
-    // Buffered bytes may only fail to reach the disk now.
-    if (fclose(out) != 0 && result > 0) {
-        fprintf(stderr, "storycomp: cannot write %s: %s\n", STR, Reason(errno));
-        result = -1;
+    if (out != NULL) {
+        // Buffered bytes may only fail to reach the disk now.
+        if (fclose(out) != 0 && result > 0) {
+            fprintf(stderr, "storycomp: cannot write %s: %s\n", STR, Reason(errno));
+            result = -1;
+        }
+        if (result > 0 && rename(tmpname, target) != 0) {
+            fprintf(stderr, "storycomp: cannot write %s: %s\n", STR, Reason(errno));
+            result = -1;
+        }
+        if (result < 0) remove(tmpname);
     }
-    if (result > 0 && rename(tmpname, target) != 0) {
-        fprintf(stderr, "storycomp: cannot write %s: %s\n", STR, Reason(errno));
-        result = -1;
-    }
-    if (result < 0) {
-        remove(tmpname);
-        return 1;
-    }
-    return 0;
+    c.out = NULL;
+    // A story that was not compiled in full is not checked either.
+    if (result < 0) c.msg = NULL;
+    long warnings = CompileFinish(&c);
+    JohabClose();
+    if (result < 0) return 1;
+    return werror && warnings > 0 ? 1 : 0;
 }

@@ -171,6 +171,18 @@ uint32_t le(const e2e::Bytes &b, size_t at, int n) {
     return v;
 }
 
+// The demo's scripts, checked beside the files the demo makes: not one warning.
+TEST(DemoScripts, CompileWithoutAWarning) {
+    const std::string dir = e2e::work_folder("demo_check");
+    e2e::copy_files(DEMO_FILES, dir);
+    for (const char *story : {"DEMO", "NIGHT"}) {
+        std::string output;
+        EXPECT_EQ(e2e::run({e2e::storycomp(), "--utf8", "--check", "--werror", story}, dir, output), 0)
+            << output;
+        EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+    }
+}
+
 // What ./kit demo does on a machine without a display: the run script makes
 // the demo's files and plays the whole story headless, leaving the pictures,
 // a WAV of the music as long as the run, and the MIDI log where it says.

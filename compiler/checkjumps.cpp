@@ -1,0 +1,256 @@
+// The jumps: the story file and label of each GT, matched the way the player
+// searches for them, and the records that MN and VN skip.
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "compiler/check.h"
+#include "compiler/script.h"
+#include "pc/dos.h"
+#include "player/storyfile.h"
+
+#define STORYNAME_MAX 8
+
+// A story file that a GT names, with its records as the player reads them.
+struct TARGET_t {
+    char name[STORYNAME_MAX + 1];
+    int from; // 0 neither file is there, 1 the script being compiled, 2 NAME.txt, 3 NAME.str
+    RECORD_t *records;
+    long n;
+};
+
+// The records of the story file NAME.str, as the player's reader gives them.
+static void ReadStoryFile(FILE *fp, TARGET_t *t) {
+    long cap = 0;
+    fseek(fp, (long)STORY_HEADER_SIZE + 1, SEEK_SET);
+    for (int size; (size = fgetc(fp)) != EOF;) {
+        char raw[256];
+        size_t got = fread(raw, 1, (size_t)size, fp);
+        raw[got < STORY_RECORD_TEXT ? got : STORY_RECORD_TEXT] = '\0';
+        if (t->n == cap) {
+            cap = cap > 0 ? 2 * cap : 64;
+            RECORD_t *grown = (RECORD_t *)realloc(t->records, (size_t)cap * sizeof(RECORD_t));
+            if (grown == NULL) return;
+            t->records = grown;
+        }
+        RECORD_t *r = &t->records[t->n++];
+        memset(r, 0, sizeof *r);
+        r->line = t->n;
+        r->column = 1;
+        strcpy(r->text, raw);
+        for (size_t i = 0; i < strlen(r->text); i++)
+            r->text[i] = (char)(uint8_t)((uint8_t)r->text[i] - STORY_SHIFT);
+        if ((size_t)size != got) break;
+    }
+}
+
+// Finds what the GT's story name opens: the script itself, another script
+// beside it (what its story file will hold once compiled) or its story file.
+static void LoadTarget(COMPILE_t *c, const char *name, TARGET_t *t) {
+    char file[STORYNAME_MAX + 5];
+    memset(t, 0, sizeof *t);
+    snprintf(t->name, sizeof t->name, "%.8s", name);
+    size_t own = strcspn(c->txtname, ".");
+    if (strlen(name) == own && strncasecmp(name, c->txtname, own) == 0) {
+        t->from = 1;
+        t->records = c->records;
+        t->n = c->nrecords;
+        return;
+    }
+    snprintf(file, sizeof file, "%.8s.txt", name);
+    FILE *fp = dos_fopen(file, "rt");
+    if (fp != NULL) {
+        COMPILE_t other;
+        CompileStart(&other, NULL, file, file);
+        other.utf8 = c->utf8;
+        CompileScript(&other, fp, 0);
+        fclose(fp);
+        t->from = 2;
+        t->records = other.records;
+        t->n = other.nrecords;
+        for (long i = 0; i < other.nwarnings; i++)
+            free(other.warnings[i].text);
+        free(other.warnings);
+        return;
+    }
+    snprintf(file, sizeof file, "%.8s.str", name);
+    fp = dos_fopen(file, "rb");
+    if (fp != NULL) {
+        t->from = 3;
+        ReadStoryFile(fp, t);
+        fclose(fp);
+    }
+}
+
+// "line 12", "line 12 of NIGHT.txt", "record 12 of NIGHT.str".
+static void Where(const TARGET_t *t, const RECORD_t *r, char *dest, size_t size) {
+    if (t->from == 1)
+        snprintf(dest, size, "line %ld", r->line);
+    else if (t->from == 2)
+        snprintf(dest, size, "line %ld of %s.txt", r->line, t->name);
+    else
+        snprintf(dest, size, "record %ld of %s.str", r->line, t->name);
+}
+
+// The record after which the player goes on: the first, from the top of the
+// file, that begins with the label less its last character, compared without
+// regard to case. -1 when none does.
+static long Landing(const TARGET_t *t, const char *label) {
+    size_t n = strlen(label);
+    n = n > 0 ? n - 1 : 0;
+    for (long j = 0; j < t->n; j++)
+        if (strncasecmp(t->records[j].text, label, n) == 0) return j;
+    return -1;
+}
+
+// The record that is the label and nothing else: the same bytes, else the
+// same letters in another case.
+static long LabelLine(const TARGET_t *t, const char *label) {
+    size_t n = strlen(label);
+    for (int exact = 1; exact >= 0; exact--)
+        for (long j = 0; j < t->n; j++) {
+            const char *s = t->records[j].text;
+            if (strcspn(s, "\n") == n &&
+                (exact ? strncmp(s, label, n) : strncasecmp(s, label, n)) == 0)
+                return j;
+        }
+    return -1;
+}
+
+// One GT: its story file and its label. Returns the record of the script
+// itself after which the player goes on, or -1.
+static long CheckGoto(COMPILE_t *c, const RECORD_t *r, TARGET_t *targets, int *ntargets) {
+    char word[STORY_STRING_SIZE], name[STORY_STRING_SIZE], label[STORY_STRING_SIZE];
+    char shown[64], where[64], landed[64], there[64];
+    if (Blanks(r->text) < 1) return -1;
+    GetOption(r->text, word, 2);
+    long col = ColumnOf(r, WordOffset(r->text, 2));
+    size_t len = strcspn(word, " ");
+    if (len == 0) return -1; // an empty operand, told already
+    memcpy(name, word, len);
+    name[len] = '\0';
+    if (len > STORYNAME_MAX) {
+        Warn(c, r->line, col,
+             "story name \"%s\" longer than 8 characters (the player shows the notice \"Story "
+             "File Error\" and the story ends; use a shorter name)",
+             name);
+        return -1;
+    }
+    TARGET_t *t = NULL;
+    for (int k = 0; k < *ntargets; k++)
+        if (strcasecmp(targets[k].name, name) == 0) t = &targets[k];
+    if (t == NULL) {
+        t = &targets[(*ntargets)++];
+        LoadTarget(c, name, t);
+    }
+    if (t->from == 0) {
+        Warn(c, r->line, col,
+             "story %s: neither %s.str nor %s.txt is beside the script (the player shows the "
+             "notice \"Story File Error\" and the story ends; write and compile that story)",
+             name, name, name);
+        return -1;
+    }
+    if (Blanks(r->text) < 2) return -1; // told with the operands
+    GetOption(r->text, label, 3);
+    long lcol = ColumnOf(r, WordOffset(r->text, 3));
+    if (label[0] == '\0') return -1;
+    Shown(c, label, shown, sizeof shown);
+    long land = Landing(t, label), exact = LabelLine(t, label);
+    snprintf(there, sizeof there, t->from == 1 ? "this story" : "%s", t->name);
+    if (land < 0) {
+        Warn(c, r->line, lcol,
+             "label \"%s\" is in no line of %s (the player reads to the end of the file and the "
+             "story ends; add the label or correct the GT)",
+             shown, there);
+        return -1;
+    }
+    Where(t, &t->records[land], where, sizeof where);
+    Shown(c, t->records[land].text, landed, sizeof landed);
+    if (exact < 0)
+        Warn(c, r->line, lcol,
+             "no line of %s is the label \"%s\" (the player compares one character less, "
+             "without regard to case, and goes on after %s \"%s\"; add the label on a line of "
+             "its own)",
+             there, shown, where, landed);
+    else if (exact != land) {
+        char labelat[64];
+        Where(t, &t->records[exact], labelat, sizeof labelat);
+        Warn(c, r->line, lcol,
+             "the player goes on after %s \"%s\", not after the label \"%s\" on %s (it compares "
+             "one character less than the label, without regard to case, from the top of the "
+             "file; make the labels differ before their last character)",
+             where, landed, shown, labelat);
+    }
+    return t->from == 1 ? land : -1;
+}
+
+// The record that a text line at `j` belongs to.
+static long Owner(const int8_t *text, long j) {
+    while (j > 0 && text[j])
+        j--;
+    return j;
+}
+
+void CheckJumps(COMPILE_t *c, const int8_t *text) {
+    long n = c->nrecords;
+    long *landed = (long *)malloc(((size_t)n + 1) * sizeof(long)); // GT record per label, or -1
+    TARGET_t *targets = (TARGET_t *)calloc((size_t)n + 1, sizeof(TARGET_t));
+    int ntargets = 0;
+    if (landed == NULL || targets == NULL) {
+        c->nomemory = 1;
+        free(landed);
+        free(targets);
+        return;
+    }
+    for (long i = 0; i < n; i++)
+        landed[i] = -1;
+
+    for (long i = 0; i < n; i++) {
+        int16_t s = FindSignature(c->records[i].text);
+        if (text[i] || s < 0 || strcmp(SIGNATURES[s].word, "GT") != 0) continue;
+        long at = CheckGoto(c, &c->records[i], targets, &ntargets);
+        if (at >= 0 && landed[at] < 0) landed[at] = i;
+    }
+
+    for (long i = 0; i < n; i++) {
+        const RECORD_t *r = &c->records[i];
+        int16_t s = FindSignature(r->text);
+        if (text[i] || s < 0 || SIGNATURES[s].word[1] != 'N' || Blanks(r->text) < 2) continue;
+        char word[STORY_STRING_SIZE], shown[64];
+        GetOption(r->text, word, 3);
+        long k = (int16_t)atol(word);
+        long col = ColumnOf(r, WordOffset(r->text, 3));
+        if (k <= 0) continue;
+        if (i + k >= n) {
+            Warn(c, r->line, col,
+                 "%s skips %ld records, but only %ld follow (when it skips, the story ends "
+                 "there; count the records of the branch)",
+                 SIGNATURES[s].word, k, n - i - 1);
+            continue;
+        }
+        if (text[i + k + 1]) {
+            const RECORD_t *o = &c->records[Owner(text, i + k + 1)];
+            Warn(c, r->line, col,
+                 "%s skips %ld records and stops inside the lines that %s on line %ld reads (the "
+                 "player then reads line %ld as a record of its own; count the records of the "
+                 "branch)",
+                 SIGNATURES[s].word, k, SIGNATURES[FindSignature(o->text)].word, o->line,
+                 c->records[i + k + 1].line);
+        }
+        for (long j = i + 1; j <= i + k; j++) {
+            if (landed[j] < 0) continue;
+            Shown(c, c->records[j].text, shown, sizeof shown);
+            Warn(c, r->line, col,
+                 "%s skips %ld records, across the label \"%s\" on line %ld, where the GT on "
+                 "line %ld goes on (a skip that runs past a label is likely miscounted; count the "
+                 "records of the branch)",
+                 SIGNATURES[s].word, k, shown, c->records[j].line, c->records[landed[j]].line);
+            break;
+        }
+    }
+
+    for (int k = 0; k < ntargets; k++)
+        if (targets[k].from != 1) free(targets[k].records);
+    free(targets);
+    free(landed);
+}
