@@ -51,6 +51,7 @@ int dos_main(int argc, char *argv[]) {
         if (status != 0) return status;
     }
 
+    NOTICEHOOK = NoticeReport;
     linkhan(_stdhan_EGA_all_link);
     inithan(initstdhan, 3, &_han8gd1, _ENGGD5_font);
     selecthan(_all_select, _autoselect(_hanmode));

@@ -96,6 +96,12 @@ extern const char *const LISTMENU[LISTMENU_COUNT];
 // then closed).
 int16_t UserMenu(void);
 
+// ================================================================= reports
+// Writes the text of a notice box to stderr with where the story was: the
+// story file, the record and the script line it came from. Deterministic:
+// nothing of the time or the host goes in.
+void NoticeReport(const char *str);
+
 // ================================================================= helpers
 // Copies the file name at the start of `src` (it ends at a blank or at the
 // end of the text) into `dest` of `size` bytes. A name that does not fit is

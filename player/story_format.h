@@ -26,6 +26,10 @@ const uint8_t STORY_EOF_BYTE = 0x1A;
 // 0x10-0x6E and Johab text 0x74-0xEE: no script character is lost.
 const uint8_t STORY_SHIFT = 0xF0;
 
+// The compiler reads a script line at most this many bytes at a time: a
+// longer line goes on in the next record.
+constexpr size_t STORY_PIECE_MAX = 254;
+
 // The player reads a record into an 81-byte buffer: 80 bytes of text (its
 // newline included) and the terminating zero.
 constexpr size_t STORY_RECORD_TEXT = 80;

@@ -7,6 +7,12 @@
 #include "pc/dos.h"
 
 FILE *stream = NULL;
+char STORYNAME[9] = "";
+long RECORDNO = 0;
+long RECORDLINE = 0;
+// The last record filled a whole piece of the compiler without ending its
+// line: the next record is the same script line.
+static int continues = 0;
 
 int StoryFileOpen(const char *filename) {
     char STRFILE[13];
@@ -24,6 +30,10 @@ int StoryFileOpen(const char *filename) {
 
     stream = dos_fopen(STRFILE, "rb");
     if (stream == NULL) return -1;
+    memcpy(STORYNAME, filename, len);
+    STORYNAME[len] = '\0';
+    RECORDNO = RECORDLINE = 0;
+    continues = 0;
     rewind(stream);
     // The header is read past, never compared: any file that opens is read
     // as a story. A file too short for it simply has no records.
@@ -50,11 +60,15 @@ int GetString(char *string) {
     size = (uint8_t)c;
     keep = size < STORY_RECORD_TEXT ? size : STORY_RECORD_TEXT;
     got = fread(string, 1, keep, stream);
+    int last = got > 0 ? (uint8_t)string[got - 1] : EOF;
     // What does not fit the buffer is dropped, so the next record starts clean.
     if (got == keep) {
         for (size_t i = keep; i < size; i++)
-            if (fgetc(stream) == EOF) break;
+            if ((last = fgetc(stream)) == EOF) break;
     }
+    RECORDNO++;
+    if (!continues) RECORDLINE++;
+    continues = size == STORY_PIECE_MAX && last != (uint8_t)('\n' + STORY_SHIFT);
     PassString(string);
     return 1;
 }

@@ -10,6 +10,16 @@
 // at a time: END, the reader's menu and GT close it (StoryFileClose).
 extern FILE *stream;
 
+// Where the reader is, for reports: the story file being read (its name
+// without ".str"), the number of the last record read from it, from 1 (0
+// before the first), and the script line that record came from. The two
+// numbers are equal unless a line of the script was longer than 254 bytes
+// and was split over several records. They change only when a story file
+// opens, so after a GT that cannot open its file they still name the GT.
+extern char STORYNAME[9];
+extern long RECORDNO;
+extern long RECORDLINE;
+
 // Opens filename + ".str" for reading and passes over its 27 header bytes,
 // which are not checked. The name ends at its first blank (a GT operand
 // carries the blank that ends it). Returns 1, or -1 with `stream` NULL when

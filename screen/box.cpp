@@ -106,7 +106,10 @@ void box3(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color, int
     hhline((int16_t)(px2 - w), (int16_t)(py2 - w2 + 1), n, LIGHT);
 }
 
+void (*NOTICEHOOK)(const char *str) = NULL;
+
 void NoticeBox(const char *str) {
+    if (NOTICEHOOK != NULL) NOTICEHOOK(str);
     int16_t cols = (int16_t)(_CW->width / _CW->charspace);
     int16_t px = 144, py = 160, px2 = (int16_t)((cols - 18) * 8), py2 = 208;
 

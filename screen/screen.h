@@ -66,6 +66,9 @@ void box3(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color, int
 // One line of text in a box in the middle of the screen until a key is
 // pressed; the screen under it is put back.
 void NoticeBox(const char *str);
+// Called with the text of every notice box before it is drawn, so that the
+// program can report it beside the screen too; null: no report.
+extern void (*NOTICEHOOK)(const char *str);
 
 // ============================================================== list menu
 // A framed list of `max` items at text column x, row y. The index of the item

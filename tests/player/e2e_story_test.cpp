@@ -1,5 +1,6 @@
 // Whole runs: how a story ends, the command table's comparisons, screen
 // clearing, pictures, and runs repeated to the same bytes.
+#include "player/story_format.h"
 #include "tests/player/e2e_util.h"
 
 using namespace playtest;
@@ -187,6 +188,39 @@ TEST(Pictures, AMissingOrOverlongPictureNameShowsANoticeAndTheStoryGoesOn) {
         EXPECT_EQ(r.snaps[0].at(150, 165), default_palette()[7]); // the notice box's face
         EXPECT_EQ(r.var(1), 1);
     }
+}
+
+// Every notice is also told on stderr, with the story file, the record and
+// the script line, so that a headless run is a test of a story.
+TEST(Notices, GoToStderrWithTheRecordAndTheScriptLine) {
+    Folder f;
+    pictures(f);
+    f.story("S", {"CLS", "PI 0 0 NOPE.GDF 0 NONE 0", "GT GONE START"});
+    Result r = play(f, "S");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.snaps.size(), 3u) << "each notice waits for its key";
+    EXPECT_EQ(r.err, "storyplay: S.str record 2 (line 2 of S.txt): notice \"GDF File Error: "
+                     "NOPE.GDF\"\n"
+                     "storyplay: S.str record 3 (line 3 of S.txt): notice \"Story File Error: "
+                     "GONE.str\"\n");
+
+    // A line of 300 bytes is two records of the story file: the records after
+    // it are one line behind.
+    Bytes split = story_file({});
+    for (std::string piece : {std::string(254, 'x'), std::string(46, 'x') + "\n",
+                              std::string("PI 0 0 NOPE.GDF 0 NONE 0\n")}) {
+        split.push_back(static_cast<uint8_t>(piece.size()));
+        for (char c : piece)
+            split.push_back(static_cast<uint8_t>(static_cast<uint8_t>(c) + STORY_SHIFT));
+    }
+    f.write("T.str", split);
+    r = play(f, "T");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("storyplay: T.str record 3 (line 2 of T.txt: a line of more than 254 "
+                         "bytes up to here was split over several records): notice \"GDF File "
+                         "Error: NOPE.GDF\"\n"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST(Pictures, SpiDrawsAStripPictureWithItsSecondPalette) {

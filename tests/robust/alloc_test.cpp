@@ -91,7 +91,8 @@ TEST_F(AllocationFailure, EveryAllocationOfAStoryEndsWithItsNoticeOrExit) {
         if (r.status == 0) {
             went_on++;
             EXPECT_EQ(r.in_use, 0) << "memory not given back after a failed allocation";
-        } else if (r.err.find("Memory Error..Menu..") != std::string::npos) {
+        } else if (r.err.find("Memory Error..Menu..") != std::string::npos &&
+                   r.err.find("notice \"Memory Error..Menu..") == std::string::npos) {
             menu_fatal++;
             // A menu or a notice box without memory: the message on stderr, at once.
             EXPECT_EQ(r.status, 1);
