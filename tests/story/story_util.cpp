@@ -1,6 +1,7 @@
 #include "story_util.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,13 @@ Parsed parse_story(const std::string &bytes) {
     }
     p.ok = true;
     return p;
+}
+
+std::string test_name(const std::string &what) {
+    std::string n = what;
+    for (char &ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
 }
 
 RunResult run_program(const std::string &exe, const std::vector<std::string> &args,

@@ -47,6 +47,9 @@ struct Parsed {
 };
 Parsed parse_story(const std::string &bytes);
 
+// A parameterised case's description as a test name: letters and digits, _ for the rest.
+std::string test_name(const std::string &what);
+
 struct RunResult {
     int status = -1; // exit status, or -1 when the program did not exit normally
     std::string out, err;

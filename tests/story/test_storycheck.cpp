@@ -303,12 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {2, 335, {"record of 254 bytes"}},
                    {2, 509, {"line longer than 254 bytes"}},
                    {2, 589, {"record of 93 bytes"}}}}),
-    [](const auto &info) {
-        std::string n = info.param.what;
-        for (char &ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    [](const auto &info) { return test_name(info.param.what); });
 
 TEST_F(Checker, TheFilesOfTheLogoAndFarewellScreens) {
     RunResult r = compile("END\n");

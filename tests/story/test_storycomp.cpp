@@ -99,12 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "AB\x10"
                    "CD\nEND\n",
                    {"AB", "END\n"}}),
-    [](const auto &info) {
-        std::string n = info.param.what;
-        for (char &ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    [](const auto &info) { return test_name(info.param.what); });
 
 TEST_F(Storycomp, FileIsTheHeaderThenLengthPrefixedShiftedRecords) {
     ASSERT_EQ(compile("PS 1\nHello\n").status, 0);
