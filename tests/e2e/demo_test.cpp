@@ -177,7 +177,8 @@ TEST(DemoScripts, CompileWithoutAWarning) {
     e2e::copy_files(DEMO_FILES, dir);
     for (const char *story : {"DEMO", "NIGHT"}) {
         std::string output;
-        EXPECT_EQ(e2e::run({e2e::storycomp(), "--utf8", "--check", "--werror", story}, dir, output), 0)
+        EXPECT_EQ(e2e::run({e2e::storycomp(), "--utf8", "--check", "--werror", story}, dir, output),
+                  0)
             << output;
         EXPECT_EQ(output.find("warning"), std::string::npos) << output;
     }

@@ -47,7 +47,8 @@ TEST_P(ReadmeExamplePlay, CompilesAndPlaysBothBranches) {
     fs::copy_file(kExample, dir + "/HELLO.txt");
 
     std::string output;
-    ASSERT_EQ(e2e::run({e2e::storycomp(), "--utf8", "--werror", "HELLO"}, dir, output), 0) << output;
+    ASSERT_EQ(e2e::run({e2e::storycomp(), "--utf8", "--werror", "HELLO"}, dir, output), 0)
+        << output;
     EXPECT_EQ(output.find("warning"), std::string::npos) << output;
 
     ASSERT_EQ(e2e::run({e2e::storyplay(), "--headless", "--no-sound", "--snap", dir + "/snap",
