@@ -193,8 +193,13 @@ static long Owner(const int8_t *text, long j) {
 
 void CheckJumps(COMPILE_t *c, const int8_t *text) {
     long n = c->nrecords;
+    long gotos = 0;
+    for (long i = 0; i < n; i++) {
+        int16_t s = FindSignature(c->records[i].text);
+        if (!text[i] && s >= 0 && strcmp(SIGNATURES[s].word, "GT") == 0) gotos++;
+    }
     long *landed = (long *)malloc(((size_t)n + 1) * sizeof(long)); // GT record per label, or -1
-    TARGET_t *targets = (TARGET_t *)calloc((size_t)n + 1, sizeof(TARGET_t));
+    TARGET_t *targets = (TARGET_t *)calloc((size_t)gotos + 1, sizeof(TARGET_t)); // one a story
     int ntargets = 0;
     if (landed == NULL || targets == NULL) {
         c->nomemory = 1;
