@@ -39,6 +39,20 @@ const NoDisplayCase kCases[] = {
     {"stripconv", "stripconv", STRIPCONV, {"P"}, nullptr, 1, kNoDisplay},
     {"stripview", "stripview", STRIPVIEW, {"W", "P", "0"}, nullptr, 1, kNoDisplay},
     {"stripview_server_not_there", "stripview", STRIPVIEW, {"W", "P", "0"}, ":4711", 1, kNoDisplay},
+    {"storyplay_usage_first",
+     "storyplay",
+     STORYPLAY,
+     {"NINECHARS"},
+     nullptr,
+     2,
+     "the story name \"NINECHARS\" must have 1 to 8 characters"},
+    {"storyplay_missing_story_first",
+     "storyplay",
+     STORYPLAY,
+     {"MISS.str"},
+     nullptr,
+     1,
+     "cannot open the story file MISS.str (give the story's name without .str"},
     {"fullconv_usage_first",
      "fullconv",
      FULLCONV,
@@ -79,7 +93,7 @@ TEST_P(NoDisplay, StopsAtOnceWithTheReason) {
     EXPECT_EQ(r.status, c.status) << r.err;
     const std::string want = std::string(c.program) + ": " + c.message;
     EXPECT_NE(r.err.find(want), std::string::npos) << r.err;
-    if (c.status == 2) {
+    if (c.message != kNoDisplay) {
         EXPECT_EQ(r.err.find("no display"), std::string::npos) << r.err;
     }
     EXPECT_EQ(robust::trouble_in(r.err), "") << r.err;
