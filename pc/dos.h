@@ -100,6 +100,9 @@ void farfree(void *block);
 FILE *dos_fopen(const char *name, const char *mode);
 // Length in bytes of the file open on `handle` (fileno of a binary stream).
 long filelength(int handle);
+// Holds the current folder for this process until it ends: 0, or -1 with
+// errno EWOULDBLOCK when another process holds it.
+int dos_hold_folder(void);
 // DOS write to a handle (INT 21h AH=40h); returns the bytes written or -1.
 int dos_write(int handle, const void *buf, unsigned n);
 
@@ -116,6 +119,10 @@ struct dos_program_info {
     // before any window or sound opens. 0 lets the run go on; anything else
     // ends it with that exit status, the check having said why on stderr.
     int (*check_args)(int argc, char *argv[]) = nullptr;
+    // Non-null: what a run keeps in its folder ("QUON.SAV, the story's
+    // variables"); then one run of the program at a time in a folder, and
+    // a second stops before the machine starts.
+    const char *folder_state = nullptr;
 };
 extern const dos_program_info dos_program;
 int dos_main(int argc, char *argv[]);

@@ -1,11 +1,18 @@
 // DOS-style files on the host's file system. DOS names are case-blind, so a
-// plain name is matched against the current folder without regard to case; a
-// name with a slash is taken as given. Text mode ("t") reads CR LF as LF and
-// stops at ^Z, and writes LF as CR LF.
+// name is matched against the current folder without regard to case. Text
+// mode ("t") reads CR LF as LF and stops at ^Z, and writes LF as CR LF.
+//
+// A DOS program names files of its folder, and a story folder comes from
+// anyone: a name is one entry of the current folder (no path, no parent, no
+// DOS device name), and only a regular file opens. A symbolic link is not
+// followed and a FIFO or device is never waited on: they are refused as a
+// file that is not there.
 //
 // This file stands alone (no machine): the console programs link only it.
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,10 +38,27 @@ bool same_name(const char *a, const char *b) {
     return *a == *b;
 }
 
+// DOS device names stand for a device whatever their extension.
+bool device_name(const char *name) {
+    static const char *const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    std::string base;
+    for (const char *p = name; *p && *p != '.'; ++p)
+        base += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+    for (const char *d : devices)
+        if (base == d) return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+// One entry of the current folder, as a DOS file name can only be.
+bool folder_name(const char *name) {
+    if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) return false;
+    return !device_name(name);
+}
+
 // The file in the current folder whose name matches without regard to case:
 // the exact spelling if it exists, else the first match in byte order.
 std::string match_name(const char *name) {
-    if (std::strchr(name, '/')) return name;
     // The exact spelling is the common case and needs no look at the folder.
     struct stat st {};
     if (lstat(name, &st) == 0) return name;
@@ -53,6 +77,60 @@ std::string match_name(const char *name) {
     closedir(dir);
     if (exact || best.empty()) return name;
     return best;
+}
+
+// The open(2) flags of a stdio mode ("r", "w+", "a" ...); -1 for none.
+int open_flags(const std::string &mode) {
+    bool update = mode.find('+') != std::string::npos;
+    int flags = update ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (mode[0] == 'w' || mode[0] == 'a') flags |= O_CREAT;
+    if (mode[0] == 'a') flags |= O_APPEND;
+    if (mode.find('x') != std::string::npos) flags |= O_EXCL;
+    return flags;
+}
+
+// Opens the entry `path` of the current folder with `flags` (a "w" mode also
+// truncates), only if it is a regular file: a symbolic link gives ELOOP, a
+// folder EISDIR, anything else that is no file ENOENT. The open cannot block
+// on a FIFO or a device; a refused entry is left as it was.
+int open_regular(const std::string &path, int flags, bool truncate) {
+    int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // Opening a FIFO for writing with no reader, or a device that is
+        // not there, fails instead of waiting: it is not a file either.
+        if (errno == ENXIO || errno == ENODEV) errno = ENOENT;
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : ENOENT;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (truncate && ftruncate(fd, 0) != 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+FILE *open_stream(const std::string &path, const std::string &mode) {
+    int fd = open_regular(path, open_flags(mode), mode[0] == 'w');
+    if (fd < 0) return nullptr;
+    // fdopen takes the mode without the flags open(2) has dealt with.
+    std::string fmode = mode.substr(0, 1);
+    if (mode.find('+') != std::string::npos) fmode += '+';
+    FILE *f = fdopen(fd, fmode.c_str());
+    if (!f) {
+        int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
 }
 
 // Text streams read through a memory file, so that fileno, fseek and ftell
@@ -78,7 +156,7 @@ int anonymous_file() {
 }
 
 FILE *open_text_read(const std::string &path) {
-    FILE *raw = std::fopen(path.c_str(), "rb");
+    FILE *raw = open_stream(path, "r");
     if (!raw) return nullptr;
     std::vector<char> bytes;
     char buf[8192];
@@ -135,13 +213,13 @@ int text_close(void *cookie) {
     return std::fclose(static_cast<FILE *>(cookie));
 }
 
-FILE *open_text_write(const std::string &path, const char *mode) {
-    FILE *f = std::fopen(path.c_str(), mode);
+FILE *open_text_write(const std::string &path, const std::string &mode) {
+    FILE *f = open_stream(path, mode);
     if (!f) return nullptr;
     cookie_io_functions_t io{};
     io.write = text_write;
     io.close = text_close;
-    FILE *t = fopencookie(f, mode, io);
+    FILE *t = fopencookie(f, mode.c_str(), io);
     if (!t) std::fclose(f);
     return t;
 }
@@ -166,21 +244,23 @@ FILE *dos_fopen(const char *name, const char *mode) {
         errno = EINVAL;
         return nullptr;
     }
-    std::string path = match_name(name);
-    // Update streams ("r+t" ...) are read and written as binary: nothing in
-    // the system updates a text file in place.
-    if (text && !update) {
-        if (host_mode[0] == 'r') return open_text_read(path);
-        return open_text_write(path, host_mode.c_str());
-    }
-    FILE *f = std::fopen(path.c_str(), host_mode.c_str());
-    // The host opens a folder for reading; DOS opens no folder as a file.
-    struct stat st {};
-    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        errno = EISDIR;
+    if (!folder_name(name)) {
+        errno = ENOENT;
         return nullptr;
     }
+    // A caller may look at errno after a successful open: the look for
+    // another spelling leaves it as it was.
+    int err = errno;
+    std::string path = match_name(name);
+    errno = err;
+    // Update streams ("r+t" ...) are read and written as binary: nothing in
+    // the system updates a text file in place.
+    FILE *f;
+    if (text && !update)
+        f = host_mode[0] == 'r' ? open_text_read(path) : open_text_write(path, host_mode);
+    else
+        f = open_stream(path, host_mode);
+    if (f) errno = err;
     return f;
 }
 
@@ -194,6 +274,22 @@ long filelength(int handle) {
         text_files.erase(it); // the descriptor now belongs to another file
     }
     return static_cast<long>(st.st_size);
+}
+
+int dos_hold_folder(void) {
+    // The descriptor stays open (and the lock held) until the process ends.
+    static int held = -1;
+    if (held >= 0) return 0;
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    held = fd;
+    return 0;
 }
 
 int dos_write(int handle, const void *buf, unsigned n) {

@@ -27,7 +27,7 @@ const dos_program_info dos_program = {
     "storyplay", "[NAME | FILE.str | FOLDER/]",
     "plays the story NAME.str (NAME without .str), or the story file FILE.str in its\n"
     "folder, or the one story file of FOLDER or of the current folder",
-    CheckArgs};
+    CheckArgs, VARFILE " holds its story variables"};
 
 #define LOGO_GDF "LOGO.GDF"
 #define LOGO_PAL "LOGO.PAL"

@@ -1,6 +1,8 @@
 // The variable file: one byte a story variable, at the offset of its number,
 // created afresh with every story so that each run starts from zeros.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "hanlib/hanlib.h"
 #include "music/music.h"
@@ -12,8 +14,9 @@ uint8_t VARCOUNT = 0;
 // Without its variables the story cannot go on. The music stops before the
 // message; the message comes once the text mode is back.
 [[noreturn]] static void VarFileError(const char *what, const char *filename) {
+    const char *why = strerror(errno);
     StopMusic();
-    printerr(1, "\r\nFatal error: cannot %s %s\r\n", what, filename);
+    printerr(1, "\r\nFatal error: cannot %s %s: %s\r\n", what, filename, why);
 }
 
 void StartVar(void) {

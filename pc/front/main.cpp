@@ -118,6 +118,14 @@ int main(int argc, char **argv) {
         const int status = dos_program.check_args(static_cast<int>(args.size()) - 1, args.data());
         if (status != 0) std::exit(status);
     }
+    // The program's folder is settled now (the argument check may have
+    // entered the story's own).
+    if (dos_program.folder_state && dos_hold_folder() != 0) {
+        if (errno == EWOULDBLOCK)
+            fail(1, std::string("another ") + dos_program.name + " runs in this folder (" +
+                        dos_program.folder_state + "); one run at a time");
+        fail(1, std::string("cannot hold this folder: ") + std::strerror(errno));
+    }
 
     if (o.headless) {
         std::vector<ScriptKey> keys;

@@ -1,6 +1,7 @@
 // DOS-style files: case-blind names, text mode, filelength, handle writes.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,12 +108,68 @@ TEST_F(DosFileTest, ExactSpellingWinsOverOtherMatches) {
     std::fclose(f);
 }
 
-TEST_F(DosFileTest, NameWithSlashIsTakenAsGiven) {
+// A DOS name is one entry of the current folder: paths, the parent and DOS
+// device names are files that are not there, even where the host has one.
+TEST_F(DosFileTest, NamesOutsideTheFolderAreNotFound) {
     fs::create_directory("sub");
-    put("sub/Pic.PCX", "x");
-    EXPECT_EQ(dos_fopen("sub/PIC.PCX", "rb"), nullptr);
-    FILE *f = dos_fopen("sub/Pic.PCX", "rb");
+    put("sub/PIC.PCX", "x");
+    put("CON.GDF", "x");
+    put("nul", "x");
+    put("A..B", "x");
+    const std::string outside = (dir_ / "sub" / "PIC.PCX").string();
+    for (const char *name :
+         {"sub/PIC.PCX", "./CON.GDF", "../PIC.PCX", "sub\\PIC.PCX", "..", "A..B", "CON.GDF", "nul",
+          "Com1", "LPT9.PAL", "aux.mid", "PRN", "CLOCK$", "/etc/passwd", outside.c_str()}) {
+        for (const char *mode : {"rb", "rt", "r+b", "wb", "wt", "ab"}) {
+            errno = 0;
+            EXPECT_EQ(dos_fopen(name, mode), nullptr) << name << " " << mode;
+            EXPECT_EQ(errno, ENOENT) << name << " " << mode;
+        }
+    }
+    EXPECT_EQ(get("sub/PIC.PCX"), "x");
+    EXPECT_EQ(get("CON.GDF"), "x");
+    // Names that only look like devices are files.
+    for (const char *name : {"CONS.GDF", "COM0", "LPT10", "NULL.PAL"}) {
+        FILE *f = dos_fopen(name, "wb");
+        EXPECT_NE(f, nullptr) << name;
+        if (f) std::fclose(f);
+    }
+}
+
+// Only regular files open. A link is not followed whatever the mode, and a
+// FIFO or device is refused at once instead of waited on; what they lead
+// to is neither read, written, truncated nor made.
+TEST_F(DosFileTest, LinksFifosAndDevicesDoNotOpen) {
+    fs::create_directory("out");
+    put("out/VICTIM", "keep me");
+    fs::create_symlink("out/VICTIM", "LINK.SAV");
+    fs::create_symlink("out/NEW", "DANGLING.SAV");
+    fs::create_symlink("/dev/null", "DEV.MID");
+    ASSERT_EQ(mkfifo("FIFO.GDF", 0644), 0);
+    struct Refused {
+        const char *name;
+        int error;
+    };
+    for (Refused r : {Refused{"link.sav", ELOOP}, Refused{"DANGLING.SAV", ELOOP},
+                      Refused{"DEV.MID", ELOOP}, Refused{"fifo.gdf", ENOENT}}) {
+        for (const char *mode : {"rb", "rt", "r+b", "wb", "wt", "ab", "w+b"}) {
+            errno = 0;
+            EXPECT_EQ(dos_fopen(r.name, mode), nullptr) << r.name << " " << mode;
+            EXPECT_EQ(errno, r.error) << r.name << " " << mode;
+        }
+    }
+    EXPECT_EQ(get("out/VICTIM"), "keep me");
+    EXPECT_FALSE(fs::exists("out/NEW"));
+}
+
+// A look for another spelling leaves errno as it was, for callers that
+// check it after a successful open.
+TEST_F(DosFileTest, AnOpenThatSucceedsLeavesErrnoAlone) {
+    put("UPPER.PCX", "x");
+    errno = 0;
+    FILE *f = dos_fopen("upper.pcx", "rb");
     ASSERT_NE(f, nullptr);
+    EXPECT_EQ(errno, 0);
     std::fclose(f);
 }
 

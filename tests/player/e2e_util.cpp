@@ -129,6 +129,9 @@ Result play(const Folder &folder, const std::vector<std::string> &args, const Ru
         dup2(in, 0);
         dup2(err, 1);
         dup2(err, 2);
+        // A run that waits for something that never comes is killed, not
+        // waited for.
+        alarm(120);
         if (options.fsize_limit > 0) {
             // Ignored, SIGXFSZ stays ignored across exec: the write then fails.
             signal(SIGXFSZ, SIG_IGN);
