@@ -5,6 +5,7 @@
 // renamed at the end, so a failed run leaves no half-written NAME.str behind
 // (and an older NAME.str stays as it was).
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,7 @@ static void StoryTarget(const char *STR, char *target, size_t size) {
 static FILE *CreateTemporary(char *tmpname) {
     int fd = mkstemp(tmpname);
     if (fd < 0) return NULL;
+    dos_temp_add(tmpname);
     mode_t mask = umask(0);
     umask(mask);
     // Should this fail the file merely stays private to its owner.
@@ -90,12 +92,17 @@ static FILE *CreateTemporary(char *tmpname) {
         int err = errno;
         close(fd);
         remove(tmpname);
+        dos_temp_drop(tmpname);
         errno = err;
     }
     return out;
 }
 
 int main(int argc, char *argv[]) {
+    dos_guard_files();
+    // The echo is for the author to watch; a reader that goes away (a pipe
+    // into head) must not end the compile.
+    signal(SIGPIPE, SIG_IGN);
     const char *name = NULL;
     int utf8 = 0, check = 0, werror = 0, options = 1;
     char TXT[13], STR[13];
@@ -187,6 +194,7 @@ int main(int argc, char *argv[]) {
             result = -1;
         }
         if (result < 0) remove(tmpname);
+        dos_temp_drop(tmpname);
     }
     c.out = NULL;
     // A story that was not compiled in full is not checked either.

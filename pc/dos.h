@@ -96,10 +96,26 @@ void farfree(void *block);
 // ------------------------------------------------------------------- files
 // Opens an 8.3 name in the current folder, the name matched without regard to
 // case. Modes as stdio's; "t" (text mode) reads CR LF as LF and ends the file
-// at ^Z. The stream is a stdio FILE: fread, fgets, fseek, fclose as usual.
+// at ^Z. The stream is a stdio FILE: fread, fgets, fseek, fclose as usual (a
+// text stream read from memory has no handle). Only a regular file of the
+// folder opens: a path, a DOS device name, a FIFO or device give ENOENT, a
+// symbolic link ELOOP, a folder EISDIR, and none of them is waited on.
 FILE *dos_fopen(const char *name, const char *mode);
 // Length in bytes of the file open on `handle` (fileno of a binary stream).
 long filelength(int handle);
+// Output written aside: a temporary file named here is removed should a
+// signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) end the process before it is
+// renamed into place or given up. Up to 8 at a time; 0, or -1 when full.
+int dos_temp_add(const char *path);
+void dos_temp_drop(const char *path); // renamed or removed: no longer ours
+// The ways out of a program that writes files: SIGXFSZ is ignored, so a
+// write past the file-size limit fails with EFBIG and is reported, and the
+// signals above remove the temporary files before they end the process.
+void dos_guard_files(void);
+// Holds back those signals while a group of renames must happen as one;
+// one that came meanwhile takes effect at the release.
+void dos_hold_signals(void);
+void dos_release_signals(void);
 // Holds the current folder for this process until it ends: 0, or -1 with
 // errno EWOULDBLOCK when another process holds it.
 int dos_hold_folder(void);

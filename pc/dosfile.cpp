@@ -13,14 +13,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -133,26 +132,39 @@ FILE *open_stream(const std::string &path, const std::string &mode) {
     return f;
 }
 
-// Text streams read through a memory file, so that fileno, fseek and ftell
-// keep working. filelength of one gives the length on disk, as DOS would.
-struct TextFile {
-    dev_t device;
-    ino_t inode;
-    long disk_length;
+// Text streams read from memory: the file's text once CR LF has become LF
+// and ^Z has ended it. A stream of the process's own memory, not a memory
+// file, so that a script larger than the limit on file sizes still reads
+// (that limit is for what a program writes).
+struct TextInMemory {
+    std::vector<char> text;
+    size_t at = 0;
 };
-std::map<int, TextFile> text_files;
 
-// A file with no name, for a text file's bytes as read.
-int anonymous_file() {
-#ifdef __EMSCRIPTEN__
-    // The browser's file system has no memfd: a temporary file unlinked at once.
-    char name[] = "/tmp/dos-text-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) unlink(name);
-    return fd;
-#else
-    return memfd_create("dos-text", 0);
-#endif
+ssize_t text_read(void *cookie, char *buf, size_t size) {
+    auto *t = static_cast<TextInMemory *>(cookie);
+    size_t n = std::min(size, t->text.size() - t->at);
+    std::memcpy(buf, t->text.data() + t->at, n);
+    t->at += n;
+    return static_cast<ssize_t>(n);
+}
+int text_seek(void *cookie, off64_t *offset, int whence) {
+    auto *t = static_cast<TextInMemory *>(cookie);
+    off64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<off64_t>(t->at)
+                                        : static_cast<off64_t>(t->text.size());
+    off64_t to = base + *offset;
+    if (to < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    t->at = std::min(static_cast<size_t>(to), t->text.size());
+    *offset = static_cast<off64_t>(t->at);
+    return 0;
+}
+int text_forget(void *cookie) {
+    delete static_cast<TextInMemory *>(cookie);
+    return 0;
 }
 
 FILE *open_text_read(const std::string &path) {
@@ -167,36 +179,20 @@ FILE *open_text_read(const std::string &path) {
     std::fclose(raw);
     if (failed) return nullptr;
 
-    std::vector<char> text;
-    text.reserve(bytes.size());
+    auto *t = new TextInMemory;
+    t->text.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) {
         char c = bytes[i];
         if (c == 0x1A) break;
         if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-        text.push_back(c);
+        t->text.push_back(c);
     }
-
-    int fd = anonymous_file();
-    if (fd < 0) return nullptr;
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t w = write(fd, text.data() + done, text.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            close(fd);
-            return nullptr;
-        }
-        done += static_cast<size_t>(w);
-    }
-    lseek(fd, 0, SEEK_SET);
-    struct stat st {};
-    fstat(fd, &st);
-    FILE *f = fdopen(fd, "rb");
-    if (!f) {
-        close(fd);
-        return nullptr;
-    }
-    text_files[fd] = {st.st_dev, st.st_ino, static_cast<long>(bytes.size())};
+    cookie_io_functions_t io{};
+    io.read = text_read;
+    io.seek = text_seek;
+    io.close = text_forget;
+    FILE *f = fopencookie(t, "rb", io);
+    if (!f) delete t;
     return f;
 }
 
@@ -267,12 +263,6 @@ FILE *dos_fopen(const char *name, const char *mode) {
 long filelength(int handle) {
     struct stat st {};
     if (fstat(handle, &st) != 0) return -1;
-    auto it = text_files.find(handle);
-    if (it != text_files.end()) {
-        if (it->second.device == st.st_dev && it->second.inode == st.st_ino)
-            return it->second.disk_length;
-        text_files.erase(it); // the descriptor now belongs to another file
-    }
     return static_cast<long>(st.st_size);
 }
 

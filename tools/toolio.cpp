@@ -11,6 +11,8 @@
 
 #include "tools/toolio.h"
 
+#include "pc/dos.h"
+
 int checkname(const char *name) {
     size_t n = strlen(name);
     return n >= 1 && n <= 8;
@@ -61,6 +63,7 @@ int outopen(outfile_t *o, const char *name) {
         o->tmpname[0] = 0;
         return -1;
     }
+    dos_temp_add(o->tmpname);
     // The permissions a new file would get; should this fail the file
     // merely stays private to its owner.
     mode_t mask = umask(0);
@@ -71,8 +74,7 @@ int outopen(outfile_t *o, const char *name) {
     if (o->fp == NULL) {
         o->err = errno;
         close(fd);
-        remove(o->tmpname);
-        o->tmpname[0] = 0;
+        outdiscard(o);
         return -1;
     }
     return 0;
@@ -110,20 +112,9 @@ int outcommit(outfile_t *o) {
         outdiscard(o);
         return -1;
     }
+    dos_temp_drop(o->tmpname);
     o->tmpname[0] = 0;
     return 0;
-}
-
-int outfinish(outfile_t *a, outfile_t *b, outfile_t **failed) {
-    int aok = outclose(a) == 0, bok = outclose(b) == 0;
-    if (aok && bok) {
-        if (outcommit(a) == 0 && outcommit(b) == 0) return 0;
-        aok = a->err == 0;
-    }
-    outdiscard(a);
-    outdiscard(b);
-    *failed = aok ? b : a;
-    return -1;
 }
 
 void outdiscard(outfile_t *o) {
@@ -133,6 +124,7 @@ void outdiscard(outfile_t *o) {
     }
     if (o->tmpname[0]) {
         remove(o->tmpname);
+        dos_temp_drop(o->tmpname);
         o->tmpname[0] = 0;
     }
 }

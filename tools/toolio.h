@@ -14,7 +14,7 @@ int getnumber(const char *text, long max, long *value);
 
 // An output file written beside its final name and renamed over it once
 // complete, so that a failure leaves the old file (or none), never half of
-// a new one.
+// a new one; a signal that ends the program meanwhile removes it.
 typedef struct {
     FILE *fp;
     char target[300];  // the name on disk: an existing spelling of NAME is replaced
@@ -32,9 +32,5 @@ void outlong(outfile_t *o, int32_t v);
 int outclose(outfile_t *o);
 // Puts a closed file in place: 0, or -1 with o->err set (then removed).
 int outcommit(outfile_t *o);
-// Closes two files and puts them in place, `a` first: 0, or -1 with
-// *failed the one that could not be written (both are then given up, but a
-// put in place before b failed stays).
-int outfinish(outfile_t *a, outfile_t *b, outfile_t **failed);
 // Gives the file up, wherever it is.
 void outdiscard(outfile_t *o);

@@ -69,6 +69,7 @@ void absolute(std::string &path) {
 } // namespace
 
 int main(int argc, char **argv) {
+    dos_guard_files();
     Options &o = run.options;
     ParseResult parsed = parse_options(argc, argv, o);
     switch (parsed.status) {

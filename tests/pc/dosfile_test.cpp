@@ -187,7 +187,6 @@ TEST_P(TextRead, CrLfBecomesLfAndCtrlZEndsTheFile) {
     FILE *f = dos_fopen("s.txt", "rt");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(read_all(f), c.read);
-    EXPECT_EQ(filelength(fileno(f)), static_cast<long>(c.disk.size())) << "length on disk";
     std::fclose(f);
     f = dos_fopen("s.txt", "rb");
     EXPECT_EQ(read_all(f), c.disk) << "binary mode keeps every byte";

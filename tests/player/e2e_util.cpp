@@ -133,8 +133,9 @@ Result play(const Folder &folder, const std::vector<std::string> &args, const Ru
         // waited for.
         alarm(120);
         if (options.fsize_limit > 0) {
-            // Ignored, SIGXFSZ stays ignored across exec: the write then fails.
-            signal(SIGXFSZ, SIG_IGN);
+            // SIGXFSZ keeps its default action: the program must ignore it
+            // itself to report the failed write.
+            signal(SIGXFSZ, SIG_DFL);
             struct rlimit lim = {static_cast<rlim_t>(options.fsize_limit),
                                  static_cast<rlim_t>(options.fsize_limit)};
             setrlimit(RLIMIT_FSIZE, &lim);

@@ -131,8 +131,9 @@ RunResult run_program(const std::string &exe, const std::vector<std::string> &ar
         dup2(out, 1);
         dup2(err, 2);
         if (fsize_limit > 0) {
-            // An ignored SIGXFSZ stays ignored across exec: the write then fails with EFBIG.
-            signal(SIGXFSZ, SIG_IGN);
+            // SIGXFSZ keeps its default action: a program must ignore it itself
+            // to report the failed write.
+            signal(SIGXFSZ, SIG_DFL);
             struct rlimit lim = {static_cast<rlim_t>(fsize_limit),
                                  static_cast<rlim_t>(fsize_limit)};
             setrlimit(RLIMIT_FSIZE, &lim);

@@ -1,6 +1,11 @@
 // storycomp, run as a program in a scratch folder: story files, the echo,
 // warnings, --utf8 and the ways it refuses; then the round trip through the
 // player's reader. Also the one cut that no text-mode script can reach.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -310,6 +315,86 @@ TEST_F(Storycomp, StoryFileThatCannotBeWrittenLeavesNothingHalfWritten) {
         EXPECT_EQ(read_file(dir_.file("STORY.str")), "older story");
         EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
     }
+}
+
+// A storycomp started with its echo going to `out` (standard error and input
+// on /dev/null).
+pid_t start_storycomp(const std::string &dir, int out) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        if (null < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        dup2(null, 0);
+        dup2(out, 1);
+        dup2(null, 2);
+        execl(kStorycomp.c_str(), kStorycomp.c_str(), "STORY", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+class EndedBy : public Storycomp, public ::testing::WithParamInterface<int> {};
+
+// The compile is held in the middle of its story file by an echo nobody
+// reads, then ended: the half-written file goes, the older story stays.
+TEST_P(EndedBy, ASignalMidWriteLeavesTheOlderStoryAndNoTemporaryFile) {
+    write_file(dir_.file("STORY.str"), "older story");
+    write_file(dir_.file("STORY.txt"), repeat("PS 1\nSome text of the story.\n", 4000));
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    ASSERT_GT(fcntl(pipe_ends[0], F_SETPIPE_SZ, 4096), 0);
+    pid_t pid = start_storycomp(dir_.path(), pipe_ends[1]);
+    ASSERT_GT(pid, 0);
+    close(pipe_ends[1]);
+    int queued = 0;
+    for (int i = 0; i < 3000 && (queued < 4096 || list_dir(dir_.path()).size() < 3); i++) {
+        usleep(10000);
+        ioctl(pipe_ends[0], FIONREAD, &queued);
+    }
+    EXPECT_EQ(list_dir(dir_.path()).size(), 3u) << "no story file being written";
+    kill(pid, GetParam());
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(pipe_ends[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), GetParam()) << "it ends as the signal ends a program";
+    EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
+    EXPECT_EQ(read_file(dir_.file("STORY.str")), "older story");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBy, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto &info) { return std::string(strsignal(info.param)); });
+
+// An echo that cannot be written (`storycomp STORY | head -1`) does not stop
+// the compile.
+TEST_F(Storycomp, AClosedEchoStillGivesTheWholeStory) {
+    const std::string script = repeat("PS 1\nSome text of the story.\n", 100);
+    write_file(dir_.file("STORY.txt"), script);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    close(pipe_ends[0]); // the reader went away before the first line
+    pid_t pid = start_storycomp(dir_.path(), pipe_ends[1]);
+    ASSERT_GT(pid, 0);
+    close(pipe_ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(records().size(), 200u);
+}
+
+// A script larger than the limit on file sizes is read whole (it is no
+// output); the story file, which is larger still, is what cannot be written.
+TEST_F(Storycomp, AScriptLargerThanTheFileSizeLimitIsStillRead) {
+    write_file(dir_.file("STORY.str"), "older story");
+    write_file(dir_.file("STORY.txt"), repeat("PS 1\nSome text of the story.\n", 400));
+    RunResult r = run_program(kStorycomp, {"STORY"}, dir_.path(), 4096);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("storycomp: cannot write STORY.str: File too large"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(dir_.file("STORY.str")), "older story");
+    EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
 }
 
 // ------------------------------------------------------------ round trip

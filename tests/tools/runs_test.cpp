@@ -464,28 +464,26 @@ struct Unwritable {
 
 class UnwritableTest : public RunsTest, public ::testing::WithParamInterface<Unwritable> {};
 
-// The output's name is taken by a folder: the file cannot be put there.
-TEST_P(UnwritableTest, OutputThatCannotBeWrittenLeavesNoPartOfIt) {
+// One output's name is taken by a folder: found before anything is written,
+// and the other output's old file stays as it was.
+TEST_P(UnwritableTest, OutputThatCannotBeWrittenLeavesTheOldFiles) {
     const Unwritable &u = GetParam();
     work_dir();
     write_pcx("PIC.pcx", picture());
     std::filesystem::create_directory(u.blocked);
+    const std::string other = std::string(u.blocked) == "PIC.GDF" ? "PIC.PAL" : "PIC.GDF";
+    const Bytes old = {'o', 'l', 'd'};
+    pcxtest::write_file(other, old);
     bool full = std::string(u.program) == "fullconv";
     std::vector<std::string> args = {"--headless", "PIC"};
     if (full) args.insert(args.end(), {"64", "64"});
     Outcome r = run_tool(full ? FULLCONV_BIN : STRIPCONV_BIN, args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(std::string("cannot write ") + u.blocked), std::string::npos) << r.err;
-    std::set<std::string> left = files_here();
-    left.erase("PIC.pcx");
-    left.erase(u.blocked);
-    // The GDF is put in place first: when only the PAL fails, the GDF is whole.
-    if (std::string(u.blocked) == "PIC.PAL") {
-        EXPECT_EQ(left, std::set<std::string>{"PIC.GDF"});
-        EXPECT_EQ(pcxtest::read_file("PIC.GDF").size(), full ? 4u + 8 + 4 * 64 * 9 : 155568u);
-    } else {
-        EXPECT_TRUE(left.empty()) << *left.begin();
-    }
+    EXPECT_NE(r.err.find(std::string("cannot create ") + u.blocked + ": Is a directory"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(files_here(), (std::set<std::string>{"PIC.pcx", u.blocked, other}));
+    EXPECT_EQ(pcxtest::read_file(other), old);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include "hanlib/fonts/fontdata.h"
 #include "pc/dos.h"
 #include "tools/pcxview.h"
+#include "tools/picpair.h"
 #include "tools/toolio.h"
 
 static int CheckArgs(int argc, char *argv[]);
@@ -34,22 +35,15 @@ static int UsageError(const char *format, const char *arg) {
     return 2;
 }
 
-// Writes both files beside their names and puts them in place; on failure
-// nothing half-written stays and the message names the file.
+// Writes both files beside their names and puts them in place together; on
+// failure the old files stay and the message names the file.
 static void WriteFiles(void) {
-    outfile_t gdf, pal;
-    if (outopen(&gdf, GDF) < 0)
-        printerr(1, "fullconv: cannot create %s: %s\n", GDF, strerror(gdf.err));
-    if (outopen(&pal, PAL) < 0) {
-        outdiscard(&gdf);
-        printerr(1, "fullconv: cannot create %s: %s\n", PAL, strerror(pal.err));
-    }
-    outwrite(&pal, RGB, sizeof RGB);
-    outlong(&gdf, SIZE);
-    outwrite(&gdf, buffer, (size_t)SIZE);
-    outfile_t *failed;
-    if (outfinish(&gdf, &pal, &failed) < 0)
-        printerr(1, "fullconv: cannot write %s: %s\n", failed->target, strerror(failed->err));
+    picpair_t files;
+    picopen_or_stop(&files, "fullconv", GDF, PAL);
+    outwrite(&files.pal, RGB, sizeof RGB);
+    outlong(&files.gdf, SIZE);
+    outwrite(&files.gdf, buffer, (size_t)SIZE);
+    picfinish_or_stop(&files, "fullconv");
 }
 
 static int CheckArgs(int argc, char *argv[]) {
@@ -85,9 +79,7 @@ int dos_main(int, char *argv[]) {
     X = (int16_t)w;
     Y = (int16_t)h;
 
-    snprintf(pcxfile, sizeof pcxfile, "%s.pcx", argv[1]);
-    snprintf(GDF, sizeof GDF, "%s.GDF", argv[1]);
-    snprintf(PAL, sizeof PAL, "%s.PAL", argv[1]);
+    picnames(argv[1], pcxfile, GDF, PAL);
 
     linkhan(__initbgihan3all__);
     inithan(initbgihan, 3, &_han212gd1, _ENGMD3_font);

@@ -17,6 +17,7 @@
 #include "pc/front/picture.h"
 #include "tools/pcxview.h"
 #include "tools/picconv/pcxwrite.h"
+#include "tools/picpair.h"
 #include "tools/toolio.h"
 
 static int CheckArgs(int argc, char *argv[]);
@@ -207,7 +208,7 @@ static int CheckArgs(int argc, char *argv[]) {
 // or neither; the PCX, when asked for, goes in place after them.
 static void WriteFiles(const unsigned char *gdf, size_t gdflen, const unsigned char *pal,
                        size_t pallen, const uint8_t *pcx, size_t pcxlen) {
-    outfile_t g, p, x;
+    outfile_t x;
     x.fp = NULL;
     x.tmpname[0] = 0;
     if (pcx != NULL) {
@@ -216,21 +217,18 @@ static void WriteFiles(const unsigned char *gdf, size_t gdflen, const unsigned c
         outwrite(&x, pcx, pcxlen);
         if (outclose(&x) < 0) printerr(1, "picconv: cannot write %s: %s\n", PCX, strerror(x.err));
     }
-    if (outopen(&g, GDF) < 0) {
+    picpair_t files;
+    if (picopen(&files, GDF, PAL) < 0) {
         outdiscard(&x);
-        printerr(1, "picconv: cannot create %s: %s\n", GDF, strerror(g.err));
+        printerr(1, "picconv: cannot create %s: %s\n", files.failed->target,
+                 strerror(files.failed->err));
     }
-    if (outopen(&p, PAL) < 0) {
-        outdiscard(&g);
+    outwrite(&files.gdf, gdf, gdflen);
+    outwrite(&files.pal, pal, pallen);
+    if (picfinish(&files) < 0) {
         outdiscard(&x);
-        printerr(1, "picconv: cannot create %s: %s\n", PAL, strerror(p.err));
-    }
-    outwrite(&g, gdf, gdflen);
-    outwrite(&p, pal, pallen);
-    outfile_t *failed;
-    if (outfinish(&g, &p, &failed) < 0) {
-        outdiscard(&x);
-        printerr(1, "picconv: cannot write %s: %s\n", failed->target, strerror(failed->err));
+        printerr(1, "picconv: cannot write %s: %s\n", files.failed->target,
+                 strerror(files.failed->err));
     }
     if (pcx != NULL && outcommit(&x) < 0)
         printerr(1, "picconv: cannot write %s: %s\n", PCX, strerror(x.err));

@@ -8,6 +8,7 @@
 #include "hanlib/fonts/fontdata.h"
 #include "pc/dos.h"
 #include "tools/pcxview.h"
+#include "tools/picpair.h"
 #include "tools/toolio.h"
 
 static int CheckArgs(int argc, char *argv[]);
@@ -38,9 +39,7 @@ static int CheckArgs(int argc, char *argv[]) {
 }
 
 int dos_main(int, char *argv[]) {
-    snprintf(pcxfile, sizeof pcxfile, "%s.pcx", argv[1]);
-    snprintf(GDF, sizeof GDF, "%s.GDF", argv[1]);
-    snprintf(PAL, sizeof PAL, "%s.PAL", argv[1]);
+    picnames(argv[1], pcxfile, GDF, PAL);
 
     linkhan(__initbgihan3all__);
     inithan(initbgihan, 3, &_han212gd1, _ENGMD3_font);
@@ -63,22 +62,15 @@ int dos_main(int, char *argv[]) {
         return 1;
     }
 
-    outfile_t gdf, pal;
-    if (outopen(&gdf, GDF) < 0)
-        printerr(1, "stripconv: cannot create %s: %s\n", GDF, strerror(gdf.err));
-    if (outopen(&pal, PAL) < 0) {
-        outdiscard(&gdf);
-        printerr(1, "stripconv: cannot create %s: %s\n", PAL, strerror(pal.err));
-    }
+    picpair_t files;
+    picopen_or_stop(&files, "stripconv", GDF, PAL);
     for (int16_t j = 0; j < 4; j++) {
         hgetimage(0, (int16_t)(j * q), (int16_t)(_CW->width - 1), (int16_t)((j + 1) * q), buffer);
-        outwrite(&pal, RGB, sizeof RGB);
-        outlong(&gdf, SIZE);
-        outwrite(&gdf, buffer, (size_t)SIZE);
+        outwrite(&files.pal, RGB, sizeof RGB);
+        outlong(&files.gdf, SIZE);
+        outwrite(&files.gdf, buffer, (size_t)SIZE);
     }
-    outfile_t *failed;
-    if (outfinish(&gdf, &pal, &failed) < 0)
-        printerr(1, "stripconv: cannot write %s: %s\n", failed->target, strerror(failed->err));
+    picfinish_or_stop(&files, "stripconv");
     farfree(buffer);
     getxch();
     return 0;

@@ -1,0 +1,82 @@
+// The converters' GDF and PAL pair: both new files take their names, or the
+// old ones stay as they were, whichever rename fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "tests/tools/tools_fixture.h"
+#include "tools/picpair.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const std::string &name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+void put(const std::string &name, const std::string &bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+std::set<std::string> names_here() {
+    std::set<std::string> names;
+    for (auto &e : fs::directory_iterator("."))
+        names.insert(e.path().filename());
+    return names;
+}
+
+struct PairCase {
+    const char *what;
+    bool old_files;   // PIC.GDF and PIC.PAL are there before
+    bool pal_blocked; // the PAL's name is taken by a folder once both are open
+};
+
+class PicPair : public ToolsTest, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(PicPair, BothNewFilesOrTheOldOnes) {
+    const PairCase &c = GetParam();
+    work_dir();
+    if (c.old_files) {
+        put("PIC.GDF", "old gdf");
+        put("PIC.PAL", "old pal");
+    }
+    picpair_t p;
+    ASSERT_EQ(picopen(&p, "PIC.GDF", "PIC.PAL"), 0);
+    outwrite(&p.gdf, "new gdf", 7);
+    outwrite(&p.pal, "new pal", 7);
+    if (c.pal_blocked) {
+        // Taken after the check: the rename of the PAL is what fails.
+        fs::remove("PIC.PAL");
+        fs::create_directory("PIC.PAL");
+        put("PIC.PAL/x", "");
+    }
+    int r = picfinish(&p);
+    std::set<std::string> expected = {"PIC.GDF", "PIC.PAL"};
+    if (c.pal_blocked) {
+        EXPECT_EQ(r, -1);
+        ASSERT_EQ(p.failed, &p.pal);
+        EXPECT_STREQ(p.failed->target, "PIC.PAL");
+        if (c.old_files)
+            EXPECT_EQ(contents("PIC.GDF"), "old gdf");
+        else
+            expected = {"PIC.PAL"};
+    } else {
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(contents("PIC.GDF"), "new gdf");
+        EXPECT_EQ(contents("PIC.PAL"), "new pal");
+    }
+    EXPECT_EQ(names_here(), expected) << "a file was left aside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PicPair,
+                         ::testing::Values(PairCase{"new", false, false},
+                                           PairCase{"replaced", true, false},
+                                           PairCase{"pal_fails_old_gdf_back", true, true},
+                                           PairCase{"pal_fails_no_gdf", false, true}),
+                         [](const auto &info) { return std::string(info.param.what); });
+
+} // namespace
