@@ -144,7 +144,7 @@ struct TextInMemory {
 ssize_t text_read(void *cookie, char *buf, size_t size) {
     auto *t = static_cast<TextInMemory *>(cookie);
     size_t n = std::min(size, t->text.size() - t->at);
-    std::memcpy(buf, t->text.data() + t->at, n);
+    if (n > 0) std::memcpy(buf, t->text.data() + t->at, n);
     t->at += n;
     return static_cast<ssize_t>(n);
 }
