@@ -15,9 +15,14 @@
 struct TARGET_t {
     char name[STORYNAME_MAX + 1];
     int from; // 0 neither file is there, 1 the script being compiled, 2 NAME.txt, 3 NAME.str
-    RECORD_t *records;
+    COMPILE_t *script; // 1 and 2: the compilation that holds the records
+    RECORD_t *records; // 3: the records read from the story file
     long n;
 };
+
+static const RECORD_t *At(const TARGET_t *t, long j) {
+    return t->script != NULL ? Record(t->script, j) : j < t->n ? &t->records[j] : NULL;
+}
 
 // The records of the story file NAME.str, as the player's reader gives them.
 static void ReadStoryFile(FILE *fp, TARGET_t *t) {
@@ -53,24 +58,31 @@ static void LoadTarget(COMPILE_t *c, const char *name, TARGET_t *t) {
     size_t own = strcspn(c->txtname, ".");
     if (strlen(name) == own && strncasecmp(name, c->txtname, own) == 0) {
         t->from = 1;
-        t->records = c->records;
+        t->script = c;
         t->n = c->nrecords;
         return;
     }
     snprintf(file, sizeof file, "%.8s.txt", name);
     FILE *fp = dos_fopen(file, "rt");
     if (fp != NULL) {
-        COMPILE_t other;
-        CompileStart(&other, NULL, file, file);
-        other.utf8 = c->utf8;
-        CompileScript(&other, fp, 0);
+        COMPILE_t *other = (COMPILE_t *)malloc(sizeof(COMPILE_t));
+        if (other != NULL) {
+            CompileStart(other, NULL, file, file);
+            other->utf8 = c->utf8;
+            CompileScript(other, fp, 0);
+            // Its own warnings are its own compilation's business.
+            for (long i = 0; i < other->nwarnings; i++)
+                free(other->warnings[i].text);
+            free(other->warnings);
+            other->warnings = NULL;
+            other->nwarnings = 0;
+            t->from = 2;
+            t->script = other;
+            t->n = other->nrecords;
+        } else {
+            c->nomemory = 1;
+        }
         fclose(fp);
-        t->from = 2;
-        t->records = other.records;
-        t->n = other.nrecords;
-        for (long i = 0; i < other.nwarnings; i++)
-            free(other.warnings[i].text);
-        free(other.warnings);
         return;
     }
     snprintf(file, sizeof file, "%.8s.str", name);
@@ -98,8 +110,10 @@ static void Where(const TARGET_t *t, const RECORD_t *r, char *dest, size_t size)
 static long Landing(const TARGET_t *t, const char *label) {
     size_t n = strlen(label);
     n = n > 0 ? n - 1 : 0;
-    for (long j = 0; j < t->n; j++)
-        if (strncasecmp(t->records[j].text, label, n) == 0) return j;
+    for (long j = 0; j < t->n; j++) {
+        const RECORD_t *r = At(t, j);
+        if (r != NULL && strncasecmp(r->text, label, n) == 0) return j;
+    }
     return -1;
 }
 
@@ -109,7 +123,9 @@ static long LabelLine(const TARGET_t *t, const char *label) {
     size_t n = strlen(label);
     for (int exact = 1; exact >= 0; exact--)
         for (long j = 0; j < t->n; j++) {
-            const char *s = t->records[j].text;
+            const RECORD_t *r = At(t, j);
+            if (r == NULL) continue;
+            const char *s = r->text;
             if (strcspn(s, "\n") == n &&
                 (exact ? strncmp(s, label, n) : strncasecmp(s, label, n)) == 0)
                 return j;
@@ -164,8 +180,9 @@ static long CheckGoto(COMPILE_t *c, const RECORD_t *r, TARGET_t *targets, int *n
              shown, there);
         return -1;
     }
-    Where(t, &t->records[land], where, sizeof where);
-    Shown(c, t->records[land].text, landed, sizeof landed);
+    const RECORD_t *l = At(t, land);
+    Where(t, l, where, sizeof where);
+    Shown(c, l->text, landed, sizeof landed);
     if (exact < 0)
         Warn(c, r->line, lcol,
              "no line of %s is the label \"%s\" (the player compares one character less, "
@@ -174,7 +191,7 @@ static long CheckGoto(COMPILE_t *c, const RECORD_t *r, TARGET_t *targets, int *n
              there, shown, where, landed);
     else if (exact != land) {
         char labelat[64];
-        Where(t, &t->records[exact], labelat, sizeof labelat);
+        Where(t, At(t, exact), labelat, sizeof labelat);
         Warn(c, r->line, lcol,
              "the player goes on after %s \"%s\", not after the label \"%s\" on %s (it compares "
              "one character less than the label, without regard to case, from the top of the "
@@ -195,7 +212,8 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
     long n = c->nrecords;
     long gotos = 0;
     for (long i = 0; i < n; i++) {
-        int16_t s = FindSignature(c->records[i].text);
+        const RECORD_t *r = Record(c, i);
+        int16_t s = r != NULL ? FindSignature(r->text) : -1;
         if (!text[i] && s >= 0 && strcmp(SIGNATURES[s].word, "GT") == 0) gotos++;
     }
     long *landed = (long *)malloc(((size_t)n + 1) * sizeof(long)); // GT record per label, or -1
@@ -211,14 +229,19 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
         landed[i] = -1;
 
     for (long i = 0; i < n; i++) {
-        int16_t s = FindSignature(c->records[i].text);
+        const RECORD_t *r = Record(c, i);
+        int16_t s = r != NULL ? FindSignature(r->text) : -1;
         if (text[i] || s < 0 || strcmp(SIGNATURES[s].word, "GT") != 0) continue;
-        long at = CheckGoto(c, &c->records[i], targets, &ntargets);
+        RECORD_t gt = *r; // the search reads the others
+        long at = CheckGoto(c, &gt, targets, &ntargets);
         if (at >= 0 && landed[at] < 0) landed[at] = i;
     }
 
     for (long i = 0; i < n; i++) {
-        const RECORD_t *r = &c->records[i];
+        const RECORD_t *at = Record(c, i);
+        if (at == NULL) break;
+        RECORD_t skip = *at; // the records it skips are read meanwhile
+        const RECORD_t *r = &skip;
         int16_t s = FindSignature(r->text);
         if (text[i] || s < 0 || SIGNATURES[s].word[1] != 'N' || Blanks(r->text) < 2) continue;
         char word[STORY_STRING_SIZE], shown[64];
@@ -234,28 +257,35 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
             continue;
         }
         if (text[i + k + 1]) {
-            const RECORD_t *o = &c->records[Owner(text, i + k + 1)];
+            RECORD_t o = *Record(c, Owner(text, i + k + 1));
+            long stop = Record(c, i + k + 1)->line;
             Warn(c, r->line, col,
                  "%s skips %ld records and stops inside the lines that %s on line %ld reads (the "
                  "player then reads line %ld as a record of its own; count the records of the "
                  "branch)",
-                 SIGNATURES[s].word, k, SIGNATURES[FindSignature(o->text)].word, o->line,
-                 c->records[i + k + 1].line);
+                 SIGNATURES[s].word, k, SIGNATURES[FindSignature(o.text)].word, o.line, stop);
         }
         for (long j = i + 1; j <= i + k; j++) {
             if (landed[j] < 0) continue;
-            Shown(c, c->records[j].text, shown, sizeof shown);
+            RECORD_t label = *Record(c, j);
+            long from = Record(c, landed[j])->line;
+            Shown(c, label.text, shown, sizeof shown);
             Warn(c, r->line, col,
                  "%s skips %ld records, across the label \"%s\" on line %ld, where the GT on "
                  "line %ld goes on (a skip that runs past a label is likely miscounted; count the "
                  "records of the branch)",
-                 SIGNATURES[s].word, k, shown, c->records[j].line, c->records[landed[j]].line);
+                 SIGNATURES[s].word, k, shown, label.line, from);
             break;
         }
     }
 
-    for (int k = 0; k < ntargets; k++)
-        if (targets[k].from != 1) free(targets[k].records);
+    for (int k = 0; k < ntargets; k++) {
+        if (targets[k].from == 2) {
+            ReleaseRecords(targets[k].script);
+            free(targets[k].script);
+        }
+        free(targets[k].records);
+    }
     free(targets);
     free(landed);
 }

@@ -145,8 +145,8 @@ static void CheckMenuValue(COMPILE_t *c, const RECORD_t *r, long col, long v, lo
              v, (int16_t)v);
         return;
     }
-    if (menu < 0) return;
-    const RECORD_t *m = &c->records[menu];
+    const RECORD_t *m = Record(c, menu);
+    if (m == NULL) return;
     char word[STORY_STRING_SIZE];
     GetOption(m->text, word, 2);
     long entries = (int16_t)atol(word);
@@ -379,7 +379,9 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
 // The records a PS, TS, M or TAS at `i` reads after it.
 static void CheckFollowing(COMPILE_t *c, long i, const SIGNATURE_t *sig, long follow,
                            int8_t *text) {
-    const RECORD_t *r = &c->records[i];
+    // A copy: the lines after it are read meanwhile.
+    RECORD_t command = *Record(c, i);
+    const RECORD_t *r = &command;
     long col = ColumnOf(r, WordOffset(r->text, 2));
     long have = c->nrecords - i - 1;
     const char *what = sig->reads == 3       ? "frame lines"
@@ -392,7 +394,8 @@ static void CheckFollowing(COMPILE_t *c, long i, const SIGNATURE_t *sig, long fo
              sig->word, follow, what, have, have == 1 ? "" : "s", have == 1 ? "s" : "");
     int told = 0;
     for (long j = i + 1; j <= i + follow && j < c->nrecords; j++) {
-        const RECORD_t *t = &c->records[j];
+        const RECORD_t *t = Record(c, j);
+        if (t == NULL) break;
         text[j] = 1;
         int16_t s = WellFormed(t->text);
         if (sig->reads == 3) {
@@ -423,17 +426,19 @@ static void CheckFollowing(COMPILE_t *c, long i, const SIGNATURE_t *sig, long fo
 // A record whose last operand would lose its last character for want of the
 // newline: only the script's last line can be one.
 static void CheckLastLine(COMPILE_t *c, const int8_t *text) {
-    if (c->nrecords == 0) return;
-    const RECORD_t *r = &c->records[c->nrecords - 1];
+    const RECORD_t *at = Record(c, c->nrecords - 1);
+    if (at == NULL) return;
+    RECORD_t record = *at;
+    const RECORD_t *r = &record;
     if (r->newline || strlen(r->text) >= STORY_RECORD_TEXT) return;
-    if (text[c->nrecords - 1] && c->nrecords > 0) {
+    if (text[c->nrecords - 1]) {
         // A text line shows whole; a frame line's last operand is read.
         long owner = c->nrecords - 1;
         while (owner > 0 && text[owner])
             owner--;
-        if (FindSignature(c->records[owner].text) < 0 ||
-            SIGNATURES[FindSignature(c->records[owner].text)].reads != 3)
-            return;
+        const RECORD_t *o = Record(c, owner);
+        int16_t s = o != NULL ? FindSignature(o->text) : -1;
+        if (s < 0 || SIGNATURES[s].reads != 3) return;
     }
     if (Blanks(r->text) == 0) return;
     char word[STORY_STRING_SIZE], shown[64];
@@ -453,7 +458,10 @@ void CheckRecords(COMPILE_t *c) {
         return;
     }
     for (long i = 0; i < c->nrecords;) {
-        const RECORD_t *r = &c->records[i];
+        const RECORD_t *at = Record(c, i);
+        if (at == NULL) break;
+        RECORD_t record = *at; // others are read while it is checked
+        const RECORD_t *r = &record;
         int16_t s = FindSignature(r->text);
         if (s < 0) {
             CheckUnknown(c, r);

@@ -112,22 +112,65 @@ static void FollowUtf8(COMPILE_t *c, const char *piece, long len) {
 
 // Keeps the record for the checks after the whole script has been read.
 static void KeepRecord(COMPILE_t *c, const char *text, long column, int newline) {
-    if (c->nrecords == c->caprecords) {
-        long cap = c->caprecords > 0 ? 2 * c->caprecords : 64;
-        RECORD_t *grown = (RECORD_t *)realloc(c->records, (size_t)cap * sizeof(RECORD_t));
-        if (grown == NULL) {
-            c->nomemory = 1;
-            return;
-        }
-        c->records = grown;
-        c->caprecords = cap;
+    if (c->store == NULL && !c->nomemory) c->store = tmpfile();
+    if (c->store == NULL) {
+        c->nomemory = 1;
+        return;
     }
-    RECORD_t *r = &c->records[c->nrecords++];
-    r->line = c->line;
-    r->column = column;
-    r->continued = c->continuing;
-    r->newline = newline;
-    strcpy(r->text, text);
+    RECORD_t r;
+    memset(&r, 0, sizeof r);
+    r.line = c->line;
+    r.column = column;
+    r.continued = c->continuing;
+    r.newline = newline;
+    strcpy(r.text, text);
+    if (fwrite(&r, sizeof r, 1, c->store) != 1) c->nomemory = 1;
+    c->nrecords++;
+}
+
+// What a record reads as when the temporary file fails us: an empty line.
+static const RECORD_t NORECORD = {0, 1, 0, 0, ""};
+
+const RECORD_t *Record(COMPILE_t *c, long i) {
+    if (i < 0 || i >= c->nrecords) return NULL;
+    if (c->cache == NULL) {
+        c->cache = (RECORD_t *)malloc(RECORD_SLOTS * RECORD_BLOCK * sizeof(RECORD_t));
+        c->cachedblock = (long *)malloc(RECORD_SLOTS * sizeof(long));
+        if (c->cache == NULL || c->cachedblock == NULL) {
+            c->nomemory = 1;
+            return &NORECORD;
+        }
+        for (int k = 0; k < RECORD_SLOTS; k++)
+            c->cachedblock[k] = -1;
+        if (c->store != NULL) fflush(c->store); // written in full before the first read
+    }
+    long block = i / RECORD_BLOCK;
+    for (int k = 0; k < RECORD_SLOTS; k++)
+        if (c->cachedblock[k] == block) return &c->cache[k * RECORD_BLOCK + i % RECORD_BLOCK];
+    int slot = c->nextslot;
+    c->nextslot = (c->nextslot + 1) % RECORD_SLOTS;
+    RECORD_t *at = &c->cache[slot * RECORD_BLOCK];
+    c->cachedblock[slot] = -1;
+    size_t want = (size_t)(c->nrecords - block * RECORD_BLOCK);
+    if (want > RECORD_BLOCK) want = RECORD_BLOCK;
+    if (c->store == NULL ||
+        fseek(c->store, block * RECORD_BLOCK * (long)sizeof(RECORD_t), SEEK_SET) != 0 ||
+        fread(at, sizeof(RECORD_t), want, c->store) != want) {
+        c->nomemory = 1;
+        return &NORECORD;
+    }
+    c->cachedblock[slot] = block;
+    return &at[i % RECORD_BLOCK];
+}
+
+void ReleaseRecords(COMPILE_t *c) {
+    if (c->store != NULL) fclose(c->store);
+    free(c->cache);
+    free(c->cachedblock);
+    c->store = NULL;
+    c->cache = NULL;
+    c->cachedblock = NULL;
+    c->nrecords = 0;
 }
 
 int CompilePiece(COMPILE_t *c, char *STRING, long len) {
@@ -187,9 +230,8 @@ static int CompareWarnings(const void *a, const void *b) {
 }
 
 long CompileFinish(COMPILE_t *c) {
-    if (c->msg == NULL) c->nomemory = 0, c->nrecords = 0;
     c->u8script = !c->utf8 && !c->u8bad && c->u8follow == 0 && c->u8line > 0;
-    if (!c->nomemory) {
+    if (c->msg != NULL && !c->nomemory) {
         CheckRecords(c);
         CheckLogoFiles(c);
         if (c->u8script)
@@ -206,13 +248,13 @@ long CompileFinish(COMPILE_t *c) {
         free(w->text);
     }
     if (c->nomemory && c->msg != NULL)
-        fprintf(c->msg, "%s: warning: out of memory: the story was not checked in full\n",
+        fprintf(c->msg,
+                "%s: warning: no room to keep the records: the story was not checked in full\n",
                 c->txtname);
     long n = c->nwarnings + c->nomemory;
     free(c->warnings);
-    free(c->records);
     c->warnings = NULL;
-    c->records = NULL;
-    c->nwarnings = c->nrecords = 0;
+    c->nwarnings = 0;
+    ReleaseRecords(c);
     return n;
 }

@@ -40,8 +40,13 @@ struct COMPILE_t {
     long charcolumn;     // the same in characters
     int continuing;      // the last piece filled STRING without ending its line
 
-    RECORD_t *records;
-    long nrecords, caprecords;
+    // The records, kept in a temporary file so that memory does not grow
+    // with the script, and read back a block at a time (see Record).
+    FILE *store;
+    long nrecords;
+    RECORD_t *cache;   // RECORD_SLOTS blocks of RECORD_BLOCK records
+    long *cachedblock; // the block each slot holds, or -1
+    int nextslot;
     WARNING_t *warnings;
     long nwarnings, capwarnings;
     int nomemory; // a record or warning could not be kept: the check is incomplete
@@ -52,6 +57,18 @@ struct COMPILE_t {
     long u8line, u8column; // where the first non-ASCII character is; 0 before one
     int u8script;          // set at the end: it does, and --utf8 was not given
 };
+
+enum { RECORD_BLOCK = 64, RECORD_SLOTS = 4 };
+
+// Record `i` (from 0) of the compilation, read back from where it is kept.
+// The pointer stays good until RECORD_SLOTS further blocks of records have
+// been read: a caller that reads many others meanwhile takes a copy. NULL
+// when there is no such record; an empty record (and c->nomemory set) when it
+// cannot be read back.
+const RECORD_t *Record(COMPILE_t *c, long i);
+
+// Releases the records (CompileFinish does it too).
+void ReleaseRecords(COMPILE_t *c);
 
 // A fresh compilation of the script `txtname` into `out` (NULL: nothing is
 // written), warnings on stderr.

@@ -305,6 +305,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {2, 589, {"record of 93 bytes"}}}}),
     [](const auto &info) { return test_name(info.param.what); });
 
+// The checks read the records back from where they are kept: lines far
+// apart in a long script are still found.
+TEST_F(Checker, LinesFarApartInALongScript) {
+    logo();
+    std::string filler;
+    for (int i = 0; i < 300; i++)
+        filler += "CLS\n";
+    // line 1, 2-601, 602, 603-902, 903, 904 VN, 905-906, 907 BACK, 908 GT
+    const std::string script = "GT STORY PART2\n" + filler + filler + "PART1\n" + filler +
+                               "PART2\nVN 0 3\nCLS\nCLS\nBACK\nGT STORY BACK\n";
+    RunResult r = compile(script);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(stderr_lines(r.err),
+              (std::vector<std::string>{
+                  "STORY.txt:1:10: warning: the player goes on after line 602 \"PART1\", not "
+                  "after the label \"PART2\" on line 903 (it compares one character less than "
+                  "the label, without regard to case, from the top of the file; make the labels "
+                  "differ before their last character)",
+                  "STORY.txt:904:6: warning: VN skips 3 records, across the label \"BACK\" on "
+                  "line 907, where the GT on line 908 goes on (a skip that runs past a label is "
+                  "likely miscounted; count the records of the branch)"}));
+}
+
 TEST_F(Checker, TheFilesOfTheLogoAndFarewellScreens) {
     RunResult r = compile("END\n");
     ASSERT_EQ(r.status, 0);
