@@ -82,6 +82,23 @@ int getch(void); // waits; a key without a character gives 0, then its scan code
 // nothing else calls it each time it finds no key waiting.
 void dos_idle(void);
 
+// What kind of wait a prompt is, told by the code that waits, so that what
+// surrounds the program can act on the right kind: turn a page for a reader in
+// a hurry, point at a list entry. Told before the wait, told again when a
+// list's selection moves, and taken back with PROMPT_NONE (or a null pointer)
+// when the wait is over. It costs no time and changes nothing the program sees.
+enum { PROMPT_NONE = 0, PROMPT_PAGE = 1, PROMPT_LIST = 2 };
+struct dos_prompt_t {
+    int16_t kind;
+    int16_t text; // PROMPT_PAGE: bytes of text shown on the page
+    // PROMPT_LIST, in screen pixels: the frame, the top of entry 0 and the
+    // height of one entry; the number of entries and the one selected.
+    int16_t left, top, right, bottom;
+    int16_t item_top, item_height;
+    int16_t count, current;
+};
+void dos_prompt(const struct dos_prompt_t *prompt);
+
 // ----------------------------------------------------------------- clock
 // BIOS timer ticks since the program started (18.2 a second).
 #define CLK_TCK 18.2

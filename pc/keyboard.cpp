@@ -79,6 +79,7 @@ class Keyboard {
 };
 
 Keyboard keyboard;
+PromptHint hint;
 
 // The standard functions' view of a key word.
 uint16_t standard_word(uint16_t word) {
@@ -109,6 +110,10 @@ uint8_t extended_shift_high() {
 
 } // namespace
 
+const PromptHint &prompt_hint() {
+    return hint;
+}
+
 bool push_key(uint16_t word) {
     return keyboard.push(word);
 }
@@ -123,6 +128,7 @@ namespace detail {
 
 void keyboard_reset() {
     keyboard.reset();
+    hint = PromptHint{};
 }
 
 void keyboard_interrupt(REGS &regs) {
@@ -185,4 +191,24 @@ int getch(void) {
 void dos_idle(void) {
     pc::detail::platform_call(0);
     pc::host()->prompt();
+}
+
+void dos_prompt(const dos_prompt_t *prompt) {
+    pc::PromptHint &h = pc::hint;
+    if (!prompt || prompt->kind == PROMPT_NONE) {
+        h.kind = PROMPT_NONE;
+        return;
+    }
+    // A new wait, unless a list only moved its selection.
+    if (h.kind != prompt->kind || prompt->kind != PROMPT_LIST) ++h.serial;
+    h.kind = prompt->kind;
+    h.text = prompt->text;
+    h.left = prompt->left;
+    h.top = prompt->top;
+    h.right = prompt->right;
+    h.bottom = prompt->bottom;
+    h.item_top = prompt->item_top;
+    h.item_height = prompt->item_height;
+    h.count = prompt->count;
+    h.current = prompt->current;
 }

@@ -145,6 +145,19 @@ class Host {
 void set_host(Host *host);
 Host *host();
 
+// What the program last told of the prompt it waits at (dos_prompt), for the
+// fronts. `serial` grows each time a new wait is told (a list's selection
+// moving is the same wait); kind PROMPT_NONE between prompts.
+struct PromptHint {
+    int kind = 0;
+    int text = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int item_top = 0, item_height = 0;
+    int count = 0, current = 0;
+    uint64_t serial = 0;
+};
+const PromptHint &prompt_hint();
+
 // Ends the run from inside the machine (keys used up, time limit, window
 // closed): the program's exit handlers run, then the process ends.
 [[noreturn]] void end_run(int status);

@@ -31,9 +31,13 @@ static double Elapsed(uint32_t since, uint32_t now) {
 }
 
 // The page prompt, then any key, then the screen under the text comes back.
-static void PagePrompt(const unsigned char *buffer) {
+// The platform is told that this wait is a page and how much text it shows.
+static void PagePrompt(const unsigned char *buffer, int16_t shown) {
     hprintfpxy((int16_t)(_pxmax - 30), (int16_t)(_pymax - 30), "\xD4\xFA");
+    struct dos_prompt_t prompt = {PROMPT_PAGE, shown, 0, 0, 0, 0, 0, 0, 0, 0};
+    dos_prompt(&prompt);
     getxch();
+    dos_prompt(NULL);
     hputimage(0, (int16_t)(_pymax - MESSAGE_ROWS), buffer);
 }
 
@@ -62,6 +66,7 @@ static void CharacterWait(uint32_t start2) {
 void Message(char **message, int16_t max, int16_t wait) {
     uint32_t start = Ticks();
     int16_t line = -1;
+    int16_t shown = 0; // bytes of text on the page so far
     int16_t top = (int16_t)(_CW->height / _CW->linespace - MESSAGE_LINES);
 
     _CW->backcolor = _colormap[7];
@@ -78,8 +83,9 @@ void Message(char **message, int16_t max, int16_t wait) {
     for (int16_t i = 0; i < max; i++) {
         const char *text = message[i];
         if (line == MESSAGE_LINES - 1) {
-            PagePrompt(buffer);
+            PagePrompt(buffer, shown);
             line = -1;
+            shown = 0;
         }
         line++;
         hgotoxy(2, (int16_t)(top + line));
@@ -99,8 +105,9 @@ void Message(char **message, int16_t max, int16_t wait) {
             }
             if (wait) CharacterWait(now);
             hputch((int16_t)(unsigned char)text[j]);
+            shown++;
         }
     }
-    PagePrompt(buffer);
+    PagePrompt(buffer, shown);
     farfree(buffer);
 }

@@ -22,6 +22,23 @@ static void ShowItem(int16_t x, int16_t y, const char *const *list, int16_t i, i
     hprintfxy((int16_t)(x + 1), (int16_t)(y + i + 1), "%s", list[i]);
 }
 
+// Tells the platform that the menu waits for a key, where it is and which
+// entry is selected, so that a pointer can be mapped to the entries.
+static void TellMenu(int16_t px, int16_t py, int16_t px2, int16_t py2, int16_t max, int16_t num) {
+    struct dos_prompt_t prompt;
+    prompt.kind = PROMPT_LIST;
+    prompt.text = 0;
+    prompt.left = (int16_t)(_CW->left + px);
+    prompt.top = (int16_t)(_CW->top + py);
+    prompt.right = (int16_t)(_CW->left + px2);
+    prompt.bottom = (int16_t)(_CW->top + py2);
+    prompt.item_top = (int16_t)(_CW->top + py + MENU_CELLH);
+    prompt.item_height = MENU_CELLH;
+    prompt.count = max;
+    prompt.current = num;
+    dos_prompt(&prompt);
+}
+
 int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
     // No item to show or to choose: the same as leaving with ESC.
     if (max <= 0) return -1;
@@ -47,6 +64,7 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
         ShowItem(x, y, list, i, _colormap[8]);
     int16_t num = 0;
     ShowItem(x, y, list, num, _colormap[15]);
+    TellMenu(px, py, px2, py2, max, num);
 
     for (;;) {
         int16_t key = getkey();
@@ -57,6 +75,7 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
             break;
         case KEY_ENTER:
         case KEY_ESC:
+            dos_prompt(NULL);
             hputimage(px, py, buffer);
             farfree(buffer);
             return key == KEY_ENTER ? num : (int16_t)-1;
@@ -65,6 +84,7 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
                 ShowItem(x, y, list, num, _colormap[8]);
                 num--;
                 ShowItem(x, y, list, num, _colormap[15]);
+                TellMenu(px, py, px2, py2, max, num);
             }
             break;
         case KEY_DOWN:
@@ -72,6 +92,7 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
                 ShowItem(x, y, list, num, _colormap[8]);
                 num++;
                 ShowItem(x, y, list, num, _colormap[15]);
+                TellMenu(px, py, px2, py2, max, num);
             }
             break;
         default:

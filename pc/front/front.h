@@ -28,6 +28,7 @@ struct Options {
     Config machine;           // --adapter, --mpu, --heap
     int scale = 2;            // --scale N
     bool fullscreen = false;  // --fullscreen
+    bool scale_given = false, fullscreen_given = false; // else the reader's settings decide
     std::string dir;          // -C DIR
     std::string title;        // "program argument" for the window title
     bool report_heap = false; // --fail-alloc: far-heap allocations on stderr at exit
@@ -51,6 +52,12 @@ class LiveSound {
   public:
     virtual ~LiveSound() = default;
     virtual void stop() = 0; // all notes off, device closed
+    // The synthesizer's output gain from now on (FluidSynth's, 0.2 by default).
+    virtual void set_gain(double gain) = 0;
+    // While the reader hurries, virtual time runs far ahead of the wall
+    // clock: notes are passed over (the channels' settings still follow the
+    // music) and what sounds is stopped, so no burst of notes plays.
+    virtual void set_hurry(bool hurrying) = 0;
 };
 std::unique_ptr<LiveSound> start_live_sound(const Options &options);
 
@@ -60,6 +67,8 @@ class WavCapture {
   public:
     virtual ~WavCapture() = default;
     virtual bool write(std::string &error) = 0; // render and write the file
+    // The gain from virtual time `time` on, as the reader set the volume.
+    virtual void set_gain(uint64_t time, double gain) = 0;
 };
 std::unique_ptr<WavCapture> start_wav_capture(const Options &options);
 

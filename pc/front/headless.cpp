@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "pc/front/platform.h"
+#include "pc/front/reader.h"
 
 namespace pc::front {
 namespace {
@@ -57,7 +58,61 @@ std::string upper(const std::string &s) {
     return u;
 }
 
+struct NamedControl {
+    const char *name;
+    ScriptAction action;
+    bool takes_point;
+};
+constexpr NamedControl kControls[] = {
+    {"HURRY-ON", ScriptAction::hurry_on, false},   {"HURRY-OFF", ScriptAction::hurry_off, false},
+    {"AUTO", ScriptAction::auto_toggle, false},    {"VOL-UP", ScriptAction::volume_up, false},
+    {"VOL-DOWN", ScriptAction::volume_down, false}, {"MUTE", ScriptAction::mute, false},
+    {"PAGEUP", ScriptAction::back, false},         {"WHEEL-UP", ScriptAction::back, false},
+    {"PAGEDOWN", ScriptAction::forth, false},      {"WHEEL-DOWN", ScriptAction::forth, false},
+    {"CLICK", ScriptAction::click, true},          {"MOVE", ScriptAction::point, true},
+    {"RCLICK", ScriptAction::right_click, false},
+};
+
+bool pixel(const std::string &token, int &out) {
+    if (token.empty() || token.size() > 5 || token.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    out = std::atoi(token.c_str());
+    return true;
+}
+
 } // namespace
+
+bool ScriptKey::sets_mode() const {
+    switch (action) {
+    case ScriptAction::hurry_on:
+    case ScriptAction::hurry_off:
+    case ScriptAction::auto_toggle:
+    case ScriptAction::volume_up:
+    case ScriptAction::volume_down:
+    case ScriptAction::mute:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char *const kReaderControlsHelp =
+    "  Ctrl (held), F3      hurry: typing, fades and waits fly by, pages turn at once\n"
+    "  F2                   auto: pages turn after a pause that grows with their text\n"
+    "  F10 / F11            that pause shorter / longer\n"
+    "  Page Up, wheel up    look back at the screens of the last 100 pages and menus\n"
+    "  Page Down, wheel dn  forward again; any other key returns to the story\n"
+    "  left click           turns a page; chooses the menu entry under it\n"
+    "  moving the pointer   selects the menu entry under it\n"
+    "  right click          as ESC\n"
+    "  F6 / F7 / F8         music mute / quieter / louder\n"
+    "  Alt+Enter            full screen\n"
+    "  F12                  a screenshot of the window\n"
+    "The volume, mute, pause, scale and full screen are kept in\n"
+    "$XDG_CONFIG_HOME/quonfield-story-kit/settings. Their names in --keys: HURRY-ON\n"
+    "HURRY-OFF AUTO PAGEUP PAGEDOWN WHEEL-UP WHEEL-DOWN \"CLICK X Y\" \"MOVE X Y\"\n"
+    "RCLICK VOL-UP VOL-DOWN MUTE (X Y: screen pixels); hurry, auto and the volume\n"
+    "act when the script reaches them, the others are given at a prompt.\n";
 
 const char *const kKeyNamesHelp =
     "  ENTER ESC SPACE TAB BKSP UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL F1-F10\n"
@@ -130,7 +185,20 @@ bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::stri
             continue;
         }
         ScriptKey key;
-        if (!key_word(token, key.word)) {
+        const std::string name = upper(token);
+        const NamedControl *control = nullptr;
+        for (const auto &c : kControls)
+            if (name == c.name) control = &c;
+        if (control) {
+            key.action = control->action;
+            if (control->takes_point) {
+                std::string x, y;
+                if (!(in >> x >> y) || !pixel(x, key.x) || !pixel(y, key.y)) {
+                    error = "'" + token + "' needs two pixel coordinates";
+                    return false;
+                }
+            }
+        } else if (!key_word(token, key.word)) {
             error = "unknown key '" + token + "'";
             return false;
         }
@@ -150,7 +218,8 @@ bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::stri
 
 HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, bool scripted, Snapshots *snapshots)
     : keys_(std::move(keys)), scripted_(scripted) {
-    if (snapshots) at_prompt_key_ = [snapshots] { snapshots->take(snapshot_screen()); };
+    // What the window would show: the earlier screen while looking back.
+    if (snapshots) at_prompt_key_ = [snapshots] { snapshots->take(reader().view()); };
 }
 
 HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, bool scripted,
@@ -158,6 +227,7 @@ HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, bool scripted,
     : keys_(std::move(keys)), scripted_(scripted), at_prompt_key_(std::move(at_prompt_key)) {}
 
 void HeadlessHost::start() {
+    apply_modes();
     arm();
 }
 
@@ -168,12 +238,65 @@ void HeadlessHost::arm() {
     schedule(keys_[next_].at, [this] { give_timed(); });
 }
 
+void HeadlessHost::snapshot() {
+    if (at_prompt_key_) at_prompt_key_();
+}
+
+// Modes the script reaches take effect at once.
+void HeadlessHost::apply_modes() {
+    while (next_ < keys_.size() && !keys_[next_].timed && keys_[next_].sets_mode())
+        give(keys_[next_++]);
+}
+
+void HeadlessHost::give(const ScriptKey &key) {
+    Reader &r = reader();
+    switch (key.action) {
+    case ScriptAction::key:
+        r.key(key.word);
+        break;
+    case ScriptAction::hurry_on:
+        r.hurry(true);
+        break;
+    case ScriptAction::hurry_off:
+        r.hurry(false);
+        break;
+    case ScriptAction::auto_toggle:
+        r.toggle_auto();
+        break;
+    case ScriptAction::volume_up:
+        r.volume_up();
+        break;
+    case ScriptAction::volume_down:
+        r.volume_down();
+        break;
+    case ScriptAction::mute:
+        r.toggle_mute();
+        break;
+    case ScriptAction::back:
+        r.back();
+        break;
+    case ScriptAction::forth:
+        r.forth();
+        break;
+    case ScriptAction::click:
+        r.click(key.x, key.y);
+        break;
+    case ScriptAction::point:
+        r.point(key.x, key.y);
+        break;
+    case ScriptAction::right_click:
+        r.right_click();
+        break;
+    }
+}
+
 void HeadlessHost::give_timed() {
     armed_ = false;
     if (next_ >= keys_.size()) return;
-    if (at_prompt_ && at_prompt_key_) at_prompt_key_();
-    push_key(keys_[next_].word);
-    ++next_;
+    const ScriptKey &key = keys_[next_++];
+    if (at_prompt_ && !key.sets_mode()) snapshot();
+    give(key);
+    apply_modes();
     arm();
 }
 
@@ -188,16 +311,23 @@ void HeadlessHost::prompt() {
         push_key(kEnter);
         return;
     }
-    if (next_ >= keys_.size()) end_run(3);
-    if (!keys_[next_].timed) {
-        if (at_prompt_key_) at_prompt_key_();
-        push_key(keys_[next_].word);
-        ++next_;
-        arm();
-        return;
+    Reader &r = reader();
+    if (r.at_prompt()) return;
+    // A page that turns by itself is left to turn: the script's keys wait
+    // for a prompt the reader does not answer.
+    const uint64_t due = r.due();
+    if (due == UINT64_MAX) {
+        if (next_ >= keys_.size()) end_run(3);
+        if (!keys_[next_].timed) {
+            snapshot();
+            give(keys_[next_++]);
+            apply_modes();
+            arm();
+            return;
+        }
     }
     at_prompt_ = true;
-    skip_to_next_event();
+    skip_to_next_event(due);
     at_prompt_ = false;
 }
 

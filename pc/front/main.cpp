@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "pc/front/platform.h"
+#include "pc/front/reader.h"
+#include "pc/front/settings.h"
 
 namespace {
 
@@ -128,16 +130,38 @@ int main(int argc, char **argv) {
         fail(1, std::string("cannot hold this folder: ") + std::strerror(errno));
     }
 
+    HeadlessHost *headless_host = nullptr;
+    Reader &reader = pc::front::reader();
     if (o.headless) {
         std::vector<ScriptKey> keys;
         parse_keys(o.keys, keys, error); // checked with the options
+        // A headless run is the same on every machine: no reader's settings.
+        // Earlier screens are kept only for a script that looks back.
+        bool looks_back = false;
+        for (const ScriptKey &k : keys)
+            looks_back = looks_back || k.action == ScriptAction::back;
+        reader.reset(Settings{}, looks_back);
         auto headless = std::make_unique<HeadlessHost>(
             std::move(keys), o.keys_given, run.snapshots.active() ? &run.snapshots : nullptr);
-        HeadlessHost *h = headless.get();
+        headless_host = headless.get();
         run.host = std::move(headless);
         pc::set_host(run.host.get());
-        h->start();
     } else {
+        Settings settings;
+        const std::string path = settings_path();
+        if (!path.empty() && !load_settings(path, settings, error))
+            std::fprintf(stderr, "%s: settings ignored: %s\n", dos_program.name, error.c_str());
+        if (!o.scale_given) o.scale = settings.scale;
+        if (!o.fullscreen_given) o.fullscreen = settings.fullscreen;
+        reader.reset(settings, true);
+        reader.on_settings = [path](const Settings &changed) {
+            static bool told = false;
+            std::string why;
+            if (!path.empty() && !save_settings(path, changed, why) && !told) {
+                told = true;
+                std::fprintf(stderr, "%s: settings not kept: %s\n", dos_program.name, why.c_str());
+            }
+        };
         run.host = make_window_host(o);
         if (!run.host) std::exit(1); // the reason is on stderr already
         pc::set_host(run.host.get());
@@ -147,6 +171,17 @@ int main(int argc, char **argv) {
         run.wav = start_wav_capture(o);
         if (!run.wav) std::exit(1); // the reason is on stderr already
     }
+    // The volume reaches whatever plays the music; the gain at full volume is
+    // the synthesizer's own, so nothing is told until the volume differs.
+    reader.on_gain = [](double gain) {
+        if (run.live_sound) run.live_sound->set_gain(gain);
+        if (run.wav) run.wav->set_gain(pc::now(), gain);
+    };
+    reader.on_hurry = [](bool hurrying) {
+        if (run.live_sound) run.live_sound->set_hurry(hurrying);
+    };
+    if (reader.gain() != kFullGain) reader.on_gain(reader.gain());
+    if (headless_host) headless_host->start();
 
     int status = dos_main(static_cast<int>(args.size()) - 1, args.data());
     pc::note_run_ending();

@@ -108,6 +108,7 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
         break;
     case Opt::fullscreen:
         o.fullscreen = true;
+        o.fullscreen_given = true;
         break;
     case Opt::keys:
         o.keys = value;
@@ -169,6 +170,7 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
         long long v;
         if (!parse_integer(value, 8, v) || v < 1) return bad("a whole number from 1 to 8");
         o.scale = static_cast<int>(v);
+        o.scale_given = true;
         break;
     }
     case Opt::dir:
@@ -272,8 +274,8 @@ std::string help_text(const dos_program_info &program) {
     s += "\nscripted keys (--keys), separated by spaces; \"@T\" gives the key after it at\n"
          "virtual time T seconds, any other key is given at the next prompt:\n";
     s += kKeyNamesHelp;
-    s += "\nIn the window, F12 saves a screenshot and Alt+Enter switches to full screen\n"
-         "and back.\n";
+    s += "\nin the window, at a story's pages and menus:\n";
+    s += kReaderControlsHelp;
     s += "\nfor testing:\n";
     list(true);
     s += "\nexit status: 0 normal end, 1 the program's fatal errors, 2 a bad option or\n"

@@ -30,16 +30,38 @@ std::string version_text(const dos_program_info &program);
 
 // -------------------------------------------------------- scripted keys
 // "ENTER DOWN @2.5 ESC": a key name gives a BIOS key word; "@T" makes the
-// key after it a timed key, given at virtual time T seconds.
+// key after it a timed key, given at virtual time T seconds. The reader's
+// controls have names too ("HURRY-ON", "PAGEUP", "CLICK 40 40" ...); those
+// that set a mode (hurry, auto-advance, volume) act as soon as the script
+// reaches them, the others are given at a prompt as keys are.
+enum class ScriptAction {
+    key,
+    hurry_on,
+    hurry_off,
+    auto_toggle,
+    volume_up,
+    volume_down,
+    mute,
+    back,
+    forth,
+    click,
+    point,
+    right_click
+};
 struct ScriptKey {
     bool timed = false;
     uint64_t at = 0; // timer counts
     uint16_t word = 0;
+    ScriptAction action = ScriptAction::key;
+    int x = 0, y = 0; // click, point: screen pixels
+    bool sets_mode() const;
 };
 bool key_word(const std::string &name, uint16_t &word);
 bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::string &error);
 // The key names, as listed by --help.
 extern const char *const kKeyNamesHelp;
+// The reader's controls in the window and their names in --keys, for --help.
+extern const char *const kReaderControlsHelp;
 
 // ------------------------------------------------------------ snapshots
 bool write_png(const std::string &path, const Screen &screen, std::string &error);
@@ -81,6 +103,9 @@ class HeadlessHost final : public Host {
   private:
     void arm();
     void give_timed();
+    void give(const ScriptKey &key);
+    void apply_modes();
+    void snapshot();
 
     std::vector<ScriptKey> keys_;
     size_t next_ = 0;

@@ -23,8 +23,21 @@ namespace pc::front {
 void LiveRenderer::byte(uint64_t time, uint8_t b) {
     MidiEvent event;
     if (!parser_.feed(time, b, event)) return;
+    if (skipping_ && (event.status & 0xF0) == 0x90 && event.data2 != 0) return;
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(event));
+}
+
+void LiveRenderer::set_gain(double gain) {
+    std::lock_guard lock(mutex_);
+    gain_ = gain;
+}
+
+void LiveRenderer::set_skipping(bool skipping) {
+    skipping_ = skipping;
+    if (!skipping) return;
+    std::lock_guard lock(mutex_);
+    silence_ = true;
 }
 
 namespace {
@@ -36,6 +49,15 @@ void LiveRenderer::fill(int16_t *out, int frames) {
     {
         std::lock_guard lock(mutex_);
         taken_.swap(pending_);
+        if (gain_ >= 0) synth_->set_gain(gain_);
+        gain_ = -1;
+        if (silence_) {
+            synth_->all_sounds_off();
+            std::erase_if(due_, [](const auto &d) {
+                return (d.second.status & 0xF0) == 0x90 && d.second.data2 != 0;
+            });
+        }
+        silence_ = false;
     }
     for (MidiEvent &e : taken_)
         due_.emplace_back(schedule_.place(e.time, frames_done_), std::move(e));
@@ -105,6 +127,8 @@ class LiveSoundImpl final : public LiveSound {
         state_->renderer.synth().all_sounds_off();
         // The audio subsystem stays up, as the window's video does.
     }
+    void set_gain(double gain) override { state_->renderer.set_gain(gain); }
+    void set_hurry(bool hurrying) override { state_->renderer.set_skipping(hurrying); }
 
   private:
     std::shared_ptr<LiveState> state_;

@@ -27,14 +27,22 @@ class LiveRenderer {
 
     void byte(uint64_t time, uint8_t b); // the program's thread
     void fill(int16_t *out, int frames); // the audio thread: interleaved stereo
+    // The program's thread: the output gain, and whether notes are passed
+    // over (while the reader hurries; what sounds is stopped when it starts).
+    void set_gain(double gain);
+    void set_skipping(bool skipping);
     Synth &synth() { return *synth_; }
 
   private:
     std::unique_ptr<Synth> synth_;
     MidiParser parser_; // the program's thread
 
+    bool skipping_ = false; // the program's thread
+
     std::mutex mutex_; // hands messages from the program's thread to the audio thread
     std::vector<MidiEvent> pending_;
+    double gain_ = -1;          // to be applied; below 0: none
+    bool silence_ = false;      // all sounds off before the next messages
 
     // The audio thread's own.
     LiveSchedule schedule_;

@@ -115,6 +115,10 @@ void Synth::all_sounds_off() {
     fluid_synth_all_sounds_off(synth_, -1);
 }
 
+void Synth::set_gain(double gain) {
+    fluid_synth_set_gain(synth_, static_cast<float>(gain));
+}
+
 void Synth::render(float *out, int frames) {
     fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
 }
@@ -136,7 +140,7 @@ void Synth::render(int16_t *out, int frames) {
 }
 
 uint64_t render_events(Synth &synth, const std::vector<MidiEvent> &events, const FrameSink &out,
-                       const RenderTail &tail) {
+                       const RenderTail &tail, const std::vector<GainChange> &gains) {
     constexpr uint64_t kChunk = 4096;
     std::vector<int16_t> buf(2 * kChunk);
     uint64_t done = 0;
@@ -148,7 +152,16 @@ uint64_t render_events(Synth &synth, const std::vector<MidiEvent> &events, const
             done += n;
         }
     };
+    // Gains told after the last message would only touch the dying tail.
+    size_t next_gain = 0;
+    auto gains_until = [&](uint64_t time) {
+        for (; next_gain < gains.size() && gains[next_gain].time <= time; ++next_gain) {
+            render_to(sample_at(gains[next_gain].time));
+            synth.set_gain(gains[next_gain].gain);
+        }
+    };
     for (const MidiEvent &e : events) {
+        gains_until(e.time);
         render_to(sample_at(e.time));
         synth.apply(e);
     }
@@ -171,7 +184,8 @@ uint64_t render_events(Synth &synth, const std::vector<MidiEvent> &events, const
 }
 
 bool write_wav(const std::string &path, Synth &synth, const std::vector<MidiEvent> &events,
-               std::string &error, const RenderTail &tail) {
+               std::string &error, const RenderTail &tail,
+               const std::vector<GainChange> &gains) {
     const std::string temp = path + ".part";
     SF_INFO info{};
     info.samplerate = kSampleRate;
@@ -192,7 +206,7 @@ bool write_wav(const std::string &path, Synth &synth, const std::vector<MidiEven
                 error = "cannot write " + path + ": " + sf_strerror(file);
             }
         },
-        tail);
+        tail, gains);
     if (sf_close(file) != 0 && ok) {
         ok = false;
         error = "cannot write " + path;

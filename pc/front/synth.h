@@ -42,6 +42,7 @@ class Synth {
 
     void apply(const MidiEvent &event);
     void all_sounds_off();
+    void set_gain(double gain); // output level; FluidSynth's default is 0.2
     // `frames` stereo frames, interleaved left/right.
     void render(float *out, int frames);
     void render(int16_t *out, int frames);
@@ -60,13 +61,19 @@ struct RenderTail {
     uint64_t silence_frames = kSampleRate / 10;
     uint64_t max_tail_frames = 5 * kSampleRate;
 };
+// `gains`: the output gain from each time stamp on, in time order.
+struct GainChange {
+    uint64_t time = 0;
+    double gain = 0;
+};
 using FrameSink = std::function<void(const int16_t *frames, size_t count)>;
 uint64_t render_events(Synth &synth, const std::vector<MidiEvent> &events, const FrameSink &out,
-                       const RenderTail &tail = {});
+                       const RenderTail &tail = {}, const std::vector<GainChange> &gains = {});
 
 // Renders and writes a 16-bit stereo WAV file (through a temporary file, so a
 // failed render leaves no half-written file). False with the reason in `error`.
 bool write_wav(const std::string &path, Synth &synth, const std::vector<MidiEvent> &events,
-               std::string &error, const RenderTail &tail = {});
+               std::string &error, const RenderTail &tail = {},
+               const std::vector<GainChange> &gains = {});
 
 } // namespace pc::front

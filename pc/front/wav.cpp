@@ -24,12 +24,14 @@ class WavCaptureImpl final : public WavCapture {
     bool write(std::string &error) override {
         std::unique_ptr<Synth> synth = Synth::open(soundfont_, error);
         if (!synth) return false;
-        return write_wav(path_, *synth, parse_midi(*bytes_), error);
+        return write_wav(path_, *synth, parse_midi(*bytes_), error, {}, gains_);
     }
+    void set_gain(uint64_t time, double gain) override { gains_.push_back({time, gain}); }
 
   private:
     std::string path_, soundfont_;
     std::shared_ptr<std::vector<TimedByte>> bytes_;
+    std::vector<GainChange> gains_;
 };
 
 } // namespace

@@ -1,0 +1,33 @@
+// The screens of the last prompts, for a reader looking back: each kept
+// deflated (a story screen is mostly flat colour, a few tens of kilobytes
+// instead of 900), the oldest dropped past the capacity.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc::front {
+
+class ScreenHistory {
+  public:
+    explicit ScreenHistory(size_t capacity = 100) : capacity_(capacity) {}
+    void add(const Screen &screen);
+    size_t size() const { return frames_.size(); }
+    // The screen `back` prompts before the newest (0: the newest).
+    Screen at(size_t back) const;
+    void clear() { frames_.clear(); }
+
+  private:
+    struct Frame {
+        int width = 0, height = 0;
+        std::vector<uint8_t> deflated;
+    };
+    size_t capacity_;
+    std::deque<Frame> frames_;
+};
+
+} // namespace pc::front
