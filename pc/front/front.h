@@ -18,19 +18,19 @@ namespace pc::front {
 struct Options {
     bool headless = false;
     bool keys_given = false;
-    std::string keys;         // --keys LIST
-    std::string snap_dir;     // --snap DIR
-    double max_time = -1;     // --max-time SECONDS (virtual); < 0: none
-    std::string wav;          // --wav FILE
-    std::string midi_log;     // --midi-log FILE
-    std::string soundfont;    // --soundfont FILE ("" = the default GM soundfont)
-    bool no_sound = false;    // --no-sound
-    Config machine;           // --adapter, --mpu, --heap
-    int scale = 2;            // --scale N
-    bool fullscreen = false;  // --fullscreen
+    std::string keys;        // --keys LIST
+    std::string snap_dir;    // --snap DIR
+    double max_time = -1;    // --max-time SECONDS (virtual); < 0: none
+    std::string wav;         // --wav FILE
+    std::string midi_log;    // --midi-log FILE
+    std::string soundfont;   // --soundfont FILE ("" = the default GM soundfont)
+    bool no_sound = false;   // --no-sound
+    Config machine;          // --adapter, --mpu, --heap
+    int scale = 2;           // --scale N
+    bool fullscreen = false; // --fullscreen
     bool scale_given = false, fullscreen_given = false; // else the reader's settings decide
-    std::string dir;          // -C DIR
-    std::string title;        // "program argument" for the window title
+    std::string dir;                                    // -C DIR
+    std::string title;                                  // "program argument" for the window title
     bool report_heap = false; // --fail-alloc: far-heap allocations on stderr at exit
 };
 

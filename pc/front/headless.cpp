@@ -64,17 +64,18 @@ struct NamedControl {
     bool takes_point;
 };
 constexpr NamedControl kControls[] = {
-    {"HURRY-ON", ScriptAction::hurry_on, false},   {"HURRY-OFF", ScriptAction::hurry_off, false},
-    {"AUTO", ScriptAction::auto_toggle, false},    {"VOL-UP", ScriptAction::volume_up, false},
+    {"HURRY-ON", ScriptAction::hurry_on, false},    {"HURRY-OFF", ScriptAction::hurry_off, false},
+    {"AUTO", ScriptAction::auto_toggle, false},     {"VOL-UP", ScriptAction::volume_up, false},
     {"VOL-DOWN", ScriptAction::volume_down, false}, {"MUTE", ScriptAction::mute, false},
-    {"PAGEUP", ScriptAction::back, false},         {"WHEEL-UP", ScriptAction::back, false},
-    {"PAGEDOWN", ScriptAction::forth, false},      {"WHEEL-DOWN", ScriptAction::forth, false},
-    {"CLICK", ScriptAction::click, true},          {"MOVE", ScriptAction::point, true},
+    {"PAGEUP", ScriptAction::back, false},          {"WHEEL-UP", ScriptAction::back, false},
+    {"PAGEDOWN", ScriptAction::forth, false},       {"WHEEL-DOWN", ScriptAction::forth, false},
+    {"CLICK", ScriptAction::click, true},           {"MOVE", ScriptAction::point, true},
     {"RCLICK", ScriptAction::right_click, false},
 };
 
 bool pixel(const std::string &token, int &out) {
-    if (token.empty() || token.size() > 5 || token.find_first_not_of("0123456789") != std::string::npos)
+    if (token.empty() || token.size() > 5 ||
+        token.find_first_not_of("0123456789") != std::string::npos)
         return false;
     out = std::atoi(token.c_str());
     return true;

@@ -36,4 +36,30 @@ HostKey host_key(SDL_Keycode sym, uint16_t mod) {
     return HostKey::none;
 }
 
+ReaderKey reader_key(SDL_Keycode sym, uint16_t mod) {
+    if (mod & KMOD_ALT) return ReaderKey::none; // Alt+F keys are the desktop's
+    switch (sym) {
+    case SDLK_F2:
+        return ReaderKey::auto_advance;
+    case SDLK_F3:
+        return ReaderKey::hurry;
+    case SDLK_F6:
+        return ReaderKey::mute;
+    case SDLK_F7:
+        return ReaderKey::volume_down;
+    case SDLK_F8:
+        return ReaderKey::volume_up;
+    case SDLK_F10:
+        return ReaderKey::pause_shorter;
+    case SDLK_F11:
+        return ReaderKey::pause_longer;
+    case SDLK_PAGEUP:
+        return ReaderKey::back;
+    case SDLK_PAGEDOWN:
+        return ReaderKey::forth;
+    default:
+        return ReaderKey::none;
+    }
+}
+
 } // namespace pc::front

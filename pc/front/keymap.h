@@ -23,4 +23,20 @@ uint8_t bios_shift_flags(uint16_t mod, bool insert_mode);
 enum class HostKey { none, toggle_fullscreen, screenshot };
 HostKey host_key(SDL_Keycode sym, uint16_t mod);
 
+// Keys of the reader's controls (reader.h); they never reach the machine
+// either. Ctrl, held for hurrying, is a modifier and reaches it as one.
+enum class ReaderKey {
+    none,
+    hurry,         // F3: on until pressed again or Ctrl let go
+    auto_advance,  // F2
+    pause_shorter, // F10
+    pause_longer,  // F11
+    back,          // Page Up (the gray key)
+    forth,         // Page Down
+    mute,          // F6
+    volume_down,   // F7
+    volume_up      // F8
+};
+ReaderKey reader_key(SDL_Keycode sym, uint16_t mod);
+
 } // namespace pc::front

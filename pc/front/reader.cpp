@@ -142,8 +142,7 @@ void Reader::forth() {
 
 int Reader::entry_at(int x, int y) const {
     const PromptHint &h = prompt_hint();
-    if (h.kind != PROMPT_LIST || h.item_height <= 0 || x < h.left || x > h.right ||
-        y < h.item_top)
+    if (h.kind != PROMPT_LIST || h.item_height <= 0 || x < h.left || x > h.right || y < h.item_top)
         return -1;
     const int i = (y - h.item_top) / h.item_height;
     return i < h.count ? i : -1;

@@ -8,10 +8,10 @@
 namespace pc::front {
 
 struct Settings {
-    int volume = 100;       // music volume in percent, 0-100 in steps of 10
-    bool mute = false;      // music silenced
-    double auto_pause = 1;  // seconds an empty page waits when pages turn by themselves
-    int scale = 2;          // window size: screen pixels a machine pixel, 1-8
+    int volume = 100;      // music volume in percent, 0-100 in steps of 10
+    bool mute = false;     // music silenced
+    double auto_pause = 1; // seconds an empty page waits when pages turn by themselves
+    int scale = 2;         // window size: screen pixels a machine pixel, 1-8
     bool fullscreen = false;
     bool operator==(const Settings &) const = default;
 };

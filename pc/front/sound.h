@@ -41,8 +41,8 @@ class LiveRenderer {
 
     std::mutex mutex_; // hands messages from the program's thread to the audio thread
     std::vector<MidiEvent> pending_;
-    double gain_ = -1;          // to be applied; below 0: none
-    bool silence_ = false;      // all sounds off before the next messages
+    double gain_ = -1;     // to be applied; below 0: none
+    bool silence_ = false; // all sounds off before the next messages
 
     // The audio thread's own.
     LiveSchedule schedule_;

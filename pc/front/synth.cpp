@@ -184,8 +184,7 @@ uint64_t render_events(Synth &synth, const std::vector<MidiEvent> &events, const
 }
 
 bool write_wav(const std::string &path, Synth &synth, const std::vector<MidiEvent> &events,
-               std::string &error, const RenderTail &tail,
-               const std::vector<GainChange> &gains) {
+               std::string &error, const RenderTail &tail, const std::vector<GainChange> &gains) {
     const std::string temp = path + ".part";
     SF_INFO info{};
     info.samplerate = kSampleRate;

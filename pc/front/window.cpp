@@ -22,9 +22,11 @@
 #include <memory>
 
 #include "pc/front/front.h"
+#include "pc/front/indicator.h"
 #include "pc/front/keymap.h"
 #include "pc/front/live.h"
 #include "pc/front/platform.h"
+#include "pc/front/reader.h"
 #include "pc/front/sound.h"
 
 namespace pc::front {
@@ -53,6 +55,9 @@ constexpr int kPumpEvery = 30;
 constexpr auto kMinSleep = std::chrono::microseconds(200); // less is not worth a wake-up
 constexpr int kLogicalWidth = 640, kLogicalHeight = 480;   // the picture's shape, 4:3
 constexpr uint64_t kNsPerSecond = 1'000'000'000;
+// While hurrying, frames and window events are taken this often by the wall
+// clock, not at every retrace of a virtual time that runs unpaced.
+constexpr auto kHurryFrame = std::chrono::milliseconds(16);
 
 WindowStats g_stats;
 
@@ -118,6 +123,14 @@ class WindowHost final : public Host {
     void wait_until(uint64_t t) override {
         if (closed_ || pc::run_ending()) return; // on the way out: no pacing
         const Clock::time_point due = wall_of(t), now = Clock::now();
+        // Hurrying runs unpaced, but a prompt the reader has to answer (a
+        // menu) still waits in step with the wall clock, its polls for a key
+        // too. The clocks stay lined up for the end of the hurry.
+        if (reader().hurrying() && !(waiting_ && g_stats.keys == waiting_keys_)) {
+            virt0_ = t;
+            wall0_ = now;
+            return;
+        }
         if (due + kMaxLag < now) {
             virt0_ = t;
             wall0_ = now;
@@ -128,22 +141,38 @@ class WindowHost final : public Host {
 
     void retrace() override {
         if (closed_) return;
+        if (reader().hurrying()) {
+            const Clock::time_point now = Clock::now();
+            if (now < last_hurried_frame_ + kHurryFrame) return;
+            last_hurried_frame_ = now;
+        }
         if (events_may_wait()) poll_events();
-        if (redraw_ || pc::screen_changed_since(shown_generation_)) {
+        if (redraw_ || pc::screen_changed_since(shown_generation_) ||
+            reader().looking_back() != shown_back_) {
             present();
             last_change_ = pc::now();
+        } else if (reader().indicator() != shown_indicator_) {
+            draw();
         }
     }
 
     void prompt() override {
         if (closed_) pc::end_run(0);
         if (pc::keys_waiting() > 0) return;
+        waiting_ = false;
+        if (reader().at_prompt()) return;
+        // Until a key comes, the program waits for the reader, hurrying or not.
+        waiting_ = true;
+        waiting_keys_ = g_stats.keys;
         // Window events are taken while sleeping and at each retrace: pumping
         // them here too, at every timer interrupt, would cost more than all
         // the rest of the waiting.
-        const uint64_t next = std::min(pc::next_irq0(), pc::next_retrace());
+        const uint64_t next = std::min({pc::next_irq0(), pc::next_retrace(), reader().due()});
         if (quiet()) {
-            if (sleep_until(Clock::now() + kQuietSleep, true)) {
+            // A page turning by itself turns on time.
+            Clock::time_point until = Clock::now() + kQuietSleep;
+            if (reader().due() != UINT64_MAX) until = std::min(until, wall_of(reader().due()));
+            if (sleep_until(until, true)) {
                 pc::skip_to_next_event(virtual_of(Clock::now()));
                 return;
             }
@@ -206,6 +235,7 @@ class WindowHost final : public Host {
     // itself (a quit signal) are taken at the next retrace.
     bool sleep_until(Clock::time_point when, bool stop_on_key) {
         const uint64_t keys_before = g_stats.keys;
+        woken_ = false;
         for (;;) {
             const auto left = std::chrono::duration_cast<nanoseconds>(when - Clock::now());
             if (left < kMinSleep) return false;
@@ -229,7 +259,7 @@ class WindowHost final : public Host {
                 }
             }
             if (closed_) return false;
-            if (stop_on_key && g_stats.keys != keys_before) return true;
+            if (stop_on_key && (g_stats.keys != keys_before || woken_)) return true;
         }
     }
 
@@ -245,17 +275,53 @@ class WindowHost final : public Host {
             close();
             break;
         case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                 close();
-            else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                     ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 draw();
+            } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                draw();
+                size_changed(ev.window.data1);
+            } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                reader().hurry(false); // Ctrl may be let go elsewhere
+                woke();
+            }
             break;
         case SDL_KEYDOWN:
             key_down(ev.key.keysym);
             break;
         case SDL_KEYUP:
+            if (ev.key.keysym.sym == SDLK_LCTRL || ev.key.keysym.sym == SDLK_RCTRL) {
+                reader().hurry((ev.key.keysym.mod & KMOD_CTRL) != 0);
+                woke();
+            }
             pc::set_shift_state(bios_shift_flags(ev.key.keysym.mod, insert_));
+            break;
+        case SDL_MOUSEMOTION: {
+            int x = 0, y = 0;
+            if (picture_point(ev.motion.x, ev.motion.y, x, y)) {
+                reader().point(x, y);
+                if (reader().pending()) woke();
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            int x = 0, y = 0;
+            if (ev.button.button == SDL_BUTTON_RIGHT) {
+                reader().right_click();
+            } else if (ev.button.button == SDL_BUTTON_LEFT &&
+                       picture_point(ev.button.x, ev.button.y, x, y)) {
+                reader().click(x, y);
+            }
+            reader_input();
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            if (ev.wheel.y > 0)
+                reader().back();
+            else if (ev.wheel.y < 0)
+                reader().forth();
+            woke();
             break;
         default:
             break;
@@ -270,22 +336,107 @@ class WindowHost final : public Host {
         case HostKey::toggle_fullscreen:
             fullscreen_ = !fullscreen_;
             SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            reader().window_changed(reader().settings().scale, fullscreen_);
             draw();
             return;
         case HostKey::none:
             break;
+        }
+        if (reader_control(reader_key(k.sym, k.mod))) return;
+        if (k.sym == SDLK_LCTRL || k.sym == SDLK_RCTRL) {
+            reader().hurry(true);
+            woke();
         }
         const uint16_t word = bios_key_word(k.sym, k.scancode, k.mod);
         if ((word >> 8) == 0x52 && (word & 0xFF) != 0x30)
             insert_ = !insert_; // Ins (gray or keypad, not the keypad's 0) toggles insert mode
         pc::set_shift_state(bios_shift_flags(k.mod, insert_));
         if (word == 0) return;
-        pc::push_key(word);
+        if (!reader().key(word)) { // taken: the way back from looking at earlier pages
+            woke();
+            return;
+        }
         ++g_stats.keys;
         if (!key_waiting_for_frame_) {
             key_waiting_for_frame_ = true;
             key_time_ = Clock::now();
         }
+    }
+
+    // A reader's control key; false for any other key.
+    bool reader_control(ReaderKey key) {
+        Reader &r = reader();
+        switch (key) {
+        case ReaderKey::none:
+            return false;
+        case ReaderKey::hurry:
+            r.toggle_hurry();
+            break;
+        case ReaderKey::auto_advance:
+            r.toggle_auto();
+            break;
+        case ReaderKey::pause_shorter:
+            r.pause_shorter();
+            break;
+        case ReaderKey::pause_longer:
+            r.pause_longer();
+            break;
+        case ReaderKey::back:
+            r.back();
+            break;
+        case ReaderKey::forth:
+            r.forth();
+            break;
+        case ReaderKey::mute:
+            r.toggle_mute();
+            break;
+        case ReaderKey::volume_down:
+            r.volume_down();
+            break;
+        case ReaderKey::volume_up:
+            r.volume_up();
+            break;
+        }
+        woke();
+        return true;
+    }
+
+    // After a pointer button: the prompt looks again at what the reader did.
+    void reader_input() {
+        if (pc::keys_waiting() > 0) ++g_stats.keys;
+        woke();
+    }
+
+    // Something for the prompt to act on, or to show: the sleep ends.
+    void woke() {
+        woken_ = true;
+        redraw_ = true;
+    }
+
+    // A point of the window in pixels of the emulated picture; false outside it.
+    bool picture_point(int wx, int wy, int &x, int &y) const {
+        int w = 0, h = 0, ww = 0, wh = 0;
+        if (texture_w_ <= 0 || texture_h_ <= 0 ||
+            SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0)
+            return false;
+        SDL_GetWindowSize(window_.get(), &ww, &wh);
+        if (ww <= 0 || wh <= 0) return false;
+        const SDL_Rect r = picture_rect(w, h);
+        // Window points to output pixels (they differ on a high-density display).
+        const int64_t ox = static_cast<int64_t>(wx) * w / ww,
+                      oy = static_cast<int64_t>(wy) * h / wh;
+        if (ox < r.x || oy < r.y || ox >= r.x + r.w || oy >= r.y + r.h || r.w <= 0 || r.h <= 0)
+            return false;
+        x = static_cast<int>((ox - r.x) * texture_w_ / r.w);
+        y = static_cast<int>((oy - r.y) * texture_h_ / r.h);
+        return true;
+    }
+
+    // A window resized by the reader: its size, in whole steps, is kept.
+    void size_changed(int width) {
+        if (fullscreen_ || width <= 0) return;
+        const int scale = std::clamp((width + kLogicalWidth / 2) / kLogicalWidth, 1, 8);
+        reader().window_changed(scale, false);
     }
 
     void close() {
@@ -296,7 +447,8 @@ class WindowHost final : public Host {
     // A new picture from the adapter, then onto the window.
     void present() {
         shown_generation_ = pc::screen_generation();
-        const Screen s = pc::render_screen();
+        shown_back_ = reader().looking_back();
+        const Screen s = shown_back_ > 0 ? reader().view() : pc::render_screen();
         if (s.width <= 0 || s.height <= 0) {
             texture_.reset(); // text mode: black
         } else {
@@ -323,9 +475,36 @@ class WindowHost final : public Host {
         SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &to);
     }
 
+    // The reader's indicator in the top right corner, over the picture:
+    // light dots on a dark plate, a few output pixels a dot.
+    void render_indicator() {
+        shown_indicator_ = reader().indicator();
+        if (shown_indicator_.empty()) return;
+        const Dots dots = indicator_dots(shown_indicator_);
+        int w = 0, h = 0;
+        if (dots.width <= 0 || SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) return;
+        const SDL_Rect pic = picture_rect(w, h);
+        const int dot = std::max(2, pic.h / 240), margin = 2 * dot;
+        const SDL_Rect plate{pic.x + pic.w - dots.width * dot - 3 * margin, pic.y + margin,
+                             dots.width * dot + 2 * margin, dots.height * dot + 2 * margin};
+        SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 160);
+        SDL_RenderFillRect(renderer_.get(), &plate);
+        SDL_SetRenderDrawColor(renderer_.get(), 255, 255, 160, 255);
+        std::vector<SDL_Rect> lit;
+        for (int y = 0; y < dots.height; ++y)
+            for (int x = 0; x < dots.width; ++x)
+                if (dots.lit[static_cast<size_t>(y) * dots.width + x])
+                    lit.push_back(
+                        {plate.x + margin + x * dot, plate.y + margin + y * dot, dot, dot});
+        SDL_RenderFillRects(renderer_.get(), lit.data(), static_cast<int>(lit.size()));
+        SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
+    }
+
     void draw() {
         redraw_ = false;
         render_picture();
+        render_indicator();
         SDL_RenderPresent(renderer_.get());
         ++g_stats.frames;
         if (key_waiting_for_frame_) {
@@ -378,10 +557,16 @@ class WindowHost final : public Host {
     bool closed_ = false;
     bool redraw_ = true; // the first retrace shows the screen, whatever it is
     bool insert_ = false;
+    bool woken_ = false;   // the reader did something while the prompt slept
+    bool waiting_ = false; // at a prompt the reader answers, since waiting_keys_
+    uint64_t waiting_keys_ = 0;
     uint64_t shown_generation_ = 0;
     uint64_t last_midi_ = 0;   // virtual time of the last MIDI OUT byte
     uint64_t last_change_ = 0; // virtual time of the last new picture shown
     int retraces_unpumped_ = 0;
+    int shown_back_ = 0;
+    std::string shown_indicator_;
+    Clock::time_point last_hurried_frame_{};
     bool key_waiting_for_frame_ = false;
     Clock::time_point key_time_;
     uint64_t virt0_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,42 @@ TEST(HeadlessWav, RendersTheRunsMidiStreamAtItsTimeStamps) {
     EXPECT_GT(frames, last_sample + 4410);
     EXPECT_LT(frames, last_sample + 5 * 44100 + 64);
     EXPECT_GT(last_sample, 1.5 * 44100) << "the music played until the key at 1.5 s";
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+double rms(const Wav &wav, double from_s, double to_s) {
+    const auto a = static_cast<size_t>(from_s * 44100) * 2,
+               b = static_cast<size_t>(to_s * 44100) * 2;
+    double sum = 0;
+    for (size_t i = a; i < b && i < wav.samples.size(); ++i)
+        sum += static_cast<double>(wav.samples[i]) * wav.samples[i];
+    return std::sqrt(sum / static_cast<double>(b - a));
+}
+
+// The reader's volume is the synthesizer's gain, also in the offline render:
+// five steps down play at half volume, a quarter of the gain; muted, the
+// music dies away to nothing.
+TEST(HeadlessWav, TheVolumeScalesTheRender) {
+    const fs::path dir = own_dir("front_headless_wav_volume");
+    const struct {
+        const char *name, *keys;
+    } runs[] = {{"full", "@1.5 ESC"},
+                {"half", "VOL-DOWN VOL-DOWN VOL-DOWN VOL-DOWN VOL-DOWN @1.5 ESC"},
+                {"muted", "@0.5 MUTE @1.5 ESC"}};
+    std::vector<Wav> wavs(3);
+    for (size_t i = 0; i < 3; ++i) {
+        const fs::path base = dir / runs[i].name;
+        ASSERT_EQ(run(std::string(FRONTPROBE) + " --headless --keys '" + runs[i].keys + "' --wav " +
+                      base.string() + ".wav song >" + base.string() + ".out 2>&1"),
+                  0)
+            << slurp(base.string() + ".out");
+        ASSERT_TRUE(read_wav(base.string() + ".wav", wavs[i]));
+    }
+    const double full = rms(wavs[0], 0.1, 1.4);
+    ASSERT_GT(full, 100) << "the song is not heard";
+    EXPECT_NEAR(rms(wavs[1], 0.1, 1.4) / full, 0.25, 0.005);
+    EXPECT_NEAR(rms(wavs[2], 0.1, 0.45) / rms(wavs[0], 0.1, 0.45), 1, 1e-9) << "muted too soon";
+    EXPECT_LT(rms(wavs[2], 1.0, 1.4), 0.01 * rms(wavs[0], 1.0, 1.4));
     if (!HasFailure()) fs::remove_all(dir);
 }
 

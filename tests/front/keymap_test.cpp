@@ -165,4 +165,35 @@ TEST(KeyMap, HostKeysAreF12AndAltEnter) {
     EXPECT_EQ(host_key(SDLK_a, KMOD_LALT), HostKey::none);
 }
 
+// The reader's controls take keys that type nothing; F5 and F9 (saving and
+// loading), letters, Enter and the keypad's Page keys still reach the story.
+TEST(KeyMap, ReaderKeysTypeNothingAndLeaveTheStorysKeys) {
+    using pc::front::reader_key;
+    using pc::front::ReaderKey;
+    const struct {
+        SDL_Keycode sym;
+        uint16_t mod;
+        ReaderKey want;
+    } cases[] = {
+        {SDLK_F2, 0, ReaderKey::auto_advance},
+        {SDLK_F3, KMOD_LCTRL, ReaderKey::hurry},
+        {SDLK_F6, 0, ReaderKey::mute},
+        {SDLK_F7, 0, ReaderKey::volume_down},
+        {SDLK_F8, KMOD_RSHIFT, ReaderKey::volume_up},
+        {SDLK_F10, 0, ReaderKey::pause_shorter},
+        {SDLK_F11, 0, ReaderKey::pause_longer},
+        {SDLK_PAGEUP, 0, ReaderKey::back},
+        {SDLK_PAGEDOWN, KMOD_NUM, ReaderKey::forth},
+        {SDLK_F5, 0, ReaderKey::none},
+        {SDLK_F9, 0, ReaderKey::none},
+        {SDLK_F2, KMOD_LALT, ReaderKey::none},
+        {SDLK_KP_9, 0, ReaderKey::none},
+        {SDLK_RETURN, 0, ReaderKey::none},
+        {SDLK_a, KMOD_LCTRL, ReaderKey::none},
+        {SDLK_LCTRL, KMOD_LCTRL, ReaderKey::none},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(reader_key(c.sym, c.mod), c.want) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
+}
+
 } // namespace

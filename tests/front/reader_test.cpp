@@ -1,0 +1,180 @@
+// The reader's controls against a freshly reset machine: a page that turns by
+// itself after its pause, the screens kept for looking back, and the
+// settings file.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "pc/dos.h"
+#include "pc/front/history.h"
+#include "pc/front/platform.h"
+#include "pc/front/reader.h"
+#include "pc/front/settings.h"
+#include "pc/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pc::front;
+
+// A page prompt as the player makes one: told, waited at, taken back.
+// Returns how long it waited.
+uint64_t wait_at_page(int text) {
+    dos_prompt_t page{PROMPT_PAGE, static_cast<int16_t>(text), 0, 0, 0, 0, 0, 0, 0, 0};
+    dos_prompt(&page);
+    const uint64_t start = pc::now();
+    while (!kbhit())
+        dos_idle();
+    const uint64_t waited = pc::now() - start;
+    dos_prompt(nullptr);
+    EXPECT_EQ(getch(), 13);
+    return waited;
+}
+
+TEST(ReaderAuto, APageTurnsAfterAPauseThatGrowsWithItsText) {
+    pc::reset();
+    std::vector<ScriptKey> keys;
+    std::string error;
+    ASSERT_TRUE(parse_keys("AUTO", keys, error)) << error;
+    HeadlessHost host(keys, true, nullptr);
+    Settings settings;
+    settings.auto_pause = 0.5;
+    reader().reset(settings, false);
+    pc::set_host(&host);
+    host.start();
+    // 0.5 s for an empty page and as much again for every 30 bytes; each
+    // page's pause counts from its own prompt.
+    const struct {
+        int text;
+        double seconds;
+    } pages[] = {{0, 0.5}, {30, 1.0}, {90, 2.0}, {0, 0.5}};
+    for (const auto &page : pages) {
+        const double waited = pc::counts_to_seconds(wait_at_page(page.text));
+        EXPECT_NEAR(waited, page.seconds, 0.001) << page.text << " bytes";
+    }
+    pc::set_host(nullptr);
+}
+
+TEST(ReaderKeys, ControlsAreParsedWithTheirPoints) {
+    std::vector<ScriptKey> keys;
+    std::string error;
+    ASSERT_TRUE(parse_keys("hurry-on CLICK 12 34 @2 MOVE 5 6 ENTER", keys, error)) << error;
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_TRUE(keys[0].sets_mode());
+    EXPECT_EQ(keys[1].action, ScriptAction::click);
+    EXPECT_EQ(keys[1].x, 12);
+    EXPECT_EQ(keys[1].y, 34);
+    EXPECT_TRUE(keys[2].timed);
+    EXPECT_EQ(keys[2].action, ScriptAction::point);
+    EXPECT_EQ(keys[3].word, 0x1C0D);
+    for (const char *bad : {"CLICK", "CLICK 1", "CLICK 1 x", "MOVE -1 2", "CLICK 1 2.5"}) {
+        EXPECT_FALSE(parse_keys(bad, keys, error)) << bad;
+        EXPECT_NE(error.find("needs two pixel coordinates"), std::string::npos) << error;
+    }
+}
+
+pc::Screen plain(uint8_t value) {
+    pc::Screen s;
+    s.width = 640;
+    s.height = 480;
+    s.rgb.assign(640 * 480 * 3, value);
+    s.rgb[value] = 7; // one pixel apart, so no two screens are alike
+    return s;
+}
+
+TEST(ScreenHistory, KeepsTheLastHundredScreensAsTheyWere) {
+    ScreenHistory history;
+    for (int i = 0; i < 105; ++i)
+        history.add(plain(static_cast<uint8_t>(i)));
+    EXPECT_EQ(history.size(), 100u);
+    EXPECT_EQ(history.at(0).rgb, plain(104).rgb);
+    EXPECT_EQ(history.at(99).rgb, plain(5).rgb);
+    EXPECT_EQ(history.at(100).width, 0) << "nothing older is kept";
+}
+
+class SettingsFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) / ("settings." + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        path_ = (dir_ / "quonfield-story-kit" / "settings").string();
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
+    void write(const std::string &text) {
+        fs::create_directories(fs::path(path_).parent_path());
+        std::ofstream(path_) << text;
+    }
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(SettingsFile, LiveUnderXdgConfigHome) {
+    const char *old = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = old ? old : "";
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    EXPECT_EQ(settings_path(), path_);
+    setenv("XDG_CONFIG_HOME", "relative/folder", 1); // not a folder to trust: ~/.config
+    EXPECT_EQ(settings_path(),
+              std::string(std::getenv("HOME")) + "/.config/quonfield-story-kit/settings");
+    if (old)
+        setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(SettingsFile, AreMadeOnTheFirstSaveAndReadBack) {
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(load_settings(path_, s, error)) << "a missing file is no error";
+    EXPECT_EQ(s, Settings{});
+    EXPECT_FALSE(fs::exists(dir_));
+    s.volume = 70;
+    s.mute = true;
+    s.auto_pause = 1.5;
+    s.scale = 3;
+    s.fullscreen = true;
+    ASSERT_TRUE(save_settings(path_, s, error)) << error;
+    Settings read;
+    ASSERT_TRUE(load_settings(path_, read, error)) << error;
+    EXPECT_EQ(read, s);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path_).parent_path()),
+                            fs::directory_iterator{}),
+              1)
+        << "a temporary file was left";
+}
+
+TEST_F(SettingsFile, ADamagedFileLeavesTheDefaultsAndSaysWhere) {
+    const struct {
+        const char *text;
+        const char *line;
+    } damaged[] = {
+        {"volume = 50\nvolume 60\n", ":2: 'volume 60'"},
+        {"volume = 101\n", ":1:"},
+        {"mute = yes\n", ":1:"},
+        {"# a comment\n\nauto-pause = 0.1\n", ":3:"},
+        {"scale = 9\n", ":1:"},
+        {"fullscreen = \n", ":1:"},
+    };
+    for (const auto &d : damaged) {
+        write(d.text);
+        Settings s;
+        s.volume = 10;
+        std::string error;
+        EXPECT_FALSE(load_settings(path_, s, error)) << d.text;
+        EXPECT_EQ(s, Settings{}) << d.text;
+        EXPECT_NE(error.find(path_ + d.line), std::string::npos) << error;
+    }
+    write("volume = 42\nsomething-newer = 1\n");
+    Settings s;
+    std::string error;
+    EXPECT_TRUE(load_settings(path_, s, error)) << error;
+    EXPECT_EQ(s.volume, 40) << "to the nearest step";
+}
+
+} // namespace
