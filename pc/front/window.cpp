@@ -366,6 +366,9 @@ class WindowHost final : public Host {
     // A reader's control key; false for any other key.
     bool reader_control(ReaderKey key) {
         Reader &r = reader();
+        // A program that has never told a prompt (the image tools, a story
+        // still at its logo) gets these keys as the PC's own.
+        if (pc::prompt_hint().serial == 0) return false;
         switch (key) {
         case ReaderKey::none:
             return false;
