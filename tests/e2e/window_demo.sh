@@ -15,12 +15,8 @@ set -u
 abs() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 storyplay=$(abs "$1") files=$(abs "$2") golden=$(abs "$3") work=$(abs "$4")
 
-for tool in Xvfb xdotool import compare convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (./kit deps installs it)"
-    exit 77
-  fi
-done
+. "$(dirname "$0")/xwindow.sh"
+needs_tools Xvfb xdotool import compare convert
 
 rm -rf "$work" && mkdir -p "$work/play" && cd "$work" || exit 1
 cp "$files"/*.GDF "$files"/*.PAL "$files"/*.MID "$files"/*.str play/ || exit 1
@@ -34,33 +30,14 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; for f in out.txt err.txt; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 
-# The server picks a free display itself and tells its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.log &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
-export DISPLAY=:$(head -1 display.txt)
+start_xvfb
 export SDL_AUDIODRIVER=dummy
 
-# wait_for SECONDS COMMAND...: until the command succeeds.
-wait_for() {
-  local n=$(( $1 * 10 )); shift
-  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 exited() { ! kill -0 "$play_pid" 2>/dev/null; }
-shoot() { import -window "$wid" shot.png 2>/dev/null; }
 # The window's picture is not (nearly) black.
 something_shown() {
   shoot || return 1
   [ "$(convert shot.png -format '%[fx:mean>0.02]' info:)" = 1 ]
-}
-# shows GOLDEN W H: the window's top-left WxH pixels are those of the golden picture.
-shows() {
-  shoot || return 1
-  convert shot.png -crop "$2x$3+0+0" +repage got.png &&
-    convert "$golden/$1" -crop "$2x$3+0+0" +repage want.png || return 1
-  [ "$(compare -metric AE got.png want.png null: 2>&1)" = 0 ]
 }
 
 "$storyplay" --scale 1 -C play DEMO >out.txt 2>err.txt &

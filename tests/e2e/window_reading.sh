@@ -17,17 +17,13 @@ set -u
 abs() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 storyplay=$(abs "$1") files=$(abs "$2") golden=$(abs "$3") work=$(abs "$4")
 
-for tool in Xvfb xdotool import compare convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (./kit deps installs it)"
-    exit 77
-  fi
-done
+. "$(dirname "$0")/xwindow.sh"
+needs_tools Xvfb xdotool import compare convert
 
 rm -rf "$work" && mkdir -p "$work/play" "$work/config/quonfield-story-kit" && cd "$work" || exit 1
 cp "$files"/*.GDF "$files"/*.PAL "$files"/*.MID "$files"/*.str play/ || exit 1
 settings=$work/config/quonfield-story-kit/settings
-echo "auto-pause = 0.25" >"$settings"
+echo "auto-pause = 1.5" >"$settings"
 xvfb_pid= play_pid=
 cleanup() {
   xdotool keyup Control_L 2>/dev/null
@@ -38,29 +34,13 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; for f in out.txt err.txt; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.log &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
-export DISPLAY=:$(head -1 display.txt)
+start_xvfb
 export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config
 
-wait_for() {
-  local n=$(( $1 * 10 )); shift
-  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 exited() { ! kill -0 "$play_pid" 2>/dev/null; }
-shoot() { import -window "$wid" shot.png 2>/dev/null; }
-# shows GOLDEN W H: the window's top-left WxH pixels are those of the golden
-# picture (the indicator is drawn in the top right corner, outside them).
-shows() {
-  shoot || return 1
-  convert shot.png -crop "$2x$3+0+0" +repage got.png &&
-    convert "$golden/$1" -crop "$2x$3+0+0" +repage want.png || return 1
-  [ "$(compare -metric AE got.png want.png null: 2>&1)" = 0 ]
-}
 not() { ! "$@"; }
+# Pictures are compared at the window's left (shows GOLDEN W H): the
+# indicator is drawn in its top right corner.
 
 "$storyplay" --scale 1 --wav "$work/run.wav" -C play DEMO >out.txt 2>err.txt &
 play_pid=$!
@@ -94,7 +74,7 @@ xdotool click 1
 xdotool key --delay 100 F7 F7 F6
 wait_for 5 grep -q "mute = 1" "$settings" || fail "muting was not kept: $(cat "$settings")"
 grep -q "volume = 80" "$settings" || fail "the volume was not kept: $(cat "$settings")"
-grep -q "auto-pause = 0.25" "$settings" || fail "the settings read at the start were lost"
+grep -q "auto-pause = 1.5" "$settings" || fail "the settings read at the start were lost"
 
 # 5. Pages turn by themselves.
 xdotool key F2

@@ -1,0 +1,40 @@
+# What the window runs share, sourced by them: the tools they need, an X
+# server of their own, waiting, and looking at the window. The sourcing
+# script defines fail() and sets `golden` (the reviewed pictures) and, once
+# the window is found, `wid`.
+
+# needs_tools TOOL...: exit 77 (skipped) when one of them is missing.
+needs_tools() {
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed (./kit deps installs it)"
+      exit 77
+    fi
+  done
+}
+
+# start_xvfb: a server on a display it picks itself; sets xvfb_pid and DISPLAY.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.log &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+  [ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
+  export DISPLAY=:$(head -1 display.txt)
+}
+
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+  local n=$(( $1 * 10 )); shift
+  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+shoot() { import -window "$wid" shot.png 2>/dev/null; }
+
+# shows GOLDEN W H: the window's top-left WxH pixels are those of the golden picture.
+shows() {
+  shoot || return 1
+  convert shot.png -crop "$2x$3+0+0" +repage got.png &&
+    convert "$golden/$1" -crop "$2x$3+0+0" +repage want.png || return 1
+  [ "$(compare -metric AE got.png want.png null: 2>&1)" = 0 ]
+}
