@@ -21,6 +21,13 @@ void ScreenHistory::add(const Screen &screen) {
     frames_.push_back(std::move(f));
 }
 
+size_t ScreenHistory::kept_bytes() const {
+    size_t n = 0;
+    for (const Frame &f : frames_)
+        n += f.deflated.size();
+    return n;
+}
+
 Screen ScreenHistory::at(size_t back) const {
     Screen s;
     if (back >= frames_.size()) return s;

@@ -20,6 +20,8 @@ class ScreenHistory {
     // The screen `back` prompts before the newest (0: the newest).
     Screen at(size_t back) const;
     void clear() { frames_.clear(); }
+    // The bytes the kept screens take, deflated.
+    size_t kept_bytes() const;
 
   private:
     struct Frame {

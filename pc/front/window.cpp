@@ -97,7 +97,9 @@ class WindowHost final : public Host {
   public:
     WindowHost(const Options &options, WindowPtr window, RendererPtr renderer)
         : name_(program_name(options)), window_(std::move(window)), renderer_(std::move(renderer)),
-          fullscreen_(options.fullscreen), virt0_(pc::now()), wall0_(Clock::now()) {
+          fullscreen_(options.fullscreen),
+          opened_width_(kLogicalWidth * std::max(options.scale, 1)), virt0_(pc::now()),
+          wall0_(Clock::now()) {
         g_stats = {};
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -437,7 +439,8 @@ class WindowHost final : public Host {
 
     // A window resized by the reader: its size, in whole steps, is kept.
     void size_changed(int width) {
-        if (fullscreen_ || width <= 0) return;
+        // The size it opened at (--scale, or the setting) is no change.
+        if (fullscreen_ || width <= 0 || width == opened_width_) return;
         const int scale = std::clamp((width + kLogicalWidth / 2) / kLogicalWidth, 1, 8);
         reader().window_changed(scale, false);
     }
@@ -557,6 +560,7 @@ class WindowHost final : public Host {
     int display_fd_ = -1;
     bool display_lost_ = false;
     bool fullscreen_;
+    int opened_width_;
     bool closed_ = false;
     bool redraw_ = true; // the first retrace shows the screen, whatever it is
     bool insert_ = false;

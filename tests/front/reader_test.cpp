@@ -94,6 +94,7 @@ TEST(ScreenHistory, KeepsTheLastHundredScreensAsTheyWere) {
     EXPECT_EQ(history.at(0).rgb, plain(104).rgb);
     EXPECT_EQ(history.at(99).rgb, plain(5).rgb);
     EXPECT_EQ(history.at(100).width, 0) << "nothing older is kept";
+    EXPECT_LT(history.kept_bytes(), 100 * plain(0).rgb.size() / 100) << "flat screens kept small";
 }
 
 class SettingsFile : public ::testing::Test {
