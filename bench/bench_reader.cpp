@@ -3,7 +3,7 @@
 //    program waiting at a page prompt (hurry and auto-advance off, nothing
 //    looked back at): one look at the prompt told and the moment to act.
 //  - ReaderKeepsAPromptScreen: keeping a prompt's screen for looking back,
-//    done once when a prompt begins (the demo's first page, deflated); the
+//    done once when a prompt begins (the demo's first page, packed); the
 //    bytes kept are the counter kept_bytes.
 //  - ReaderShowsAnEarlierScreen: inflating one kept screen, when the reader
 //    looks back.

@@ -1,6 +1,5 @@
 // The screens of the last prompts, for a reader looking back: each kept
-// deflated (a story screen is mostly flat colour, a few tens of kilobytes
-// instead of 900), the oldest dropped past the capacity.
+// packed (history.cpp), the oldest dropped past the capacity.
 #pragma once
 
 #include <cstddef>
@@ -20,13 +19,15 @@ class ScreenHistory {
     // The screen `back` prompts before the newest (0: the newest).
     Screen at(size_t back) const;
     void clear() { frames_.clear(); }
-    // The bytes the kept screens take, deflated.
+    // The bytes the kept screens take.
     size_t kept_bytes() const;
 
   private:
     struct Frame {
         int width = 0, height = 0;
-        std::vector<uint8_t> deflated;
+        std::vector<uint8_t> colours; // red, green, blue of each index
+        std::vector<uint8_t> packed;  // the indices, in runs
+        bool nibbles = false;         // two indices a byte
     };
     size_t capacity_;
     std::deque<Frame> frames_;

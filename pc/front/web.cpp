@@ -200,6 +200,10 @@ class WebSound final : public LiveSound {
         music_->open = false;
         qsk_page_music_stop();
     }
+    // The page plays at its own level, and its synthesizer keeps its own
+    // pace: the window's volume and hurry are not the page's yet.
+    void set_gain(double) override {}
+    void set_hurry(bool) override {}
 
   private:
     std::shared_ptr<WebMusic> music_;

@@ -95,6 +95,22 @@ TEST(ScreenHistory, KeepsTheLastHundredScreensAsTheyWere) {
     EXPECT_EQ(history.at(99).rgb, plain(5).rgb);
     EXPECT_EQ(history.at(100).width, 0) << "nothing older is kept";
     EXPECT_LT(history.kept_bytes(), 100 * plain(0).rgb.size() / 100) << "flat screens kept small";
+
+    // Dithered colours (no two neighbours alike), runs of every length
+    // around the packing's limits, and the 256 colours of mode 13h.
+    pc::Screen mixed = plain(0);
+    for (size_t p = 0; p < 640 * 480; ++p) {
+        const size_t row = p / 640, col = p % 640;
+        const uint8_t v = row < 160   ? static_cast<uint8_t>((p * 7) % 16)
+                          : row < 320 ? static_cast<uint8_t>(col / (1 + row % 131))
+                                      : static_cast<uint8_t>(p % 256);
+        mixed.rgb[3 * p] = v;
+        mixed.rgb[3 * p + 1] = static_cast<uint8_t>(255 - v);
+        mixed.rgb[3 * p + 2] = static_cast<uint8_t>(v * 3);
+    }
+    history.add(mixed);
+    EXPECT_EQ(history.at(0).rgb, mixed.rgb);
+    EXPECT_EQ(history.at(1).rgb, plain(104).rgb);
 }
 
 class SettingsFile : public ::testing::Test {
