@@ -28,12 +28,10 @@ cleanup() {
   wait 2>/dev/null
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; for f in out.txt err.txt; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 
-exited() { ! kill -0 "$play_pid" 2>/dev/null; }
 # The window's picture is not (nearly) black.
 something_shown() {
   shoot || return 1

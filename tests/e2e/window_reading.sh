@@ -32,12 +32,10 @@ cleanup() {
   wait 2>/dev/null
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; for f in out.txt err.txt; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 
 start_xvfb
 export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config
 
-exited() { ! kill -0 "$play_pid" 2>/dev/null; }
 not() { ! "$@"; }
 # Pictures are compared at the window's left (shows GOLDEN W H): the
 # indicator is drawn in its top right corner.

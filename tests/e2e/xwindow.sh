@@ -1,7 +1,14 @@
 # What the window runs share, sourced by them: the tools they need, an X
 # server of their own, waiting, and looking at the window. The sourcing
-# script defines fail() and sets `golden` (the reviewed pictures) and, once
-# the window is found, `wid`.
+# script runs the program with its output in out.txt and err.txt and its
+# process id in `play_pid`, and sets `golden` (the reviewed pictures) and,
+# once the window is found, `wid`.
+
+# fail MESSAGE: says why, shows the program's output, and ends the test.
+fail() { echo "FAIL: $*"; for f in out.txt err.txt; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
+
+# The program has ended.
+exited() { ! kill -0 "$play_pid" 2>/dev/null; }
 
 # needs_tools TOOL...: exit 77 (skipped) when one of them is missing.
 needs_tools() {
