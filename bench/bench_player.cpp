@@ -20,7 +20,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "player/player.h"
-#include "player/story_format.h"
+#include "story/story_format.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "player/story_format.h"
+#include "story/story_format.h"
 
 // fgets reads into STRING: at most STRING_SIZE - 1 bytes of a line at a time.
 enum { STRING_SIZE = 255 };

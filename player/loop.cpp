@@ -88,12 +88,3 @@ void MainLoop(const char *file) {
         if (storyend) return;
     }
 }
-
-int16_t CopyName(char *dest, const char *src, int16_t size) {
-    size_t n = strcspn(src, " ");
-    int16_t cut = n > (size_t)(size - 1);
-    if (cut) n = (size_t)(size - 1);
-    memcpy(dest, src, n);
-    dest[n] = '\0';
-    return cut ? -1 : 0;
-}

@@ -1,5 +1,4 @@
 // M and MN: a choice menu and the records that depend on the choice.
-#include <cstdlib>
 #include <cstring>
 
 #include "pc/dos.h"
@@ -15,10 +14,9 @@ static void FreeEntries(char **MENULIST, int16_t num) {
 }
 
 void MenuMenu(const char *src) {
-    char option[STORY_STRING_SIZE], string[STORY_STRING_SIZE];
+    char string[STORY_STRING_SIZE];
 
-    GetOption(src, option, 2);
-    int16_t num = (int16_t)atol(option);
+    int16_t num = (int16_t)GetOptionNum(src, 2);
     // A menu needs one entry at least; without any it is passed over.
     if (num <= 0) return;
 
@@ -42,12 +40,10 @@ void MenuMenu(const char *src) {
 }
 
 void MenuNum(const char *src) {
-    char option[STORY_STRING_SIZE], string[STORY_STRING_SIZE];
+    char string[STORY_STRING_SIZE];
 
-    GetOption(src, option, 2);
-    if ((int16_t)atol(option) == MENUCOUNT) return;
-    GetOption(src, option, 3);
-    int16_t line = (int16_t)atol(option);
+    if ((int16_t)GetOptionNum(src, 2) == MENUCOUNT) return;
+    int16_t line = (int16_t)GetOptionNum(src, 3);
     for (int16_t i = 0; i < line; i++)
         GetString(string);
 }

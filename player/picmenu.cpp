@@ -1,39 +1,26 @@
 // PI and SPI: pictures of GDF files with their palettes.
-#include <cstdlib>
 
 #include "player/player.h"
 #include "screen/screen.h"
 
-#define NAME_SIZE 14 // an 8.3 name, its blank and the zero
-
 void PutImageMenu(const char *src) {
-    char option[STORY_STRING_SIZE];
     char imagename[NAME_SIZE], palname[NAME_SIZE];
 
-    GetOption(src, option, 2);
-    int16_t x = (int16_t)atol(option);
-    GetOption(src, option, 3);
-    int16_t y = (int16_t)atol(option);
-    GetOption(src, option, 4);
-    CopyName(imagename, option, NAME_SIZE);
-    GetOption(src, option, 5);
-    uint8_t imagenum = (uint8_t)atol(option);
-    GetOption(src, option, 6);
-    CopyName(palname, option, NAME_SIZE);
-    GetOption(src, option, 7);
-    uint8_t palnum = (uint8_t)atol(option);
+    int16_t x = (int16_t)GetOptionNum(src, 2);
+    int16_t y = (int16_t)GetOptionNum(src, 3);
+    GetOptionName(src, 4, imagename);
+    uint8_t imagenum = (uint8_t)GetOptionNum(src, 5);
+    GetOptionName(src, 6, palname);
+    uint8_t palnum = (uint8_t)GetOptionNum(src, 7);
 
     PutGDF(x, y, imagename, imagenum, palname, palnum);
 }
 
 void SPutImageMenu(const char *src) {
-    char option[STORY_STRING_SIZE];
     char imagename[NAME_SIZE], palname[NAME_SIZE];
 
-    GetOption(src, option, 2);
-    CopyName(imagename, option, NAME_SIZE);
-    GetOption(src, option, 3);
-    CopyName(palname, option, NAME_SIZE);
+    GetOptionName(src, 2, imagename);
+    GetOptionName(src, 3, palname);
 
     SPutGDF(imagename, palname);
 }

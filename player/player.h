@@ -102,9 +102,3 @@ int16_t UserMenu(void);
 // nothing of the time or the host goes in.
 void NoticeReport(const char *str);
 
-// ================================================================= helpers
-// Copies the file name at the start of `src` (it ends at a blank or at the
-// end of the text) into `dest` of `size` bytes. A name that does not fit is
-// cut to size - 1 bytes, which is longer than any 8.3 name, so that opening
-// it fails instead of opening some other file. -1 when it was cut.
-int16_t CopyName(char *dest, const char *src, int16_t size);

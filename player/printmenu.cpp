@@ -1,6 +1,5 @@
 // PS and TS: the count of text lines, then that many records taken whole as
 // the lines of a message.
-#include <cstdlib>
 #include <cstring>
 
 #include "pc/dos.h"
@@ -14,10 +13,9 @@ static void FreeLines(char **message, int16_t num) {
 }
 
 static void ShowMessage(const char *src, int16_t wait) {
-    char option[STORY_STRING_SIZE], string[STORY_STRING_SIZE];
+    char string[STORY_STRING_SIZE];
 
-    GetOption(src, option, 2);
-    int16_t num = (int16_t)atol(option);
+    int16_t num = (int16_t)GetOptionNum(src, 2);
     if (num < 0) return; // no lines to take: passed over
 
     // One element at least, so that an empty message is not taken for a

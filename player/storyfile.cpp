@@ -2,6 +2,7 @@
 #include "player/storyfile.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "pc/dos.h"
@@ -116,4 +117,25 @@ void GetOption(const char *src, char *dest, int num) {
     }
     // The last word of the record: everything but the record's final byte.
     if (found && len > 0) CopyWord(src, s, len - 1, dest);
+}
+
+long GetOptionNum(const char *src, int num) {
+    char option[STORY_STRING_SIZE];
+    GetOption(src, option, num);
+    return atol(option);
+}
+
+int16_t GetOptionName(const char *src, int num, char *dest) {
+    char option[STORY_STRING_SIZE];
+    GetOption(src, option, num);
+    return CopyName(dest, option, NAME_SIZE);
+}
+
+int16_t CopyName(char *dest, const char *src, int16_t size) {
+    size_t n = strcspn(src, " ");
+    int16_t cut = n > (size_t)(size - 1);
+    if (cut) n = (size_t)(size - 1);
+    memcpy(dest, src, n);
+    dest[n] = '\0';
+    return cut ? -1 : 0;
 }

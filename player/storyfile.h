@@ -2,9 +2,10 @@
 // unshifts each record and cuts it into its command word and its operands.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
-#include "player/story_format.h"
+#include "story/story_format.h"
 
 // The story file being read; NULL while none is open. One story file is open
 // at a time: END, the reader's menu and GT close it (StoryFileClose).
@@ -49,3 +50,21 @@ void GetCommand(const char *src, char *dest);
 // record loses the record's final byte (its newline). When `src` has fewer
 // than num - 1 blanks the word does not exist and `dest` is left empty.
 void GetOption(const char *src, char *dest, int num);
+
+// ============================================================ operands
+// An operand buffer for a file name: an 8.3 name, its blank and the zero.
+#define NAME_SIZE 14
+
+// Word `num` of `src` (as GetOption cuts it) read with atol: a number ends at
+// its blank; a word without digits, or one that is not there, gives 0.
+long GetOptionNum(const char *src, int num);
+
+// Word `num` of `src` as a file name: copied with CopyName into `dest` of
+// NAME_SIZE bytes. -1 when the name was cut.
+int16_t GetOptionName(const char *src, int num, char *dest);
+
+// Copies the file name at the start of `src` (it ends at a blank or at the
+// end of the text) into `dest` of `size` bytes. A name that does not fit is
+// cut to size - 1 bytes, which is longer than any 8.3 name, so that opening
+// it fails instead of opening some other file. -1 when it was cut.
+int16_t CopyName(char *dest, const char *src, int16_t size);

@@ -2,7 +2,6 @@
 // by TAE, switched on and off by "$" and a slot digit in message text, and
 // stepped by the message writer while it draws.
 #include <cstdio>
-#include <cstdlib>
 
 #include "hanlib/hanlib.h"
 #include "pc/dos.h"
@@ -12,8 +11,6 @@
 TALKANIMATE_t TALKANIMATE[TALKANI_SLOTS];
 int16_t TALKANINUM[TALKANI_SLOTS];
 uint8_t TALKANISTATE[TALKANI_SLOTS];
-
-#define NAME_SIZE 14 // an 8.3 name, its blank and the zero
 
 static int16_t ValidSlot(int32_t slot) {
     return slot >= 0 && slot < TALKANI_SLOTS;
@@ -42,24 +39,18 @@ void LoadTalkGDF(int16_t x, int16_t y, const char *name, uint8_t num, uint8_t an
 }
 
 void TalkAniMenu(const char *src) {
-    char option[STORY_STRING_SIZE], record[STORY_STRING_SIZE];
-    char name[NAME_SIZE];
+    char record[STORY_STRING_SIZE], name[NAME_SIZE];
 
-    GetOption(src, option, 2);
-    uint8_t slot = (uint8_t)atol(option);
+    uint8_t slot = (uint8_t)GetOptionNum(src, 2);
     // The three frame records belong to the command whatever its slot.
     if (ValidSlot(slot)) FreeAnimate(slot);
     for (uint8_t f = 0; f < TALKANI_FRAMES; f++) {
         GetString(record);
         if (!ValidSlot(slot)) continue;
-        GetOption(record, option, 2);
-        int16_t x = (int16_t)atol(option);
-        GetOption(record, option, 3);
-        int16_t y = (int16_t)atol(option);
-        GetOption(record, option, 5);
-        uint8_t index = (uint8_t)atol(option);
-        GetOption(record, option, 4);
-        CopyName(name, option, NAME_SIZE);
+        int16_t x = (int16_t)GetOptionNum(record, 2);
+        int16_t y = (int16_t)GetOptionNum(record, 3);
+        uint8_t index = (uint8_t)GetOptionNum(record, 5);
+        GetOptionName(record, 4, name);
         LoadTalkGDF(x, y, name, index, slot, f);
     }
 }
@@ -80,9 +71,7 @@ void TalkAniEnd(uint8_t aninum) {
 }
 
 void TalkAniEndMenu(const char *src) {
-    char option[STORY_STRING_SIZE];
-    GetOption(src, option, 2);
-    TalkAniEnd((uint8_t)atol(option));
+    TalkAniEnd((uint8_t)GetOptionNum(src, 2));
 }
 
 void TalkAniOn(int16_t aninum) {

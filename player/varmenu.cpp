@@ -1,30 +1,22 @@
 // VW, VR and VN: story variables and the records that depend on them.
-#include <cstdlib>
 
 #include "player/player.h"
 
 void WriteVarMenu(const char *src) {
-    char option[STORY_STRING_SIZE];
-    GetOption(src, option, 2);
-    uint16_t num = (uint16_t)(int16_t)atol(option);
-    GetOption(src, option, 3);
-    WriteVar(VARFILE, num, (uint8_t)atol(option));
+    uint16_t num = (uint16_t)(int16_t)GetOptionNum(src, 2);
+    WriteVar(VARFILE, num, (uint8_t)GetOptionNum(src, 3));
 }
 
 void ReadVarMenu(const char *src) {
-    char option[STORY_STRING_SIZE];
-    GetOption(src, option, 2);
-    ReadVar(VARFILE, (uint16_t)(int16_t)atol(option));
+    ReadVar(VARFILE, (uint16_t)(int16_t)GetOptionNum(src, 2));
 }
 
 void VarNumMenu(const char *src) {
-    char option[STORY_STRING_SIZE], string[STORY_STRING_SIZE];
+    char string[STORY_STRING_SIZE];
 
-    GetOption(src, option, 2);
-    uint8_t result = (uint8_t)atol(option);
+    uint8_t result = (uint8_t)GetOptionNum(src, 2);
     if (result == VARCOUNT) return;
-    GetOption(src, option, 3);
-    int16_t line = (int16_t)atol(option);
+    int16_t line = (int16_t)GetOptionNum(src, 3);
     for (int16_t i = 0; i < line; i++)
         GetString(string);
 }

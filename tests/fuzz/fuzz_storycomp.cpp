@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "player/story_format.h"
+#include "story/story_format.h"
 #include "player/storyfile.h"
 #include "tests/fuzz/support.h"
 

@@ -1,5 +1,4 @@
-// The command table: which command word runs which command, and the cutting
-// of name operands.
+// The command table: which command word runs which command.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,29 +39,6 @@ TEST(CommandTable, WholeWordsAndLeadingLettersWithoutRegardToCase) {
             ASSERT_NE(got, nullptr) << "expected " << c.entry;
             EXPECT_STREQ(got, c.entry);
         }
-    }
-}
-
-TEST(CopyName, EndsAtTheBlankAndCutsWhatDoesNotFit) {
-    struct Case {
-        const char *src;
-        const char *name;
-        int16_t result;
-    } cases[] = {
-        {"A.GDF ", "A.GDF", 0},
-        {"A.GDF", "A.GDF", 0},
-        {"ABCDEFGH.GDF ", "ABCDEFGH.GDF", 0},
-        {"ABCDEFGHI.GDF ", "ABCDEFGHI.GDF", 0},   // 13 characters fit 14 bytes
-        {"ABCDEFGHIJ.GDF ", "ABCDEFGHIJ.GD", -1}, // cut: no 8.3 name is 13 long
-        {"", "", 0},
-        {" A.GDF", "", 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.src);
-        char dest[14];
-        memset(dest, 'x', sizeof dest);
-        EXPECT_EQ(CopyName(dest, c.src, sizeof dest), c.result);
-        EXPECT_STREQ(dest, c.name);
     }
 }
 

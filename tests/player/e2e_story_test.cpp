@@ -1,6 +1,6 @@
 // Whole runs: how a story ends, the command table's comparisons, screen
 // clearing, pictures, and runs repeated to the same bytes.
-#include "player/story_format.h"
+#include "story/story_format.h"
 #include "tests/player/e2e_util.h"
 
 using namespace playtest;

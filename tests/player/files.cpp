@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "player/story_format.h"
+#include "story/story_format.h"
 
 namespace playtest {
 

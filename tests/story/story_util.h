@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "player/story_format.h"
+#include "story/story_format.h"
 
 namespace storytest {
 

@@ -1,5 +1,5 @@
 // The player's story-file reader: records, unshifting, buffer limits, and the
-// command word and operands as every handler sees them.
+// command word and operands as every handler sees them, numbers and names.
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -247,5 +247,49 @@ INSTANTIATE_TEST_SUITE_P(
         // a full 80-byte record
         WordCase{kFull, 0, std::string(40, 'w')}, WordCase{kFull, 1, std::string(40, 'w') + " "},
         WordCase{kFull, 2, std::string(38, 'v')}));
+
+// ------------------------------------------------------------- operands
+
+TEST(Operands, NumbersAreReadWithAtolAndNamesEndAtTheirBlank) {
+    const char *record = "PI -10 20 A.GDF x7 ABCDEFGHIJ.PAL 300\n";
+    struct Case {
+        int num;
+        long number;
+    } numbers[] = {{2, -10}, {3, 20}, {5, 0}, {7, 300}, {9, 0}};
+    for (const Case &c : numbers) {
+        SCOPED_TRACE(c.num);
+        EXPECT_EQ(GetOptionNum(record, c.num), c.number);
+    }
+    char name[NAME_SIZE];
+    EXPECT_EQ(GetOptionName(record, 4, name), 0);
+    EXPECT_STREQ(name, "A.GDF");
+    EXPECT_EQ(GetOptionName(record, 6, name), -1) << "longer than any 8.3 name: cut";
+    EXPECT_STREQ(name, "ABCDEFGHIJ.PA");
+    EXPECT_EQ(GetOptionName(record, 7, name), 0) << "the last word loses the newline";
+    EXPECT_STREQ(name, "300");
+}
+
+TEST(CopyName, EndsAtTheBlankAndCutsWhatDoesNotFit) {
+    struct Case {
+        const char *src;
+        const char *name;
+        int16_t result;
+    } cases[] = {
+        {"A.GDF ", "A.GDF", 0},
+        {"A.GDF", "A.GDF", 0},
+        {"ABCDEFGH.GDF ", "ABCDEFGH.GDF", 0},
+        {"ABCDEFGHI.GDF ", "ABCDEFGHI.GDF", 0},   // 13 characters fit 14 bytes
+        {"ABCDEFGHIJ.GDF ", "ABCDEFGHIJ.GD", -1}, // cut: no 8.3 name is 13 long
+        {"", "", 0},
+        {" A.GDF", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.src);
+        char dest[14];
+        memset(dest, 'x', sizeof dest);
+        EXPECT_EQ(CopyName(dest, c.src, sizeof dest), c.result);
+        EXPECT_STREQ(dest, c.name);
+    }
+}
 
 } // namespace
