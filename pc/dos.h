@@ -2,8 +2,12 @@
 // segment:offset, the BIOS, the keyboard, the clock, the far heap and files.
 //
 // This is the whole boundary. System code (hanlib, screen, music, player,
-// compiler, tools) includes this header and nothing else of pc/; what lies
-// behind it is the machine in pc/machine.h.
+// compiler, tools) includes this header and nothing else of pc/, with one
+// addition: the display library's tools build (hanlib/bgihan*) and the image
+// tools also call the host graphics library through pc/bgi.h. What lies behind
+// both is the machine in pc/machine.h. No system file includes the host
+// libraries (SDL, FluidSynth, libpng, sndfile): only pc/front does.
+// tests/boundary checks every include line against these rules.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,28 @@
+# The boundary check run on a small tree of its own: it must fail, naming each
+# refused include by file and line, and let the allowed ones through.
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -P ${CHECK}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "the check passed a tree that crosses the boundary:\n${out}${err}")
+endif()
+set(refused
+    "hanlib/egadrv.cpp:4: #include ../pc/machine.h"
+    "hanlib/egadrv.cpp:7: #include pc/vga.h"
+    "hanlib/egadrv.cpp:8: #include SDL.h"
+    "screen/box.cpp:2: #include pc/bgi.h"
+    "music/synth.cpp:2: #include fluidsynth.h"
+    "music/synth.cpp:4: #include sndfile.h"
+    "player/main.cpp:2: #include pc/front/front.h"
+    "7 include(s) cross the boundary")
+foreach(r IN LISTS refused)
+  string(FIND "${err}" "${r}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "not refused: ${r}\n--- the check said:\n${err}")
+  endif()
+endforeach()
+foreach(allowed "bgihan.h" "egaregs.h:" "egadrv.cpp:5" "egadrv.cpp:6" "stripview" "pc/front/window" "fontstats")
+  string(FIND "${err}" "${allowed}" at)
+  if(at GREATER_EQUAL 0)
+    message(FATAL_ERROR "refused what is allowed (${allowed}):\n${err}")
+  endif()
+endforeach()

@@ -1,0 +1,121 @@
+# The boundary between the system's code and the PC it runs on, checked on the
+# include lines of every source file:
+#
+#   cmake -DROOT=DIR -P check_includes.cmake
+#
+# System code (the folders in system_dirs) reaches pc/ through pc/dos.h alone;
+# the display library's tools build (hanlib/bgihan*) and the image tools also
+# use the host graphics calls of pc/bgi.h. No system file includes the host
+# libraries the fronts are built on. Each violation is one line on stderr
+# (file:line: the include and why it is refused) and the script fails.
+if(NOT DEFINED ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=DIR -P check_includes.cmake")
+endif()
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+
+set(system_dirs hanlib screen music player compiler tools story)
+
+# Headers of the host libraries: only pc/front may include them.
+set(host_library_regex
+    "^(SDL2?/|SDL[._]|SDL\\.h$|fluidsynth|png\\.h$|pngconf\\.h$|libpng|sndfile|libimagequant)")
+
+# pc/bgi.h: the tools' build of the display library and the image tools.
+set(bgi_users_regex "^(hanlib/bgihan[^/]*|tools/.*)$")
+
+# Named exceptions, one a line: FILE|HEADER|why. Nothing else is let through.
+set(exceptions
+    "hanlib/fonts/fontstats.cpp|png.h|the font-measuring program runs at build time on the host and writes PNG renderings, and is no part of any program of the kit")
+
+set(violations 0)
+
+function(refuse file line header why)
+  message(NOTICE "${file}:${line}: #include ${header}: ${why}")
+  math(EXPR n "${violations} + 1")
+  set(violations ${n} PARENT_SCOPE)
+endfunction()
+
+function(excepted file name out)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(e IN LISTS exceptions)
+    string(REPLACE "|" ";" parts "${e}")
+    list(GET parts 0 e_file)
+    list(GET parts 1 e_header)
+    if(file STREQUAL e_file AND name STREQUAL e_header)
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+# The folder of the tree an include names, as a path relative to ROOT; empty
+# when it lies outside the tree. A quoted include is looked up beside the file
+# first, then from the root (the one include folder of the build).
+function(resolve file name quoted out)
+  set(${out} "" PARENT_SCOPE)
+  get_filename_component(dir "${file}" DIRECTORY)
+  set(candidates "${ROOT}/${name}")
+  if(quoted)
+    list(PREPEND candidates "${ROOT}/${dir}/${name}")
+  endif()
+  foreach(c IN LISTS candidates)
+    get_filename_component(c "${c}" ABSOLUTE)
+    file(RELATIVE_PATH rel "${ROOT}" "${c}")
+    if(rel MATCHES "^pc/")
+      set(${out} "${rel}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+set(patterns)
+foreach(d IN LISTS system_dirs)
+  foreach(ext c cc cpp h hh hpp)
+    list(APPEND patterns "${ROOT}/${d}/*.${ext}")
+  endforeach()
+endforeach()
+file(GLOB_RECURSE files RELATIVE "${ROOT}" ${patterns})
+list(SORT files)
+
+foreach(file IN LISTS files)
+  file(READ "${ROOT}/${file}" text)
+  # One list element a line; empty lines stay elements so that numbers hold.
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(name "${CMAKE_MATCH_2}")
+    set(quoted FALSE)
+    if(CMAKE_MATCH_1 STREQUAL "\"")
+      set(quoted TRUE)
+    endif()
+    excepted("${file}" "${name}" ok)
+    if(ok)
+      continue()
+    endif()
+    if(name MATCHES "${host_library_regex}")
+      refuse("${file}" ${number} "${name}" "a host library header; only pc/front may include it")
+      continue()
+    endif()
+    resolve("${file}" "${name}" ${quoted} target)
+    if(target STREQUAL "" OR target STREQUAL "pc/dos.h")
+      continue()
+    endif()
+    if(target STREQUAL "pc/bgi.h" AND file MATCHES "${bgi_users_regex}")
+      continue()
+    endif()
+    if(target STREQUAL "pc/bgi.h")
+      refuse("${file}" ${number} "${name}" "pc/bgi.h is for the display library's tools build and the image tools only")
+    else()
+      refuse("${file}" ${number} "${name}" "system code reaches pc/ through pc/dos.h alone")
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH files checked)
+if(violations GREATER 0)
+  message(FATAL_ERROR "${violations} include(s) cross the boundary (${checked} files checked)")
+endif()
+message(STATUS "boundary kept: ${checked} files checked")
