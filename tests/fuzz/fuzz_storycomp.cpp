@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "story/story_format.h"
 #include "player/storyfile.h"
+#include "story/story_format.h"
 #include "tests/fuzz/support.h"
 
 int storycomp_main(int argc, char *argv[]);
