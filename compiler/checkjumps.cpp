@@ -7,7 +7,7 @@
 #include "compiler/check.h"
 #include "compiler/script.h"
 #include "pc/dos.h"
-#include "player/storyfile.h"
+#include "story/storyfile.h"
 
 #define STORYNAME_MAX 8
 

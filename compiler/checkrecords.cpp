@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "compiler/check.h"
-#include "player/storyfile.h"
+#include "story/storyfile.h"
 
 // The operands of a command as the author would write them.
 static const char *OperandNames(const SIGNATURE_t *sig) {

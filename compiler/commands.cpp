@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "compiler/check.h"
-#include "player/storyfile.h"
+#include "story/storyfile.h"
 
 // In the order the main loop tries them.
 const SIGNATURE_t SIGNATURES[] = {

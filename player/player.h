@@ -1,11 +1,11 @@
 // The story player: the main loop and its command table, the message window,
 // talk animations, pictures, music, menus, jumps, story variables and the
-// reader's ESC menu. The record reader is in player/storyfile.h.
+// reader's ESC menu. The record reader is in story/storyfile.h.
 #pragma once
 
 #include <cstdint>
 
-#include "player/storyfile.h"
+#include "story/storyfile.h"
 
 // Keys the player compares.
 #define KEY_ENTER 13
@@ -101,4 +101,3 @@ int16_t UserMenu(void);
 // story file, the record and the script line it came from. Deterministic:
 // nothing of the time or the host goes in.
 void NoticeReport(const char *str);
-

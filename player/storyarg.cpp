@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "player/storyfile.h"
+#include "story/storyfile.h"
 
 #define USAGE "usage: storyplay [platform options] [NAME | FILE.str | FOLDER/]\n"
 #define STORYFILES_LISTED 4

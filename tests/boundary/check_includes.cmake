@@ -24,7 +24,8 @@ set(bgi_users_regex "^(hanlib/bgihan[^/]*|tools/.*)$")
 
 # Named exceptions, one a line: FILE|HEADER|why. Nothing else is let through.
 set(exceptions
-    "hanlib/fonts/fontstats.cpp|png.h|the font-measuring program runs at build time on the host and writes PNG renderings, and is no part of any program of the kit")
+    "hanlib/fonts/fontstats.cpp|png.h|the font-measuring program runs at build time on the host and writes PNG renderings, and is no part of any program of the kit"
+    "tools/picconv/picconv.cpp|pc/front/picture.h|picconv is the kit's own host-side tool: reading the PNG and choosing its colours is the host's picture service, so libpng and libimagequant stay in pc/front")
 
 set(violations 0)
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "player/storyfile.h"
 #include "story/story_format.h"
+#include "story/storyfile.h"
 #include "tests/fuzz/support.h"
 
 int storycomp_main(int argc, char *argv[]);

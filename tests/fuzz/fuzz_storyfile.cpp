@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "player/storyfile.h"
+#include "story/storyfile.h"
 #include "tests/fuzz/support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/compile.h"
-#include "player/storyfile.h"
+#include "story/storyfile.h"
 #include "story_util.h"
 
 using namespace storytest;

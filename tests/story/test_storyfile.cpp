@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "player/storyfile.h"
+#include "story/storyfile.h"
 #include "story_util.h"
 
 using namespace storytest;

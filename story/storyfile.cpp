@@ -1,5 +1,5 @@
 // Story file reader.
-#include "player/storyfile.h"
+#include "story/storyfile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
-// The player's story-file reader: opens NAME.str, reads it record by record,
-// unshifts each record and cuts it into its command word and its operands.
+// The story-file reader the player reads with and storycomp cuts words with:
+// opens NAME.str, reads it record by record, unshifts each record and cuts
+// it into its command word and its operands.
 #pragma once
 
 #include <cstdint>
