@@ -224,6 +224,13 @@ TEST_P(PicconvSource, StripKeepsTheReservedColoursBeatsNetpbmAndEqualsStripconv)
     }
     for (uint8_t v : pal)
         EXPECT_EQ(v % 4, 0);
+    std::string listed = "palette:";
+    for (int i = 0; i < 48; i += 3) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, " %02x%02x%02x", pal[i], pal[i + 1], pal[i + 2]);
+        listed += hex;
+    }
+    EXPECT_NE(r.out.find(listed + "\n"), std::string::npos) << r.out;
 
     // netpbm's 16 colours on the same pixels, as the screen would show them.
     write_ppm("in.ppm", source);

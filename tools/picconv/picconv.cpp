@@ -43,7 +43,7 @@ const dos_program_info dos_program = {
     "on the background colour (default 000000, black). By default the entries the\n"
     "player draws with keep the values the player was made for: 0 black, 4 red,\n"
     "7 light grey, 8 dark grey, 15 white (0,4,7,8,15). One line on standard output\n"
-    "reports the size, the colours and the mean colour error: the mean distance in\n"
+    "reports the size, the palette and the mean colour error: the mean distance in\n"
     "RGB (0 to 255 a component) between the scaled PNG and what the screen shows,\n"
     "each pixel taken with its eight neighbours, as the eye blends dithered dots.\n"
     "\n"
@@ -313,12 +313,16 @@ int dos_main(int, char *[]) {
     for (int i = 0; i < 16; i++)
         if (opt.keep & (1u << i))
             snprintf(kept + strlen(kept), sizeof kept - strlen(kept), " %d", i);
+    char palette[16 * 7 + 1] = "";
+    for (int i = 0; i < 16; i++)
+        snprintf(palette + 7 * i, sizeof palette - 7 * (size_t)i, " %02x%02x%02x", RGB[i].red,
+                 RGB[i].green, RGB[i].blue);
     printf("%s, %s%s%s: %d x %d %s from %s (%ld x %ld), %d colours, kept:%s, %s, mean colour "
-           "error %.2f\n",
+           "error %.2f; palette:%s\n",
            GDF, PAL, opt.pcx ? ", " : "", opt.pcx ? PCX : "", opt.width, opt.height,
            opt.strip ? "strip picture" : "picture", opt.png, (long)picture.srcwidth,
            (long)picture.srcheight, picture.used, kept[0] ? kept : " none",
-           opt.dither ? "dithered" : "not dithered", picture.error);
+           opt.dither ? "dithered" : "not dithered", picture.error, palette);
     if (opt.at && opt.y + opt.height > MESSAGE_TOP)
         fprintf(stderr,
                 "picconv: note: drawn at (%d, %d), the picture reaches into rows %d to 479, "
