@@ -7,8 +7,8 @@
 // The program never returns to the browser on its own: every wait (the idle
 // call at a prompt, the skip of a waiting loop, a retrace of a busy program)
 // ends in wait_until, which paces virtual time to the wall clock as the
-// window does and yields to the browser while it waits (emscripten_sleep,
-// the program's stack kept by ASYNCIFY). The page (pc/front/web/page.js)
+// window does and yields to the browser while it waits (qsk_page_sleep, the
+// program's stack kept by ASYNCIFY). The page (pc/front/web/page.js)
 // answers the calls below through Module.qsk.
 #include <emscripten.h>
 
@@ -45,6 +45,11 @@ EM_JS(void, qsk_page_midi, (double frame, double time_us, int status, int data1,
                          HEAPU8.slice(sysex, sysex + length));
 });
 EM_JS(void, qsk_page_music_stop, (), { Module.qsk.music.stop(); });
+// Back to the browser for `ms`; with `stop_on_key`, a key or touch of the
+// reader ends the sleep at once. 1 when it did.
+EM_ASYNC_JS(int, qsk_page_sleep, (double ms, int stop_on_key), {
+    return await Module.qsk.sleep(ms, stop_on_key !== 0);
+});
 // clang-format on
 
 namespace pc::front {
@@ -52,6 +57,15 @@ namespace {
 
 // Virtual time runs at most this far ahead of the wall clock (as in the window).
 constexpr double kAheadMs = 15;
+// At a prompt whose screen stays as it is, up to this far: the page is woken
+// about eleven times a second instead of at every few timer ticks of a song
+// (its messages only come earlier to the audio's queue, which holds them to
+// their frames). A key or touch ends the sleep at once; the frame that answers
+// it is shown as soon as it is drawn (yield presents before sleeping), the
+// following ones are paced again.
+constexpr double kPromptAheadMs = 90;
+// The screen stayed as it is for this long: the prompt is still.
+constexpr uint64_t kStillAfter = kTimerHz / 2;
 constexpr double kMaxLagMs = 100;
 // A program busy for longer than this without a wait yields anyway, so the
 // page paints and takes its events.
@@ -93,8 +107,8 @@ class WebHost final : public Host {
         if (due + kMaxLagMs < now) {
             virt0_ = t;
             wall0_ = now;
-        } else if (due > now + kAheadMs) {
-            yield(due - now);
+        } else if (due > now + (still_ ? kPromptAheadMs : kAheadMs)) {
+            yield(due - now, still_ || waiting_);
         } else if (now - last_yield_ >= kBusyMs) {
             yield(0);
         }
@@ -120,7 +134,11 @@ class WebHost final : public Host {
         }
         take_keys();
         if (pc::keys_waiting() > 0) return;
+        if (pc::now() - last_change_ >= kStillAfter && !pc::screen_changed_since(shown_generation_))
+            still_ = true;
+        waiting_ = true;
         pc::skip_to_next_event();
+        waiting_ = false;
     }
 
   private:
@@ -130,9 +148,9 @@ class WebHost final : public Host {
 
     // Back to the browser for `ms` (it paints, runs the audio, takes events),
     // then the keys that came meanwhile go into the buffer.
-    void yield(double ms) {
+    void yield(double ms, bool stop_on_key = false) {
         if (shown_generation_ != pc::screen_generation()) present();
-        emscripten_sleep(static_cast<unsigned>(std::max(0.0, ms)));
+        qsk_page_sleep(std::max(0.0, ms), stop_on_key ? 1 : 0);
         last_yield_ = emscripten_get_now();
         take_keys();
     }
@@ -145,12 +163,19 @@ class WebHost final : public Host {
             pc::set_shift_state(pc_shift_flags(mods, false));
             if (script_) continue; // a scripted run takes no keys from the reader
             const uint16_t word = pc_key_word(usage, letter, mods);
-            if (word != 0 && pc::push_key(word)) fresh_prompt_ = true;
+            if (word != 0 && pc::push_key(word)) {
+                fresh_prompt_ = true;
+                still_ = false;
+            }
         }
     }
 
     // The screen onto the canvas; text mode shows black, as the snapshots do.
     void present() {
+        if (shown_generation_ != pc::screen_generation()) {
+            last_change_ = pc::now();
+            still_ = false;
+        }
         shown_generation_ = pc::screen_generation();
         const Screen s = snapshot_screen();
         rgba_.resize(static_cast<size_t>(s.width) * s.height * 4);
@@ -169,6 +194,11 @@ class WebHost final : public Host {
     double wall0_;
     double last_yield_;
     bool fresh_prompt_ = true;
+    bool waiting_ = false; // in the skip of a prompt
+    // At a prompt whose screen stays as it is, until a key comes or the
+    // screen changes (the program's polls between its prompts included).
+    bool still_ = false;
+    uint64_t last_change_ = 0; // virtual time the screen last changed
     uint64_t shown_generation_ = UINT64_MAX;
     std::vector<uint8_t> rgba_;
 };

@@ -65,7 +65,20 @@
     return m;
   }
   function queueKey(usage, letter, m) {
-    if (page.state === 'running') keyQueue.push(usage | (letter + 1) << 8 | m << 16);
+    if (page.state !== 'running') return;
+    keyQueue.push(usage | (letter + 1) << 8 | m << 16);
+    if (sleeper) sleeper();
+  }
+
+  // The program's sleeps (every yield to the browser). One at a prompt ends
+  // as soon as the reader gives a key, so the program may sleep long there.
+  let sleeper = null; // ends the sleep under way, if a key may end it
+  function sleep(ms, stopOnKey) {
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => { sleeper = null; resolve(0); }, ms);
+      if (stopOnKey)
+        sleeper = () => { sleeper = null; clearTimeout(timer); resolve(1); };
+    });
   }
   const kEnter = 40, kEscape = 41, kDown = 81, kUp = 82;
 
@@ -173,8 +186,17 @@
         case 0xF: if (m.status === 0xF0) s.midiSysEx(m.sysex); break;
       }
     },
+    silentFrames: 0,
     fill(left, right) {
       const end = this.frames + left.length;
+      // After a second of silence, with nothing to play, the synthesizer
+      // rests, as the desktop's does.
+      if (!this.queue.length && this.silentFrames >= kRestFrames) {
+        left.fill(0);
+        right.fill(0);
+        this.frames = end;
+        return;
+      }
       let pos = this.frames;
       if (this.stopping) for (const m of this.queue) m.frame = pos;
       while (pos < end) {
@@ -185,12 +207,19 @@
         pos = until;
       }
       this.frames = end;
+      this.silentFrames = silent(left) && silent(right) ? this.silentFrames + left.length : 0;
       if (this.stopping && !this.queue.length && !this.silenced) {
         this.silenced = true;
         this.synth.midiAllSoundsOff();
       }
     },
   };
+  // Nothing a 16-bit sample would hear.
+  const kRestFrames = 44100, kQuietest = 1 / 32768;
+  function silent(samples) {
+    for (const v of samples) if (v >= kQuietest || v <= -kQuietest) return false;
+    return true;
+  }
   function messageLength(status, sysex) {
     if (status === 0xF0) return sysex.length + 2;
     const kind = status >> 4;
@@ -203,11 +232,16 @@
     : null;
   // Starts the synthesizer inside the reader's first gesture.
   async function startSound() {
-    audio = new AudioContext({ sampleRate: 44100 });
+    // Background music needs no short delay: with buffers of 8192 frames
+    // rather than the default's 1024 the browser's audio threads wake an
+    // eighth as often (at a prompt with a song, 3.0 -> 0.3 % of a core).
+    audio = new AudioContext({ sampleRate: 44100, latencyHint: 0.2 });
     const resumed = audio.resume();
     await JSSynth.waitForReady();
     const synth = new JSSynth.Synthesizer();
-    synth.init(audio.sampleRate);
+    // The desktop's synthesizer: FluidSynth's own gain (the wrapper's is
+    // louder) and 128 voices.
+    synth.init(audio.sampleRate, { initialGain: 0.2, polyphony: 128 });
     await synth.loadSFont(await soundfont);
     // A browser without an audio device never lets the context run.
     const kResumeMs = 2000;
@@ -303,6 +337,7 @@
       fast,
       music,
       present,
+      sleep,
       nextKey: () => (keyQueue.length ? keyQueue.shift() : -1),
       promptKey: () => { if (record) record.prompts.push(canvas.toDataURL('image/png')); },
       atPrompt: () => {
