@@ -132,67 +132,95 @@ FILE *open_stream(const std::string &path, const std::string &mode) {
     return f;
 }
 
-// Text streams read from memory: the file's text once CR LF has become LF
-// and ^Z has ended it. A stream of the process's own memory, not a memory
-// file, so that a script larger than the limit on file sizes still reads
-// (that limit is for what a program writes).
-struct TextInMemory {
-    std::vector<char> text;
-    size_t at = 0;
+// Text streams read the file as it goes, CR LF given as LF and ^Z ending
+// it, so that a script of any size takes no more memory than a buffer (and
+// nothing that counts against the limit on file sizes, which is for what a
+// program writes). A seek reads the text again up to the place asked for:
+// nothing in the system seeks in a text file but to where it was.
+struct TextStream {
+    FILE *raw;
+    off64_t at = 0;     // bytes of text given so far
+    bool ended = false; // the file's end or its ^Z was reached
 };
 
 ssize_t text_read(void *cookie, char *buf, size_t size) {
-    auto *t = static_cast<TextInMemory *>(cookie);
-    size_t n = std::min(size, t->text.size() - t->at);
-    if (n > 0) std::memcpy(buf, t->text.data() + t->at, n);
-    t->at += n;
+    auto *t = static_cast<TextStream *>(cookie);
+    size_t n = 0;
+    while (n < size && !t->ended) {
+        int c = getc_unlocked(t->raw);
+        if (c == EOF) {
+            if (std::ferror(t->raw) && n == 0) return -1;
+            t->ended = !std::ferror(t->raw);
+            break;
+        }
+        if (c == 0x1A) {
+            t->ended = true;
+            break;
+        }
+        if (c == '\r') {
+            const int next = getc_unlocked(t->raw);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                ungetc(next, t->raw);
+        }
+        buf[n++] = static_cast<char>(c);
+    }
+    t->at += static_cast<off64_t>(n);
     return static_cast<ssize_t>(n);
 }
+
+// Reads on to text position `to` (or the end, if it comes first).
+void text_skip_to(TextStream *t, off64_t to) {
+    char sink[4096];
+    while (t->at < to && !t->ended) {
+        const auto want = static_cast<size_t>(std::min<off64_t>(to - t->at, sizeof sink));
+        if (text_read(t, sink, want) <= 0) break;
+    }
+}
+
 int text_seek(void *cookie, off64_t *offset, int whence) {
-    auto *t = static_cast<TextInMemory *>(cookie);
-    off64_t base = whence == SEEK_SET   ? 0
-                   : whence == SEEK_CUR ? static_cast<off64_t>(t->at)
-                                        : static_cast<off64_t>(t->text.size());
-    off64_t to = base + *offset;
+    auto *t = static_cast<TextStream *>(cookie);
+    off64_t base = whence == SEEK_SET ? 0 : t->at;
+    if (whence == SEEK_END) {
+        text_skip_to(t, INT64_MAX);
+        base = t->at;
+    }
+    const off64_t to = base + *offset;
     if (to < 0) {
         errno = EINVAL;
         return -1;
     }
-    t->at = std::min(static_cast<size_t>(to), t->text.size());
-    *offset = static_cast<off64_t>(t->at);
+    if (to < t->at) { // back: from the start again
+        if (std::fseek(t->raw, 0, SEEK_SET) != 0) return -1;
+        t->at = 0;
+        t->ended = false;
+    }
+    text_skip_to(t, to);
+    *offset = t->at;
     return 0;
 }
-int text_forget(void *cookie) {
-    delete static_cast<TextInMemory *>(cookie);
-    return 0;
+
+int text_close(void *cookie) {
+    auto *t = static_cast<TextStream *>(cookie);
+    const int r = std::fclose(t->raw);
+    delete t;
+    return r;
 }
 
 FILE *open_text_read(const std::string &path) {
     FILE *raw = open_stream(path, "r");
     if (!raw) return nullptr;
-    std::vector<char> bytes;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, raw)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    bool failed = std::ferror(raw) != 0;
-    std::fclose(raw);
-    if (failed) return nullptr;
-
-    auto *t = new TextInMemory;
-    t->text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
-        if (c == 0x1A) break;
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-        t->text.push_back(c);
-    }
+    auto *t = new TextStream{raw};
     cookie_io_functions_t io{};
     io.read = text_read;
     io.seek = text_seek;
-    io.close = text_forget;
+    io.close = text_close;
     FILE *f = fopencookie(t, "rb", io);
-    if (!f) delete t;
+    if (!f) {
+        std::fclose(raw);
+        delete t;
+    }
     return f;
 }
 
@@ -205,7 +233,7 @@ ssize_t text_write(void *cookie, const char *buf, size_t size) {
     }
     return static_cast<ssize_t>(size);
 }
-int text_close(void *cookie) {
+int text_write_close(void *cookie) {
     return std::fclose(static_cast<FILE *>(cookie));
 }
 
@@ -214,7 +242,7 @@ FILE *open_text_write(const std::string &path, const std::string &mode) {
     if (!f) return nullptr;
     cookie_io_functions_t io{};
     io.write = text_write;
-    io.close = text_close;
+    io.close = text_write_close;
     FILE *t = fopencookie(f, mode.c_str(), io);
     if (!t) std::fclose(f);
     return t;

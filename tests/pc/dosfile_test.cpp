@@ -203,6 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "ab\n"},
                       TextCase{"cr_before_ctrl_z", std::string("x\r\x1A"), "x\r"},
                       TextCase{"empty", "", ""},
+                      // CR and LF on either side of the reader's buffers.
+                      TextCase{"crlf_across_buffers", std::string(4095, 'a') + "\r\nb",
+                               std::string(4095, 'a') + "\nb"},
                       TextCase{"hangul_bytes", "\x88\x61\xD0\x65\r\n", "\x88\x61\xD0\x65\n"}),
     [](const auto &info) { return std::string(info.param.what); });
 
