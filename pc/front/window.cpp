@@ -149,13 +149,7 @@ class WindowHost final : public Host {
             last_hurried_frame_ = now;
         }
         if (events_may_wait()) poll_events();
-        if (redraw_ || pc::screen_changed_since(shown_generation_) ||
-            reader().looking_back() != shown_back_) {
-            present();
-            last_change_ = pc::now();
-        } else if (reader().indicator() != shown_indicator_) {
-            draw();
-        }
+        if (!show_if_changed() && reader().indicator() != shown_indicator_) draw();
     }
 
     void prompt() override {
@@ -166,6 +160,9 @@ class WindowHost final : public Host {
         // Until a key comes, the program waits for the reader, hurrying or not.
         waiting_ = true;
         waiting_keys_ = g_stats.keys;
+        // The program has drawn what the reader is to see: shown now, not at
+        // the next retrace (a page or picture comes up a frame or two sooner).
+        show_if_changed();
         // Window events are taken while sleeping and at each retrace: pumping
         // them here too, at every timer interrupt, would cost more than all
         // the rest of the waiting.
@@ -195,6 +192,16 @@ class WindowHost final : public Host {
     }
 
   private:
+    // Presents the screen if it changed since it was last shown.
+    bool show_if_changed() {
+        if (!redraw_ && !pc::screen_changed_since(shown_generation_) &&
+            reader().looking_back() == shown_back_)
+            return false;
+        present();
+        last_change_ = pc::now();
+        return true;
+    }
+
     bool quiet() const {
         const uint64_t t = pc::now();
         return !redraw_ && t - std::max(last_midi_, last_change_) >= kQuietAfter &&
