@@ -117,7 +117,7 @@ void NoticeBox(const char *str) {
     if (buffer == NULL) {
         // The timer handler must not outlive the program.
         StopMusic();
-        printerr(1, "Memory Error..Menu..");
+        printerr(1, "Memory Error..Menu..\n");
     }
     hgetimage(px, py, px2, py2, buffer);
     box2(px, py, px2, py2, _colormap[7]);

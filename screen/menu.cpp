@@ -17,14 +17,27 @@
 #define MENU_CELLW 8
 #define MENU_CELLH 16
 
-static void ShowItem(int16_t x, int16_t y, const char *const *list, int16_t i, int16_t color) {
+// The bytes of `text` that fill at most `cols` columns, a two-byte character
+// taken whole or not at all.
+static int16_t Fitting(const char *text, int32_t cols) {
+    int32_t n = 0;
+    while (text[n] != 0) {
+        int32_t w = (unsigned char)text[n] >= 0x80 && text[n + 1] != 0 ? 2 : 1;
+        if (n + w > cols) break;
+        n += w;
+    }
+    return (int16_t)n;
+}
+
+static void ShowItem(int16_t x, int16_t y, const char *const *list, int16_t i, int16_t color,
+                     int32_t cols) {
     _CW->forecolor = color;
-    hprintfxy((int16_t)(x + 1), (int16_t)(y + i + 1), "%s", list[i]);
+    hprintfxy((int16_t)(x + 1), (int16_t)(y + i + 1), "%.*s", Fitting(list[i], cols), list[i]);
 }
 
 // Tells the platform that the menu waits for a key, where it is and which
 // entry is selected, so that a pointer can be mapped to the entries.
-static void TellMenu(int16_t px, int16_t py, int16_t px2, int16_t py2, int16_t max, int16_t num) {
+static void TellMenu(int32_t px, int32_t py, int32_t px2, int32_t py2, int16_t max, int16_t num) {
     struct dos_prompt_t prompt;
     prompt.kind = PROMPT_LIST;
     prompt.text = 0;
@@ -48,23 +61,34 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
         int16_t l = (int16_t)strlen(list[i]);
         if (l > len) len = l;
     }
-    int16_t px = (int16_t)((x - 1) * MENU_CELLW), py = (int16_t)((y - 1) * MENU_CELLH);
-    int16_t px2 = (int16_t)(px + len * MENU_CELLW + 16);
-    int16_t py2 = (int16_t)(py + max * MENU_CELLH + 32);
+    // Worked out wide, so no count or length wraps around, then cut to the
+    // screen: a menu taller than the screen shows the entries that fit in
+    // its box, and the reader chooses among those.
+    int32_t px = (int32_t)(x - 1) * MENU_CELLW, py = (int32_t)(y - 1) * MENU_CELLH;
+    int32_t px2 = px + (int32_t)len * MENU_CELLW + 16;
+    int32_t py2 = py + (int32_t)max * MENU_CELLH + 32;
+    if (px2 > _pxmax) px2 = _pxmax;
+    if (py2 > _pymax) py2 = _pymax;
+    int32_t fit = (py2 - py - 32) / MENU_CELLH;
+    if (px > _pxmax || fit < 1) return -1; // not even one entry on the screen
+    int16_t shown = fit < max ? (int16_t)fit : max;
+    // Columns inside the box, after the margin of one on the left.
+    int32_t cols = (px2 - px - 16) / MENU_CELLW + 1;
 
-    unsigned char *buffer = (unsigned char *)farmalloc((unsigned long)himagesize(px, py, px2, py2));
+    unsigned char *buffer = (unsigned char *)farmalloc(
+        (unsigned long)himagesize((int16_t)px, (int16_t)py, (int16_t)px2, (int16_t)py2));
     if (buffer == NULL) {
         // The timer handler must not outlive the program.
         StopMusic();
-        printerr(1, "Memory Error..Menu..");
+        printerr(1, "Memory Error..Menu..\n");
     }
-    hgetimage(px, py, px2, py2, buffer);
-    box3(px, py, px2, py2, _colormap[7], 5);
-    for (int16_t i = 0; i < max; i++)
-        ShowItem(x, y, list, i, _colormap[8]);
+    hgetimage((int16_t)px, (int16_t)py, (int16_t)px2, (int16_t)py2, buffer);
+    box3((int16_t)px, (int16_t)py, (int16_t)px2, (int16_t)py2, _colormap[7], 5);
+    for (int16_t i = 0; i < shown; i++)
+        ShowItem(x, y, list, i, _colormap[8], cols);
     int16_t num = 0;
-    ShowItem(x, y, list, num, _colormap[15]);
-    TellMenu(px, py, px2, py2, max, num);
+    ShowItem(x, y, list, num, _colormap[15], cols);
+    TellMenu(px, py, px2, py2, shown, num);
 
     for (;;) {
         int16_t key = getkey();
@@ -76,23 +100,23 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
         case KEY_ENTER:
         case KEY_ESC:
             dos_prompt(NULL);
-            hputimage(px, py, buffer);
+            hputimage((int16_t)px, (int16_t)py, buffer);
             farfree(buffer);
             return key == KEY_ENTER ? num : (int16_t)-1;
         case KEY_UP:
             if (num > 0) {
-                ShowItem(x, y, list, num, _colormap[8]);
+                ShowItem(x, y, list, num, _colormap[8], cols);
                 num--;
-                ShowItem(x, y, list, num, _colormap[15]);
-                TellMenu(px, py, px2, py2, max, num);
+                ShowItem(x, y, list, num, _colormap[15], cols);
+                TellMenu(px, py, px2, py2, shown, num);
             }
             break;
         case KEY_DOWN:
-            if (num < max - 1) {
-                ShowItem(x, y, list, num, _colormap[8]);
+            if (num < shown - 1) {
+                ShowItem(x, y, list, num, _colormap[8], cols);
                 num++;
-                ShowItem(x, y, list, num, _colormap[15]);
-                TellMenu(px, py, px2, py2, max, num);
+                ShowItem(x, y, list, num, _colormap[15], cols);
+                TellMenu(px, py, px2, py2, shown, num);
             }
             break;
         default:

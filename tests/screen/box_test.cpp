@@ -255,7 +255,7 @@ TEST_F(BoxTest, NoMemoryForTheBackgroundEndsTheProgram) {
         NoticeBox("never shown");
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(1),
-                "^\\[music stopped\\]Memory Error\\.\\.Menu\\.\\.$");
+                "^\\[music stopped\\]Memory Error\\.\\.Menu\\.\\.\n$");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The list menu: its rectangle and colours, the keys, the screen put back on
 // Enter and ESC, an empty list, and the memory failure.
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "music/music.h"
 #include "tests/screen/screen_fixture.h"
@@ -123,6 +126,45 @@ TEST_F(MenuTest, KeysMoveWithoutWrappingAndOthersDoNothing) {
     }
 }
 
+// Counts and lengths past the screen: the box is cut to the screen, the
+// entries that fit in it are shown and chosen among, and everything is put
+// back. 27 entries fit below row 1 of the 480-row screen.
+TEST_F(MenuTest, AMenuLargerThanTheScreenIsCutToIt) {
+    const std::string wide(80, 'w');
+    struct Case {
+        const char *what;
+        int n;
+        const char *entry;
+        int chosen; // after 40 Downs and Enter
+    } cases[] = {
+        {"28 entries", 28, "entry", 26},
+        {"2046 entries", 2046, "entry", 26},
+        {"32767 entries", 32767, "entry", 26},
+        {"80 bytes wide", 3, wide.c_str(), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_planes(background);
+        host = ScriptHost{};
+        host.keys.assign(40, kDown);
+        host.keys.push_back(kEnter);
+        std::vector<const char *> items(c.n, c.entry);
+        EXPECT_EQ(ListMenu(1, 1, items.data(), (int16_t)c.n), c.chosen);
+        ASSERT_FALSE(host.seen.empty());
+        const Planes &shown = host.seen[0];
+        int right = std::min(639, 8 * (int)strlen(c.entry) + 16);
+        int bottom = std::min(479, 16 * c.n + 32);
+        EXPECT_EQ(colours_in(shown, 0, bottom, right, bottom), std::set<int>{_colormap[7]});
+        EXPECT_EQ(colours_in(shown, right, 0, right, bottom), std::set<int>{_colormap[7]});
+        // An entry is shown as far as the box goes: 78 columns from column 2.
+        const std::string visible = std::string(c.entry).substr(0, 78);
+        std::vector<const char *> seen(std::min(c.n, 27), visible.c_str());
+        EXPECT_EQ(bright_item(host.seen.back(), seen.data(), (int)seen.size(), 1, 1), c.chosen);
+        EXPECT_TRUE(screen_now() == background) << "restored";
+        EXPECT_EQ(pc::heap_in_use(), 0);
+    }
+}
+
 TEST_F(MenuTest, NoItemsReturnsAtOnceAndDrawsNothing) {
     for (int16_t max : {(int16_t)0, (int16_t)-1, (int16_t)-32768}) {
         SCOPED_TRACE(max);
@@ -146,7 +188,7 @@ TEST_F(MenuTest, NoMemoryForTheBackgroundEndsTheProgram) {
         ListMenu(10, 8, kItems, 3);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(1),
-                "^\\[music stopped\\]Memory Error\\.\\.Menu\\.\\.$");
+                "^\\[music stopped\\]Memory Error\\.\\.Menu\\.\\.\n$");
 }
 
 } // namespace
