@@ -15,7 +15,9 @@
 
 int checkname(const char *name) {
     size_t n = strlen(name);
-    return n >= 1 && n <= 8;
+    // The extension is the program's to add (TREE.pcx would open
+    // TREE.pcx.pcx), and a DOS name has no folder in it.
+    return n >= 1 && n <= 8 && strpbrk(name, "./\\") == NULL;
 }
 
 int getnumber(const char *text, long max, long *value) {

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
-// A picture or palette name: 1 to 8 characters, no extension. 1 or 0.
+// A picture or palette name: 1 to 8 characters, no extension (no dot) and
+// no folder. 1 or 0.
 int checkname(const char *name);
 // A decimal number from 0 to `max`, digits only: 1 with *value set, or 0.
 int getnumber(const char *text, long max, long *value);

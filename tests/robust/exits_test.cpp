@@ -281,6 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--adapter", "none", "SMALL", "10", "10"},
                  1,
                  "fullconv: no EGA, VGA or Hercules adapter to show SMALL.pcx on"},
+        // The name found in another spelling: the adapter is still what is missing.
+        ToolCase{"FullconvNoAdapterOtherSpelling",
+                 FULLCONV,
+                 {"--adapter", "none", "small", "10", "10"},
+                 1,
+                 "fullconv: no EGA, VGA or Hercules adapter to show small.pcx on"},
         ToolCase{"FullconvCannotWrite",
                  FULLCONV,
                  {"SMALL", "48", "24"},

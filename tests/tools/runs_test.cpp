@@ -186,6 +186,38 @@ class RunsTest : public ToolsTest {
     }
 };
 
+// What the converters cannot keep is said on stderr; the files are written.
+TEST_F(RunsTest, RowsAndPixelsBeyondWhatIsDrawnAreWarnedAbout) {
+    work_dir();
+    write_pcx("PIC.pcx", picture());
+    write_pcx("BIG.pcx", pcxtest::pattern(704, 496, 5));
+    struct Case {
+        const char *bin;
+        std::vector<std::string> args;
+        const char *says; // "" for no warning
+    } cases[] = {
+        {FULLCONV_BIN,
+         {"PIC", "64", "401"},
+         "fullconv: warning: only rows 0 to 399 of the picture are drawn; rows 400 to 400 of "
+         "PIC are black"},
+        {FULLCONV_BIN, {"PIC", "64", "400"}, ""},
+        {STRIPCONV_BIN,
+         {"BIG"},
+         "stripconv: warning: BIG.pcx is 704 x 496 pixels; only its top-left 640 x 480 are kept"},
+        {STRIPCONV_BIN, {"PIC"}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + std::to_string(c.args.size()));
+        Outcome r = headless(c.bin, c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (*c.says)
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        else
+            EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+        EXPECT_FALSE(pcxtest::read_file(c.args[0] + ".GDF").empty());
+    }
+}
+
 TEST_F(RunsTest, FullconvKeepsTheTopLeftRectangleAndReportsIt) {
     work_dir();
     Picture pic = picture();
@@ -405,6 +437,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Usage{"fullconv", {"PIC", "10", "1e2"}, "H \"1e2\""},
                       Usage{"fullconv", {"NINECHARS", "10", "10"}, "1 to 8 characters"},
                       Usage{"fullconv", {"", "10", "10"}, "1 to 8 characters"},
+                      Usage{"fullconv", {"TREE.pcx", "10", "10"}, "NAME \"TREE.pcx\" must have"},
+                      Usage{"stripconv", {"PIC.pcx"}, "NAME \"PIC.pcx\" must have"},
+                      Usage{"stripview", {"S.GDF", "PIC", "1"}, "NAME \"S.GDF\""},
+                      Usage{"stripview", {"PIC", "P.PAL", "1"}, "PALNAME \"P.PAL\""},
+                      Usage{"fullconv", {"sub/PIC", "10", "10"}, "NAME \"sub/PIC\""},
                       Usage{"stripconv", {}, "NAME is needed"},
                       Usage{"stripconv", {"PIC", "PIC"}, "too many"},
                       Usage{"stripconv", {"NINECHARS"}, "1 to 8 characters"},

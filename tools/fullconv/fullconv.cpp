@@ -78,6 +78,11 @@ int dos_main(int, char *argv[]) {
     getnumber(argv[3], 99999, &h);
     X = (int16_t)w;
     Y = (int16_t)h;
+    if (h > 400)
+        fprintf(stderr,
+                "fullconv: warning: only rows 0 to 399 of the picture are drawn; rows 400 to "
+                "%ld of %s are black\n",
+                h - 1, argv[1]);
 
     picnames(argv[1], pcxfile, GDF, PAL);
 

@@ -38,6 +38,24 @@ static int CheckArgs(int argc, char *argv[]) {
     return 0;
 }
 
+// A picture larger than the screen loses what lies beyond it: said, not
+// done silently.
+static void WarnIfCut(void) {
+    FILE *fp = dos_fopen(pcxfile, "rb");
+    unsigned char raw[128];
+    if (fp != NULL && fread(raw, 1, sizeof raw, fp) == sizeof raw) {
+        pcxheader_t h;
+        pcxheader(raw, &h);
+        long w = (long)h.x2 - h.x1 + 1, ht = (long)h.y2 - h.y1 + 1;
+        if (w > 640 || ht > 480)
+            fprintf(stderr,
+                    "stripconv: warning: %s is %ld x %ld pixels; only its top-left 640 x 480 "
+                    "are kept\n",
+                    pcxfile, w, ht);
+    }
+    if (fp != NULL) fclose(fp);
+}
+
 int dos_main(int, char *argv[]) {
     picnames(argv[1], pcxfile, GDF, PAL);
 
@@ -48,6 +66,7 @@ int dos_main(int, char *argv[]) {
     _CW->forecolor = _colormap[0];
 
     pcxview_or_stop("stripconv", pcxfile, 480);
+    WarnIfCut();
 
     for (int16_t i = 0; i < 16; i++)
         hgetrgbpalette(hgetpalette(i), &RGB[i]);
