@@ -24,6 +24,7 @@
 #include "pc/front/platform.h"
 #include "pc/front/schedule.h"
 #include "pc/front/synth.h"
+#include "pc/machine.h"
 
 // ------------------------------------------------------------ the page's side
 // clang-format off
@@ -45,6 +46,9 @@ EM_JS(void, qsk_page_midi, (double frame, double time_us, int status, int data1,
                          HEAPU8.slice(sysex, sysex + length));
 });
 EM_JS(void, qsk_page_music_stop, (), { Module.qsk.music.stop(); });
+// What the program waits at, for the touches: PROMPT_NONE, PAGE or LIST, or
+// -1 for a program that never tells (every touch is then a key).
+EM_JS(void, qsk_page_wait_kind, (int kind), { Module.qsk.waitKind = kind; });
 // Back to the browser for `ms`; with `stop_on_key`, a key or touch of the
 // reader ends the sleep at once. 1 when it did.
 EM_ASYNC_JS(int, qsk_page_sleep, (double ms, int stop_on_key), {
@@ -150,6 +154,8 @@ class WebHost final : public Host {
     // then the keys that came meanwhile go into the buffer.
     void yield(double ms, bool stop_on_key = false) {
         if (shown_generation_ != pc::screen_generation()) present();
+        const pc::PromptHint &hint = pc::prompt_hint();
+        qsk_page_wait_kind(hint.serial == 0 ? -1 : hint.kind);
         qsk_page_sleep(std::max(0.0, ms), stop_on_key ? 1 : 0);
         last_yield_ = emscripten_get_now();
         take_keys();

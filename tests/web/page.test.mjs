@@ -3,8 +3,8 @@
 // times, played in chromium (?fast: virtual time unpaced, as headless) and by
 // storyplay --headless. At each prompt the canvas equals the desktop's
 // snapshot pixel for pixel, the messages the synthesizer was given equal the
-// MIDI log's in order and time, and the run ends the same way. A tap answers
-// a page prompt; firefox-esr shows the first page.
+// MIDI log's in order and time, and the run ends the same way. Touches answer
+// pages and menus; firefox-esr shows the first page.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -135,18 +135,55 @@ describe('chromium', () => {
     }
   });
 
-  test('a tap answers a page prompt', async () => {
-    const want = desktop('tap', 'ENTER ENTER');
+  // Touches by what the program waits at: a swipe on a page does nothing, a
+  // tap turns it; in the choice menu swipes move the selection and a tap
+  // chooses; a long press is ESC. Each answered prompt shows the desktop's
+  // screen of the same keys.
+  test('touches answer pages and menus as their keys do', async () => {
+    const want = desktop('touch', 'ENTER ENTER ENTER DOWN UP DOWN ENTER ESC ENTER');
     const page = await openStory(browser, server.url, 'fast');
+    const box = await (await page.$('#canvas')).boundingBox();
+    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    const tap = () => page.touchscreen.tap(x, y);
+    const swipe = async (dy) => {
+      const touch = await page.touchscreen.touchStart(x, y);
+      await touch.move(x, y + dy / 2);
+      await touch.move(x, y + dy);
+      await touch.end();
+    };
+    const longPress = async () => {
+      const touch = await page.touchscreen.touchStart(x, y);
+      await new Promise((resolve) => setTimeout(resolve, 900));
+      await touch.end();
+    };
+    const canvas = () => page.evaluate(() => document.getElementById('canvas').toDataURL());
+    // The prompt after `n` keys, at a wait of `kind`, shows the desktop's.
+    const atPrompt = async (n, kind, what) => {
+      await page.waitForFunction((n, kind) => window.qskPage.waits >= n + 1 &&
+                                 window.qskPage.waitKind() === kind, { timeout: 60000 }, n, kind);
+      assert.equal(await page.evaluate(() => window.qskPage.waits), n + 1, what + ': prompts');
+      samePixels(await canvas(), want.prompts[n], what);
+    };
     try {
-      await page.waitForFunction(() => window.qskPage.waits >= 1, { timeout: 60000 });
-      const first = await page.evaluate(() => document.getElementById('canvas').toDataURL());
-      samePixels(first, want.prompts[0], 'the first page');
-      const box = await (await page.$('#canvas')).boundingBox();
-      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-      await page.waitForFunction(() => window.qskPage.waits >= 2, { timeout: 60000 });
-      const second = await page.evaluate(() => document.getElementById('canvas').toDataURL());
-      assert.notDeepEqual(pngPixels(second).rgb, pngPixels(first).rgb, 'the page turned');
+      await atPrompt(0, 1, 'the first page');
+      await swipe(-120);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      await atPrompt(0, 1, 'the first page after a swipe');
+      for (let n = 0; n < 3; n++) {
+        await tap();
+        await atPrompt(n + 1, n < 2 ? 1 : 2, `tap ${n + 1}`);
+      }
+      await swipe(120);
+      await atPrompt(4, 2, 'swipe down');
+      await swipe(-120);
+      await atPrompt(5, 2, 'swipe up');
+      await swipe(120);
+      await atPrompt(6, 2, 'swipe down again');
+      await tap();
+      await atPrompt(7, 1, 'the second choice');
+      await longPress();
+      await page.waitForFunction(() => window.qskPage.waits >= 9, { timeout: 60000 });
+      samePixels(await canvas(), want.prompts[8], 'long press');
     } finally {
       await page.close();
     }

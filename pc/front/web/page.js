@@ -102,8 +102,13 @@
   window.addEventListener('keyup', (e) => queueKey(0, -1, mods(e)));
 
   // ------------------------------------------------------------ touch
-  // A tap is Enter, a long press ESC, a swipe up or down the Up or Down key.
+  // By what the program waits at (it tells at each yield, web.cpp): a tap is
+  // Enter at a page or a menu, a long press ESC anywhere, a swipe up or down
+  // the Up or Down key in a menu. A program that never tells takes them all.
   const kLongPressMs = 600, kSwipePx = 40;
+  const kToldNothing = -1, kPage = 1, kList = 2;
+  const waitKind = () => Module.qsk.waitKind;
+  page.waitKind = waitKind;
   let touch = null;
   const screen = document.getElementById('screen');
   screen.addEventListener('pointerdown', (e) => {
@@ -129,10 +134,12 @@
     touch = null;
     clearTimeout(t.timer);
     if (t.long || cancelled) return;
-    const dy = e.clientY - t.y;
-    if (dy <= -kSwipePx) queueKey(kUp, -1, 0);
-    else if (dy >= kSwipePx) queueKey(kDown, -1, 0);
-    else queueKey(kEnter, -1, 0);
+    const dy = e.clientY - t.y, kind = waitKind();
+    if (Math.abs(dy) >= kSwipePx) {
+      if (kind === kList || kind === kToldNothing) queueKey(dy < 0 ? kUp : kDown, -1, 0);
+    } else if (kind === kPage || kind === kList || kind === kToldNothing) {
+      queueKey(kEnter, -1, 0);
+    }
   }
   screen.addEventListener('pointerup', (e) => endTouch(e, false));
   screen.addEventListener('pointercancel', (e) => endTouch(e, true));
@@ -335,6 +342,7 @@
     noInitialRun: true,
     qsk: {
       fast,
+      waitKind: kToldNothing,
       music,
       present,
       sleep,
