@@ -10,7 +10,8 @@
 #     under XDG_CONFIG_HOME says so, and the WAV of the run is silent from
 #     soon after the mute to its end;
 #  5. F2: the page after the menu (golden/branch-second.png) turns by itself;
-#  6. Ctrl held again hurries to the end: status 0, the second entry in QUON.SAV.
+#  6. Alt+Enter: full screen is kept in the settings too; then Ctrl held again
+#     hurries to the end: status 0, the second entry in QUON.SAV.
 # Usage: window_reading.sh STORYPLAY DEMO_FILES GOLDEN_DIR WORKDIR
 # Exit status 77 (skipped) only when Xvfb, xdotool or ImageMagick are missing.
 set -u
@@ -78,6 +79,10 @@ grep -q "auto-pause = 1.5" "$settings" || fail "the settings read at the start w
 xdotool key F2
 wait_for 30 shows branch-second.png 560 480 || fail "the page after the second entry never showed"
 wait_for 10 not shows branch-second.png 560 480 || fail "the page did not turn by itself"
+
+# Full screen is kept too.
+xdotool key alt+Return
+wait_for 5 grep -q "fullscreen = 1" "$settings" || fail "full screen was not kept: $(cat "$settings")"
 
 # 6. Hurry to the end.
 xdotool keydown Control_L
