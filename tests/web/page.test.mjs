@@ -10,6 +10,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { chromium, firefox, openStory, pageErrors, pngPixels, serve, waitForEnd } from './support.mjs';
 
@@ -17,24 +18,28 @@ const site = process.env.QSK_SITE;
 const storyplay = process.env.QSK_STORYPLAY;
 const demoFiles = process.env.QSK_DEMO_FILES;
 const work = process.env.QSK_WORK || fs.mkdtempSync('/tmp/qsk-web-');
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 // The desktop run: status, prompt snapshots (the last one, taken as the run
 // ends, is not at a prompt) and the MIDI log, in a fresh copy of the demo.
-function desktop(name, keys) {
-  const { dir, status } = desktopRun(name, keys);
+function desktop(name, keys, options) {
+  const { dir, status } = desktopRun(name, keys, options);
   const snaps = path.join(dir, 'snap'), log = path.join(dir, 'midi.log');
   const pictures = fs.readdirSync(snaps).sort().map((f) => path.join(snaps, f));
   return { status, prompts: pictures.slice(0, -1), midi: midiMessages(log) };
 }
 
-// The run itself, in DIR/play; DIR/snap and DIR/midi.log beside it.
-function desktopRun(name, keys) {
+// The run itself, in DIR/play; DIR/snap and DIR/midi.log beside it. The
+// folder is a copy of the demo's, or of the one an earlier run (`from`) left;
+// `load` is a save slot to start from.
+function desktopRun(name, keys, { from = demoFiles, load = 0 } = {}) {
   const dir = path.join(work, name);
   fs.rmSync(dir, { recursive: true, force: true });
-  fs.cpSync(demoFiles, path.join(dir, 'play'), { recursive: true });
+  fs.cpSync(from, path.join(dir, 'play'), { recursive: true });
   const snaps = path.join(dir, 'snap'), log = path.join(dir, 'midi.log');
   const run = spawnSync(storyplay, ['--headless', '--no-sound', '--snap', snaps, '--midi-log', log,
-                                    '--keys', keys, '-C', path.join(dir, 'play'), 'DEMO']);
+                                    '--keys', keys, '-C', path.join(dir, 'play'),
+                                    ...(load ? ['--load', String(load)] : []), 'DEMO']);
   return { dir, status: run.status };
 }
 
@@ -88,6 +93,23 @@ const kRuns = [
   ['reader menu ends the program', 'ENTER @9 ESC DOWN DOWN ENTER'],
   ['keys used up', 'ENTER ENTER'],
 ];
+
+// What the player wrote in a story's folder (its variables, save slots, a
+// slot being written) is not packed: the page starts as the story does.
+test('the site leaves out the files the player writes', () => {
+  const from = path.join(work, 'written'), out = path.join(work, 'written-site');
+  fs.rmSync(from, { recursive: true, force: true });
+  fs.cpSync(demoFiles, from, { recursive: true });
+  const written = ['QUON.SAV', 'QSLOT1.SAV', 'qslot9.sav', 'QSLOT2.$$$'];
+  for (const name of written) fs.writeFileSync(path.join(from, name), 'saved');
+  fs.writeFileSync(path.join(from, 'QSLOT.SAV'), 'a file of the story');
+  const run = spawnSync(process.execPath, [path.join(root, 'pc/front/web/make-site.mjs'), site, from, out,
+                                           'DEMO'], { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  const names = JSON.parse(fs.readFileSync(path.join(out, 'story.json'), 'utf8')).files.map((f) => f.name);
+  for (const name of written) assert.ok(!names.includes(name), name + ' is packed');
+  assert.ok(names.includes('DEMO.str') && names.includes('QSLOT.SAV'), names.join(' '));
+});
 
 let server;
 before(async () => { server = await serve(site); });

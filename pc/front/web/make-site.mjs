@@ -16,9 +16,10 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../../..');
 const kSoundfont = process.env.QSK_SOUNDFONT || '/usr/share/sounds/sf2/TimGM6mb.sf2';
-// Files the player writes in the story's folder; a play of the folder on the
-// desktop must not decide the page's first state.
-const kWritten = /^QUON\.SAV$/i;
+// Files the player writes in the story's folder (the variables, the save
+// slots and a slot being written); a play of the folder on the desktop must
+// not decide the page's first state.
+const kWritten = /^(QUON\.SAV|QSLOT[1-9]\.(SAV|\$\$\$))$/i;
 
 function die(message) {
   console.error('make-site: ' + message);

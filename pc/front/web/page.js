@@ -31,6 +31,8 @@
   const page = (window.qskPage = { state: 'loading', exit: null, errors: [], presented: 0, waits: 0 });
   page.midiPending = () => music.queue.length;
   page.stored = 0; // changes of the story's files stored in IndexedDB
+  const storedNames = new Set(); // ... and the names stored by this load
+  page.storedNames = () => [...storedNames];
   page.readFile = (name) => Array.from(program.FS.readFile(storyDir + '/' + name));
 
   // ------------------------------------------------------------- keys
@@ -318,7 +320,11 @@
       const store = transaction.objectStore('files');
       if (bytes) store.put(bytes, name);
       else store.delete(name);
-      transaction.oncomplete = () => page.stored++;
+      transaction.oncomplete = () => {
+        page.stored++;
+        if (bytes) storedNames.add(name);
+        else storedNames.delete(name);
+      };
       transaction.onerror = () => page.errors.push('IndexedDB: ' + transaction.error);
     },
   };
@@ -412,8 +418,9 @@
     const args = ['-C', storyDir];
     if (!sound) args.push('--no-sound');
     if (params.has('keys')) args.push('--keys', params.get('keys'));
-    args.push(story.name);
+    // storyplay's own option, after the platform's, before the story.
     if (params.has('load')) args.push('--load', params.get('load'));
+    args.push(story.name);
     page.state = 'running';
     page.started = performance.now();
     program.callMain(args);
