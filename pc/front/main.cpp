@@ -40,9 +40,16 @@ void finish() {
     if (run.live_sound) run.live_sound->stop();
     if (run.snapshots.active()) run.snapshots.take(final_screen());
     std::string error;
-    if (run.midi_log_open && !run.midi_log.close(error))
+    // A file an option asked for that could not be written fails the run.
+    bool unwritten = false;
+    if (run.midi_log_open && !run.midi_log.close(error)) {
         std::fprintf(stderr, "pc: --midi-log: %s\n", error.c_str());
-    if (run.wav && !run.wav->write(error)) std::fprintf(stderr, "pc: --wav: %s\n", error.c_str());
+        unwritten = true;
+    }
+    if (run.wav && !run.wav->write(error)) {
+        std::fprintf(stderr, "pc: --wav: %s\n", error.c_str());
+        unwritten = true;
+    }
     if (run.options.report_heap)
         std::fprintf(stderr, "pc: far heap: %ld allocations, %ld bytes in use at exit\n",
                      pc::heap_allocations(), pc::heap_in_use());
@@ -53,6 +60,8 @@ void finish() {
         std::fprintf(stderr, "pc: timer left at divisor %u at exit\n", pc::timer_divisor());
     std::fflush(stdout);
     std::fflush(stderr);
+    // The exit status cannot change on the way out but by ending here.
+    if (unwritten) _exit(1);
 }
 
 [[noreturn]] void fail(int status, const std::string &message) {

@@ -8,34 +8,24 @@
 
 namespace pc::front {
 
-MidiLog::~MidiLog() {
-    if (file_) std::fclose(file_);
-}
+MidiLog::~MidiLog() = default;
 
 bool MidiLog::open(const std::string &path, std::string &error) {
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    path_ = path;
-    return true;
+    open_ = out_.open(path, error);
+    return open_;
 }
 
 void MidiLog::byte(uint64_t time, uint8_t value) {
-    if (!file_) return;
+    if (!open_) return;
     // Whole microseconds, rounded down; exact in 64 bits for years of time.
     uint64_t us = time / kTimerHz * 1000000 + time % kTimerHz * 1000000 / kTimerHz;
-    std::fprintf(file_, "%" PRIu64 " %02x\n", us, value);
+    std::fprintf(out_.stream(), "%" PRIu64 " %02x\n", us, value);
 }
 
 bool MidiLog::close(std::string &error) {
-    if (!file_) return true;
-    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (!ok) error = "cannot write '" + path_ + "'";
-    return ok;
+    if (!open_) return true;
+    open_ = false;
+    return out_.commit(error);
 }
 
 } // namespace pc::front

@@ -11,6 +11,7 @@
 
 #include "pc/dos.h"
 #include "pc/front/front.h"
+#include "pc/front/output.h"
 #include "pc/machine.h"
 
 namespace pc::front {
@@ -126,8 +127,8 @@ class MidiLog {
     bool close(std::string &error);
 
   private:
-    FILE *file_ = nullptr;
-    std::string path_;
+    OutputFile out_;
+    bool open_ = false;
 };
 
 } // namespace pc::front

@@ -1,5 +1,7 @@
 #include "pc/front/synth.h"
 
+#include "pc/front/output.h"
+
 #include <fluidsynth.h>
 #include <sndfile.h>
 
@@ -7,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -183,43 +186,69 @@ uint64_t render_events(Synth &synth, const std::vector<MidiEvent> &events, const
     return done;
 }
 
+namespace {
+
+// The WAV file is made in memory, where libsndfile can seek back to fill in
+// the header's lengths whatever the file is written to at the end.
+struct MemoryFile {
+    std::vector<char> bytes;
+    sf_count_t at = 0;
+};
+sf_count_t mem_length(void *f) {
+    return static_cast<sf_count_t>(static_cast<MemoryFile *>(f)->bytes.size());
+}
+sf_count_t mem_seek(sf_count_t offset, int whence, void *f) {
+    auto *m = static_cast<MemoryFile *>(f);
+    sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : mem_length(f);
+    if (base + offset < 0) return -1;
+    m->at = base + offset;
+    return m->at;
+}
+sf_count_t mem_read(void *ptr, sf_count_t count, void *f) {
+    auto *m = static_cast<MemoryFile *>(f);
+    sf_count_t n = std::max<sf_count_t>(0, std::min(count, mem_length(f) - m->at));
+    if (n > 0) std::memcpy(ptr, m->bytes.data() + m->at, static_cast<size_t>(n));
+    m->at += n;
+    return n;
+}
+sf_count_t mem_write(const void *ptr, sf_count_t count, void *f) {
+    auto *m = static_cast<MemoryFile *>(f);
+    if (m->at + count > mem_length(f)) m->bytes.resize(static_cast<size_t>(m->at + count));
+    if (count > 0) std::memcpy(m->bytes.data() + m->at, ptr, static_cast<size_t>(count));
+    m->at += count;
+    return count;
+}
+sf_count_t mem_tell(void *f) {
+    return static_cast<MemoryFile *>(f)->at;
+}
+
+} // namespace
+
 bool write_wav(const std::string &path, Synth &synth, const std::vector<MidiEvent> &events,
                std::string &error, const RenderTail &tail, const std::vector<GainChange> &gains) {
-    const std::string temp = path + ".part";
     SF_INFO info{};
     info.samplerate = kSampleRate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE *file = sf_open(temp.c_str(), SFM_WRITE, &info);
+    SF_VIRTUAL_IO io{mem_length, mem_seek, mem_read, mem_write, mem_tell};
+    MemoryFile wav;
+    SNDFILE *file = sf_open_virtual(&io, SFM_WRITE, &info, &wav);
     if (!file) {
         error = "cannot write " + path + ": " + sf_strerror(nullptr);
         return false;
     }
-    bool ok = true;
     render_events(
         synth, events,
         [&](const int16_t *frames, size_t count) {
-            if (ok && sf_writef_short(file, frames, static_cast<sf_count_t>(count)) !=
-                          static_cast<sf_count_t>(count)) {
-                ok = false;
-                error = "cannot write " + path + ": " + sf_strerror(file);
-            }
+            sf_writef_short(file, frames, static_cast<sf_count_t>(count));
         },
         tail, gains);
-    if (sf_close(file) != 0 && ok) {
-        ok = false;
-        error = "cannot write " + path;
-    }
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        if (ec) {
-            ok = false;
-            error = "cannot write " + path + ": " + ec.message();
-        }
-    }
-    if (!ok) std::filesystem::remove(temp, ec);
-    return ok;
+    sf_close(file);
+
+    OutputFile out;
+    if (!out.open(path, error)) return false;
+    if (!wav.bytes.empty()) std::fwrite(wav.bytes.data(), 1, wav.bytes.size(), out.stream());
+    return out.commit(error);
 }
 
 } // namespace pc::front

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -149,3 +150,42 @@ TEST(HeadlessWav, AMissingSoundfontStopsTheRunBeforeItStarts) {
 }
 
 } // namespace
+
+// The files of --wav and --midi-log: a pipe is written in place (not
+// replaced by a file), a regular file is replaced only by a whole new one,
+// and any write that fails fails the run.
+TEST(OptionFiles, APipeIsWrittenInPlaceAndAFailedWriteEndsWithStatus1) {
+    const fs::path dir = own_dir("front_option_files");
+    const std::string probe = std::string(FRONTPROBE) + " --headless --keys '@1.5 ESC' ";
+    const fs::path pipe = dir / "pipe.wav", got = dir / "got.wav", out = dir / "out.txt";
+    ASSERT_EQ(run("mkfifo " + pipe.string()), 0);
+    EXPECT_EQ(run("timeout 60 cat " + pipe.string() + " >" + got.string() + " & " + probe +
+                  "--wav " + pipe.string() + " song >" + out.string() + " 2>&1; s=$?; wait; " +
+                  "exit $s"),
+              0)
+        << slurp(out);
+    EXPECT_TRUE(fs::is_fifo(pipe)) << "the pipe was replaced";
+    Wav wav;
+    ASSERT_TRUE(read_wav(got, wav)) << "no WAV came through the pipe";
+    EXPECT_GT(wav.info.frames, 44100);
+
+    const fs::path old = dir / "old.wav";
+    std::ofstream(old) << "old";
+    EXPECT_EQ(run("ulimit -f 16; " + probe + "--wav " + old.string() + " song >" + out.string() +
+                  " 2>&1"),
+              1)
+        << slurp(out);
+    EXPECT_NE(slurp(out).find("pc: --wav: cannot write '" + old.string() + "': File too large"),
+              std::string::npos)
+        << slurp(out);
+    EXPECT_EQ(slurp(old), "old");
+
+    EXPECT_EQ(run(probe + "--midi-log /dev/full song >" + out.string() + " 2>&1"), 1);
+    EXPECT_NE(slurp(out).find("pc: --midi-log: cannot write '/dev/full'"), std::string::npos)
+        << slurp(out);
+    std::set<std::string> left;
+    for (const auto &e : fs::directory_iterator(dir))
+        left.insert(e.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"got.wav", "old.wav", "out.txt", "pipe.wav"}));
+    if (!HasFailure()) fs::remove_all(dir);
+}
