@@ -1,5 +1,6 @@
 // Driver dispatch: the 24 operation records, their link and select routines,
-// the link and select lists, and the slot of each mode.
+// the link and select lists, the slot of each mode, and the public line and
+// bar entries that draw through them.
 #include "hanlib/hanlib.h"
 
 // Stand-ins with the signature of each operation: the pointer of an
@@ -169,4 +170,41 @@ static const int8_t _slotofmode[40] = {
 int16_t _autoselect(int16_t mode) {
     if (mode < 1 || mode > 39) return -1;
     return _slotofmode[mode];
+}
+
+// ------------------------------------------- public entries over the dispatch
+
+void hhline(int16_t x, int16_t y, int16_t length, int16_t color) {
+    if (length <= 0) return;
+    int16_t px, py;
+    _calcpxy(&px, &py, x, y);
+    int16_t hid = _mouhiddenlevel == 0;
+    if (hid) mou__entry(px, py, length, 1);
+    _hhline(px, py, length, color);
+    if (hid) mou__exit();
+}
+
+void hvline(int16_t x, int16_t y, int16_t length, int16_t color) {
+    if (length <= 0) return;
+    int16_t px, py;
+    _calcpxy(&px, &py, x, y);
+    int16_t hid = _mouhiddenlevel == 0;
+    if (hid) mou__entry(px, py, 1, length);
+    _hvline(px, py, length, color);
+    if (hid) mou__exit();
+}
+
+int16_t hsolidbarpxy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color) {
+    int16_t w, h;
+    if (_calcrectpsize(x1, y1, &x2, &y2, &w, &h) < 0) {
+        _errorcode = -21;
+        return -21;
+    }
+    int16_t px, py;
+    _calcpxy(&px, &py, x1, y1);
+    int16_t hid = _mouhiddenlevel == 0;
+    if (hid) mou__entry(px, py, w, h);
+    _hclrscr(px, py, w, h, color);
+    if (hid) mou__exit();
+    return 0;
 }

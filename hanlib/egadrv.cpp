@@ -1,13 +1,11 @@
 // The 16-colour planar driver (EGA 640x350, VGA 640x480): rectangle fill,
-// lines, pixels, scrolling, register save and load, clipping, the public
-// line and bar routines, adapter detection and the far-memory helpers.
+// lines, pixels, scrolling, register save and load and clipping. The public
+// entries that reach it through the dispatch are in dispatch.cpp.
 //
 // Between calls the adapter is in the library's default state: Map Mask
 // 0x0F, Set/Reset 0, Enable Set/Reset 0, Data Rotate 0, Read Map Select 0,
 // Graphics Mode 0, Bit Mask 0xFF. Every entry that changes one of these puts
 // it back before returning.
-#include <cstring>
-
 #include "hanlib/egaregs.h"
 #include "hanlib/hanlib.h"
 
@@ -291,136 +289,4 @@ void EGA_hsaveregs(void) {
 void EGA_hloadregs(void) {
     if (_isega) return;
     _loadregs(_EGA_MMR, _EGA_GCR);
-}
-
-// ------------------------------------------------------- public drawing
-
-void hhline(int16_t x, int16_t y, int16_t length, int16_t color) {
-    if (length <= 0) return;
-    int16_t px, py;
-    _calcpxy(&px, &py, x, y);
-    int16_t hid = _mouhiddenlevel == 0;
-    if (hid) mou__entry(px, py, length, 1);
-    _hhline(px, py, length, color);
-    if (hid) mou__exit();
-}
-
-void hvline(int16_t x, int16_t y, int16_t length, int16_t color) {
-    if (length <= 0) return;
-    int16_t px, py;
-    _calcpxy(&px, &py, x, y);
-    int16_t hid = _mouhiddenlevel == 0;
-    if (hid) mou__entry(px, py, 1, length);
-    _hvline(px, py, length, color);
-    if (hid) mou__exit();
-}
-
-int16_t hsolidbarpxy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color) {
-    int16_t w, h;
-    if (_calcrectpsize(x1, y1, &x2, &y2, &w, &h) < 0) {
-        _errorcode = -21;
-        return -21;
-    }
-    int16_t px, py;
-    _calcpxy(&px, &py, x1, y1);
-    int16_t hid = _mouhiddenlevel == 0;
-    if (hid) mou__entry(px, py, w, h);
-    _hclrscr(px, py, w, h, color);
-    if (hid) mou__exit();
-    return 0;
-}
-
-// -------------------------------------------------------- adapter detection
-
-static uint8_t _detected; // the code while _detectgraph runs
-
-// Video BIOS EGA information: 1 when an EGA (or better) answers.
-static int _egaquery(uint8_t *colour, uint8_t *memory, uint8_t *switches) {
-    union REGS r = {};
-    r.h.ah = 0x12;
-    r.h.bl = 0x10;
-    r.h.bh = 0xFF;
-    r.h.cl = 0x0F;
-    int86(0x10, &r, &r);
-    *switches = r.h.cl;
-    *colour = r.h.bh;
-    *memory = r.h.bl;
-    return r.h.cl < 0x0C && r.h.bh <= 1 && r.h.bl <= 3;
-}
-
-static void _classifyega(uint8_t colour, uint8_t memory, uint8_t switches) {
-    if (colour == 1) {
-        _detected = 5;
-        return;
-    }
-    if (switches <= 1 || switches == 6 || switches == 7 || memory == 0) {
-        _detected = 4;
-        return;
-    }
-    _detected = 3;
-    union REGS r = {};
-    r.x.ax = 0x1A00;
-    int86(0x10, &r, &r);
-    if (r.h.al == 0x1A && (r.h.bl == 0x07 || r.h.bl == 0x08 || r.h.bl == 0x0B || r.h.bl == 0x0C)) {
-        _detected = 9;
-        return;
-    }
-    if (peekb(0xC000, 0x39) == 'Z' && peekb(0xC000, 0x3A) == '4' && peekb(0xC000, 0x3B) == '4' &&
-        peekb(0xC000, 0x3C) == '9')
-        _detected = 9;
-}
-
-int16_t _detectgraph(void) {
-    const uint8_t none = 0xFF;
-    _detected = none;
-    union REGS r = {};
-    r.h.ah = 0x0F;
-    int86(0x10, &r, &r);
-    uint8_t colour, memory, switches;
-    if (r.h.al == 7) {
-        if (_egaquery(&colour, &memory, &switches))
-            _classifyega(colour, memory, switches);
-        else if (_detecthgc())
-            _detected = 7;
-    } else if (_egaquery(&colour, &memory, &switches)) {
-        _classifyega(colour, memory, switches);
-    }
-    return _detected == none ? (int16_t)-1 : (int16_t)_detected;
-}
-
-int16_t _detecthgc(void) {
-    // A Hercules card toggles bit 7 of its status port with the retrace.
-    uint8_t first = inportb(0x3BA) & 0x80;
-    int changes = 0;
-    for (int i = 0; i < 32768; i++) {
-        if ((inportb(0x3BA) & 0x80) != first && ++changes > 10) return 1;
-    }
-    return 0;
-}
-
-// ----------------------------------------------------------- far memory
-
-void farmemcpy(void *dst, const void *src, uint16_t n) {
-    unsigned char *d = (unsigned char *)dst;
-    const unsigned char *s = (const unsigned char *)src;
-    memcpy(d, s, n & ~1u); // the words
-    if (n & 1) d[n - 1] = s[n - 1];
-}
-
-void farmemadd(void *dst, const void *src, uint16_t n) {
-    unsigned char *d = (unsigned char *)dst;
-    const unsigned char *s = (const unsigned char *)src;
-    for (uint16_t i = 0; i < n; i++)
-        d[i] |= s[i];
-}
-
-// In flat memory a segment base is a host pointer: 0x1000 paragraphs on.
-unsigned char *_incseg_ds(unsigned char *segbase) {
-    return segbase + 0x10000;
-}
-const unsigned char *_incseg_ds(const unsigned char *segbase) {
-    return segbase + 0x10000;
-}
-unsigned char *_incseg_es(unsigned char *segbase) {
-    return segbase + 0x10000;
 }

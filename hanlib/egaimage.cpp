@@ -15,8 +15,15 @@
 #include "hanlib/egaregs.h"
 #include "hanlib/hanlib.h"
 
-static int16_t _getword(const unsigned char *p) {
-    return (int16_t)(p[0] | (p[1] << 8));
+int16_t _getword(const void *p) {
+    const unsigned char *b = (const unsigned char *)p;
+    return (int16_t)(b[0] | (b[1] << 8));
+}
+
+int32_t _getlong(const void *p) {
+    const unsigned char *b = (const unsigned char *)p;
+    return (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 |
+                     (uint32_t)b[3] << 24);
 }
 
 static void _putword(unsigned char *p, int16_t v) {
@@ -74,15 +81,24 @@ static int32_t _rowbytes(int32_t bitoff, int32_t w) {
     return ((bitoff + w - 1) >> 3) + 1;
 }
 
+int16_t himagefits(const void *block, int32_t size) {
+    const unsigned char *b = (const unsigned char *)block;
+    if (size >= 0 && size < 8) return 0;
+    int32_t w = _getword(b), h = _getword(b + 2);
+    int32_t bitoff = _getword(b + 4), rowlen = _getword(b + 6);
+    if (w <= 0 || h <= 0 || bitoff < 0 || bitoff > 7 || rowlen < _rowbytes(bitoff, w)) return 0;
+    // 32767 rows of 32767 bytes overflow 32 bits.
+    return size < 0 || 8 + 4 * (int64_t)h * rowlen <= size;
+}
+
 int16_t hputimage(int16_t x, int16_t y, const void *block) {
     const unsigned char *b = (const unsigned char *)block;
-    int16_t w = _getword(b), h = _getword(b + 2);
-    int16_t bitoff = _getword(b + 4), rowlen = _getword(b + 6);
     // A corrupt header would walk outside the block: refuse it.
-    if (w <= 0 || h <= 0 || bitoff < 0 || bitoff > 7 || rowlen < _rowbytes(bitoff, w)) {
+    if (!himagefits(b, -1)) {
         _errorcode = -21;
         return -21;
     }
+    int16_t w = _getword(b), h = _getword(b + 2);
     int16_t x2 = (int16_t)-w, y2 = (int16_t)-h;
     if (_calcrectpsize(x, y, &x2, &y2, &w, &h) < 0) {
         _errorcode = -21;

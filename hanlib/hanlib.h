@@ -92,6 +92,17 @@ typedef struct window_t {
     unsigned char hputchbuf;  // pending lead byte of hputch; 0 = none
 } window_t;
 
+// The coordinate rule's one question: whether the window takes virtual
+// coordinates. The tools' window record has no such flag.
+static inline int _vcoord(const window_t *w) {
+#ifndef HANLIB_BGI
+    return w->vcoord;
+#else
+    (void)w;
+    return 0;
+#endif
+}
+
 // The rectangle text output runs in: the first six fields of a window.
 typedef struct {
     int16_t left, top, right, bottom, width, height;
@@ -491,6 +502,16 @@ unsigned char *_incseg_es(unsigned char *segbase);
 int32_t himagesize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);              // bytes, or -21
 int16_t hgetimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void *buffer); // 0, -21
 int16_t hputimage(int16_t x, int16_t y, const void *block);                      // 0, -21
+// 1 when the header of `block` describes planes that a drawing can walk: a
+// positive width and height, a bit offset 0-7 and rows long enough for the
+// width; given a `size` of 0 or more, also only when the block has 8 bytes at
+// least and its four planes lie within those `size` bytes. A negative size
+// checks the header alone. The one check of a block read from a file.
+int16_t himagefits(const void *block, int32_t size);
+// Little-endian 16- and 32-bit values, as blocks and the files that hold them
+// store them.
+int16_t _getword(const void *p);
+int32_t _getlong(const void *p);
 // Clipping step of EGA_hputimage; 1 = something visible. *ptradj gets the
 // block pointer's move in bytes (-1, 0, 1).
 int16_t _clipimage(int16_t *x, int16_t *y, int16_t *w, int16_t *h, int16_t *bitoffset,

@@ -5,15 +5,17 @@
 int16_t _lastkey = 0;
 xkey_t _lastxkey = {0, 0, 0};
 
-// The tools' build has its own _bioskey and getxch (bgihankeys.cpp).
-#ifndef HANLIB_BGI
 int16_t _bioskey(int16_t cmd) {
     union REGS r = {};
-    // An enhanced keyboard BIOS answers function 12h; the old one leaves AX.
+#ifndef HANLIB_BGI
+    // The player's build takes the enhanced functions where the BIOS has them
+    // (it answers function 12h; the old one leaves AX), so that gray keys keep
+    // their 0xE0 mark. The tools' build calls the standard functions as asked:
+    // gray keys arrive there as their keypad twins.
     r.x.ax = 0x1200;
     int86(0x16, &r, &r);
     if (r.x.ax != 0x1200) cmd = (int16_t)(cmd + 0x10);
-
+#endif
     r.h.ah = (uint8_t)cmd;
     r.h.al = 0;
     int86(0x16, &r, &r);
@@ -27,7 +29,6 @@ int16_t _bioskey(int16_t cmd) {
         return (int16_t)r.x.ax;
     }
 }
-#endif
 
 xkey_t *getxkey(void) {
     static xkey_t rec;
@@ -66,6 +67,7 @@ int16_t keypressed(void) {
     return _bioskey(1) != 0;
 }
 
+// The tools' build has its own getxch (bgihankeys.cpp).
 #ifndef HANLIB_BGI
 int16_t getxch(void) {
     // A prompt: waiting for the reader's key and nothing else.

@@ -1,5 +1,6 @@
-// Library set-up: the hardware description, the windows and output modes,
-// the hooks, entering and leaving the graphics mode, closehan.
+// Library set-up: the hardware description, adapter detection, the windows
+// and output modes, the hooks, entering and leaving the graphics mode,
+// closehan.
 #include <cstdlib>
 
 #include "hanlib/hanlib.h"
@@ -260,4 +261,72 @@ void closehan(void) {
         _isgraphmode = 0;
     if (_hookclosehan) _hookclosehan(1);
     if (_hookputerr) _hookputerr();
+}
+
+// -------------------------------------------------------- adapter detection
+
+static uint8_t _detected; // the code while _detectgraph runs
+
+// Video BIOS EGA information: 1 when an EGA (or better) answers.
+static int _egaquery(uint8_t *colour, uint8_t *memory, uint8_t *switches) {
+    union REGS r = {};
+    r.h.ah = 0x12;
+    r.h.bl = 0x10;
+    r.h.bh = 0xFF;
+    r.h.cl = 0x0F;
+    int86(0x10, &r, &r);
+    *switches = r.h.cl;
+    *colour = r.h.bh;
+    *memory = r.h.bl;
+    return r.h.cl < 0x0C && r.h.bh <= 1 && r.h.bl <= 3;
+}
+
+static void _classifyega(uint8_t colour, uint8_t memory, uint8_t switches) {
+    if (colour == 1) {
+        _detected = 5;
+        return;
+    }
+    if (switches <= 1 || switches == 6 || switches == 7 || memory == 0) {
+        _detected = 4;
+        return;
+    }
+    _detected = 3;
+    union REGS r = {};
+    r.x.ax = 0x1A00;
+    int86(0x10, &r, &r);
+    if (r.h.al == 0x1A && (r.h.bl == 0x07 || r.h.bl == 0x08 || r.h.bl == 0x0B || r.h.bl == 0x0C)) {
+        _detected = 9;
+        return;
+    }
+    if (peekb(0xC000, 0x39) == 'Z' && peekb(0xC000, 0x3A) == '4' && peekb(0xC000, 0x3B) == '4' &&
+        peekb(0xC000, 0x3C) == '9')
+        _detected = 9;
+}
+
+int16_t _detectgraph(void) {
+    const uint8_t none = 0xFF;
+    _detected = none;
+    union REGS r = {};
+    r.h.ah = 0x0F;
+    int86(0x10, &r, &r);
+    uint8_t colour, memory, switches;
+    if (r.h.al == 7) {
+        if (_egaquery(&colour, &memory, &switches))
+            _classifyega(colour, memory, switches);
+        else if (_detecthgc())
+            _detected = 7;
+    } else if (_egaquery(&colour, &memory, &switches)) {
+        _classifyega(colour, memory, switches);
+    }
+    return _detected == none ? (int16_t)-1 : (int16_t)_detected;
+}
+
+int16_t _detecthgc(void) {
+    // A Hercules card toggles bit 7 of its status port with the retrace.
+    uint8_t first = inportb(0x3BA) & 0x80;
+    int changes = 0;
+    for (int i = 0; i < 32768; i++) {
+        if ((inportb(0x3BA) & 0x80) != first && ++changes > 10) return 1;
+    }
+    return 0;
 }

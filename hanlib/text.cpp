@@ -11,16 +11,6 @@ int16_t _clearblank = 1;
 int16_t _islinefeednewline = 1;
 int16_t _allowhan1stcursormove = 0;
 
-// The tools' window record has no virtual-coordinates flag.
-static inline int vcoord(const window_t *w) {
-#ifndef HANLIB_BGI
-    return w->vcoord;
-#else
-    (void)w;
-    return 0;
-#endif
-}
-
 // The window's character drawers. A window the initialisation never set up
 // (no adapter for the mode) has none: drawing in it is drawing through an
 // operation that was never selected, and ends the program the same way.
@@ -55,7 +45,7 @@ void _linefeed(textrect_t *rect, window_t *w, int16_t *y) {
 void _hputsnpxy(textrect_t *rect, int16_t px, int16_t py, int16_t n, const char *s) {
     window_t *w = _CW;
     const unsigned char *p = (const unsigned char *)s;
-    const int vc = vcoord(w);
+    const int vc = _vcoord(w);
     const int16_t cs = w->charspace;
     const int16_t tab = (int16_t)(w->tabsize * cs);
     const uint16_t limit = (uint16_t)n;
@@ -120,7 +110,7 @@ void _hputsnpxy(textrect_t *rect, int16_t px, int16_t py, int16_t n, const char 
 
 void hputsnxy(int16_t x, int16_t y, int16_t n, const char *s) {
     window_t *w = _CW;
-    const int vc = vcoord(w);
+    const int vc = _vcoord(w);
     textrect_t rect;
     _calcwin(x, y, &rect, w);
     if (!vc && (x == 0 || y == 0)) return;
@@ -141,7 +131,7 @@ void hputsnpxy(int16_t px, int16_t py, int16_t n, const char *s) {
     window_t *w = _CW;
     textrect_t rect;
     _calcwin(px, py, &rect, w);
-    if (!vcoord(w)) {
+    if (!_vcoord(w)) {
         if (px < 0) px = (int16_t)-px;
         if (py < 0) py = (int16_t)-py;
     }

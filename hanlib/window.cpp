@@ -5,16 +5,9 @@
 
 #include "hanlib/hanlib.h"
 
-// The tools' build has no virtual coordinates.
-#ifdef HANLIB_BGI
-#define VCOORD(w) 0
-#else
-#define VCOORD(w) ((w)->vcoord)
-#endif
-
 int16_t hsetwindowpxy(window_t *w, int16_t left, int16_t top, int16_t right, int16_t bottom,
                       int16_t forecolor, int16_t backcolor, const window_t *model) {
-    if (!VCOORD(_FW)) {
+    if (!_vcoord(_FW)) {
         if (left < 0 || top < 0 || left > _pxmax || top > _pymax || right == 0 || bottom == 0)
             return -1;
     }
@@ -86,7 +79,7 @@ void hsetoutputmode(const putfont_t *mode) {
 }
 
 void _calcpxy(int16_t *px, int16_t *py, int16_t x, int16_t y) {
-    if (VCOORD(_CW)) {
+    if (_vcoord(_CW)) {
         *px = (int16_t)(_CW->left + x);
         *py = (int16_t)(_CW->top + y);
     } else {
@@ -97,7 +90,7 @@ void _calcpxy(int16_t *px, int16_t *py, int16_t x, int16_t y) {
 
 int16_t _calcrectpsize(int16_t x1, int16_t y1, int16_t *x2, int16_t *y2, int16_t *w, int16_t *h) {
     int16_t a = x1, b = y1;
-    if (!VCOORD(_CW)) {
+    if (!_vcoord(_CW)) {
         a = x1 < 0 ? (int16_t)(-x1) : x1;
         b = y1 < 0 ? (int16_t)(-y1) : y1;
     }
@@ -117,8 +110,8 @@ int16_t _calcrectpsize(int16_t x1, int16_t y1, int16_t *x2, int16_t *y2, int16_t
 }
 
 void _calcwin(int16_t x, int16_t y, textrect_t *rect, const window_t *window) {
-    const window_t *wx = (x >= 0 || VCOORD(window)) ? window : _FW;
-    const window_t *wy = (y >= 0 || VCOORD(window)) ? window : _FW;
+    const window_t *wx = (x >= 0 || _vcoord(window)) ? window : _FW;
+    const window_t *wy = (y >= 0 || _vcoord(window)) ? window : _FW;
     rect->left = wx->left;
     rect->right = wx->right;
     rect->width = wx->width;

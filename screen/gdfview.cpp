@@ -21,8 +21,7 @@ static_assert(sizeof(rgbpalette_t) == 3, "a palette is 16 packed triplets");
 static int16_t ReadLength(FILE *fp, int32_t *len) {
     unsigned char b[4];
     if (fread(b, 1, 4, fp) != 4) return -1;
-    *len = (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 |
-                     (uint32_t)b[3] << 24);
+    *len = _getlong(b);
     return 0;
 }
 
@@ -30,21 +29,6 @@ static int16_t ReadLength(FILE *fp, int32_t *len) {
 static long Remaining(FILE *fp, long flen) {
     long pos = ftell(fp);
     return pos < 0 || pos > flen ? 0 : flen - pos;
-}
-
-static uint16_t GetWord(const unsigned char *p) {
-    return (uint16_t)(p[0] | p[1] << 8);
-}
-
-// 1 when the record of `len` bytes at `b` holds a whole, drawable block: its
-// header asks for no more rows and bytes than the record has.
-static int16_t BlockFits(const unsigned char *b, int32_t len) {
-    if (len < 8) return 0;
-    int32_t w = (int16_t)GetWord(b), h = (int16_t)GetWord(b + 2);
-    int32_t bitoff = (int16_t)GetWord(b + 4), rowlen = (int16_t)GetWord(b + 6);
-    if (w <= 0 || h <= 0 || bitoff < 0 || bitoff > 7) return 0;
-    if (rowlen * 8 < bitoff + w) return 0;
-    return 8 + 4 * (int64_t)h * rowlen <= len;
 }
 
 // A notice naming the file, cut so that it stays inside the box.
@@ -109,7 +93,7 @@ int16_t LoadGDF(const char *name, uint8_t num, unsigned char **block) {
     }
     size_t got = fread(buffer, 1, (size_t)len, fp);
     fclose(fp);
-    if (got != (size_t)len || !BlockFits(buffer, len)) {
+    if (got != (size_t)len || !himagefits(buffer, len)) {
         farfree(buffer);
         return GDF_FILE_ERROR;
     }
@@ -178,7 +162,7 @@ void SPutGDF(const char *name, const char *pal) {
     int16_t step = (int16_t)((_CW->height - 1) / 4);
     for (int16_t i = 0; i < 4; i++) {
         if (len < 8 || len > size || len > Remaining(fp, flen) ||
-            fread(buffer, 1, (size_t)len, fp) != (size_t)len || !BlockFits(buffer, len)) {
+            fread(buffer, 1, (size_t)len, fp) != (size_t)len || !himagefits(buffer, len)) {
             bad = 1;
             break;
         }

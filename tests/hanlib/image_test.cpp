@@ -206,6 +206,34 @@ TEST_F(ImageTest, CorruptHeadersAreRefusedAndTouchNothing) {
     expect_screen(target);
 }
 
+TEST(ImageFits, ABlockReadFromAFileMustHoldTheRowsItsHeaderAsksFor) {
+    // A 20-pixel block at bit offset 5 spans 4 bytes a row: 8 + 4 planes x 3 rows x 4.
+    struct Case {
+        int16_t w, h, bitoff, rowlen;
+        int32_t size;
+        int16_t fits;
+    } cases[] = {
+        {20, 3, 5, 4, 56, 1},
+        {20, 3, 5, 4, 55, 0}, // one byte short of the last row
+        {20, 3, 5, 4, -1, 1}, // no size: the header alone
+        {20, 3, 5, 3, 56, 0}, // rows too short for the width
+        {20, 3, 8, 4, 56, 0},
+        {0, 3, 5, 4, 56, 0},
+        {20, -3, 5, 4, 56, 0},
+        {1, 1, 0, 1, 7, 0},                     // less than a header
+        {32767, 32767, 7, 32767, INT32_MAX, 0}, // rows beyond 32 bits
+    };
+    for (const Case &c : cases) {
+        unsigned char header[8] = {(unsigned char)c.w,      (unsigned char)(c.w >> 8),
+                                   (unsigned char)c.h,      (unsigned char)(c.h >> 8),
+                                   (unsigned char)c.bitoff, (unsigned char)(c.bitoff >> 8),
+                                   (unsigned char)c.rowlen, (unsigned char)(c.rowlen >> 8)};
+        EXPECT_EQ(himagefits(header, c.size), c.fits)
+            << c.w << "x" << c.h << " at " << c.bitoff << ", rows of " << c.rowlen << ", " << c.size
+            << " bytes";
+    }
+}
+
 TEST_F(ImageTest, ClippingCutsBlocksAtTheClipWindow) {
     write_planes(source);
     auto block = capture(40, 10, 37, 9);

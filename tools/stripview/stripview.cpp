@@ -24,24 +24,6 @@ static const char USAGE[] = "usage: stripview [platform options] NAME PALNAME IN
 static char GDF[13], PAL[13];
 static uint8_t num;
 
-static int32_t _getlong(const unsigned char *p) {
-    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-                     (uint32_t)p[3] << 24);
-}
-
-static int16_t _getword(const unsigned char *p) {
-    return (int16_t)(p[0] | (p[1] << 8));
-}
-
-// Whether the block's header describes 16-colour planes that lie within its
-// `size` bytes, so that drawing it reads nothing beyond the buffer.
-static int _blockfits(const unsigned char *block, int32_t size) {
-    int32_t w = _getword(block), h = _getword(block + 2);
-    int32_t bitoff = _getword(block + 4), rowlen = _getword(block + 6);
-    if (w <= 0 || h <= 0 || bitoff < 0 || bitoff > 7 || rowlen < (bitoff + w + 7) / 8) return 0;
-    return 8 + 4 * (int64_t)h * rowlen <= size; // 32767 x 32767 rows overflow 32 bits
-}
-
 // The viewer's SPutGDF: the names come without extension and the palette
 // number is given. Any file that cannot be read whole ends the program with
 // a message; only strips read whole are drawn.
@@ -105,7 +87,7 @@ static void SPutGDF(const char *name, const char *pal, uint8_t count) {
             fclose(file);
             printerr(1, "stripview: strip %d of %s is cut short\n", i, GDF);
         }
-        if (!_blockfits(buffer, SIZE)) {
+        if (!himagefits(buffer, SIZE)) {
             fclose(file);
             printerr(1, "stripview: strip %d of %s is damaged\n", i, GDF);
         }
