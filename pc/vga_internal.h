@@ -1,6 +1,6 @@
 // Wiring between the display adapter's files: the EGA/VGA card (vga.cpp), the
 // Hercules card (hercules.cpp), the beam timing both share (raster.cpp) and
-// the video BIOS (bios.cpp). Nothing outside those files includes this.
+// the video BIOS (int10.cpp). Nothing outside those files includes this.
 #pragma once
 
 #include <array>
