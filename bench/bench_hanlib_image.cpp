@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "hanlib/hanlib.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -14,38 +15,15 @@
 namespace {
 
 void start_library() {
-    static bool linked = false;
-    pc::reset();
-    if (!linked) {
-        linkhan(_stdhan_EGA_all_link);
-        linked = true;
-    }
-    _isgraphmode = 0;
-    inithan(initstdhan, 3, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
+    bench::start_library();
     // Something other than one colour on the screen.
     for (int16_t y = 0; y < 480; y += 16)
         hsolidbarpxy(0, y, 639, (int16_t)(y + 7), y / 16);
 }
 
-// Nanoseconds of one memcpy of n bytes between two host buffers.
-double memcpy_ns(size_t n) {
-    std::vector<unsigned char> a(n, 1), b(n, 2);
-    const int reps = 2000;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; i++) {
-        a[i % n] = (unsigned char)i;
-        memcpy(b.data(), a.data(), n);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / reps;
-}
-
 // Runs `call` in the benchmark loop and reports its time against memcpy.
 template <typename F> void run_against_memcpy(benchmark::State &state, size_t bytes, F call) {
-    double ref = memcpy_ns(bytes);
+    double ref = bench::memcpy_ns(bytes);
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state)
         call();

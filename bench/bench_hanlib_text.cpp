@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "hanlib/fonts/fontdata.h"
 #include "hanlib/hanlib.h"
 #include "pc/dos.h"
@@ -17,15 +18,7 @@
 namespace {
 
 void start_library() {
-    static bool linked = false;
-    pc::reset();
-    if (!linked) {
-        linkhan(_stdhan_EGA_all_link);
-        linked = true;
-    }
-    _isgraphmode = 0;
-    inithan(initstdhan, 3, &_han8gd1, _ENGGD5_font);
-    selecthan(_all_select, _autoselect(_hanmode));
+    bench::start_library(&_han8gd1, _ENGGD5_font);
 }
 
 // 40 different syllables a line, each line shifted by one.
@@ -47,26 +40,12 @@ std::vector<std::string> hangulscreen() {
     return lines;
 }
 
-double memcpy_ns(size_t n) {
-    std::vector<unsigned char> a(n, 1), b(n, 2);
-    const int reps = 2000;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; i++) {
-        a[i % n] = (unsigned char)i;
-        memcpy(b.data(), a.data(), n);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / reps;
-}
-
 void fullscreen(benchmark::State &state, const putfont_t *mode) {
     start_library();
     hsetoutputmode(mode);
     std::vector<std::string> lines = hangulscreen();
     const size_t planebytes = 4 * 80 * 480;
-    double ref = memcpy_ns(planebytes);
+    double ref = bench::memcpy_ns(planebytes);
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state)
         for (int row = 0; row < 30; row++)

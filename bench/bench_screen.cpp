@@ -13,24 +13,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "hanlib/hanlib.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "screen/screen.h"
 
 namespace {
-
-void start_library() {
-    static bool linked = false;
-    pc::reset();
-    if (!linked) {
-        linkhan(_stdhan_EGA_all_link);
-        linked = true;
-    }
-    _isgraphmode = 0;
-    inithan(initstdhan, 3, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
-}
 
 // A folder of its own for the picture file, removed at exit.
 std::string folder;
@@ -64,26 +53,11 @@ size_t write_strip_picture(const char *name) {
     return 4 * (4 + block.size());
 }
 
-// Nanoseconds of one memcpy of n bytes between two host buffers.
-double memcpy_ns(size_t n) {
-    std::vector<unsigned char> a(n, 1), b(n, 2);
-    const int reps = 2000;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; i++) {
-        a[i % n] = (unsigned char)i;
-        memcpy(b.data(), a.data(), n);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / reps;
-}
-
 void BM_SPutGDF_fullscreen(benchmark::State &state) {
     enter_folder();
-    start_library();
+    bench::start_library();
     size_t bytes = write_strip_picture("STRIP.GDF");
-    double ref = memcpy_ns(bytes);
+    double ref = bench::memcpy_ns(bytes);
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state)
         SPutGDF("STRIP.GDF", nullptr);
@@ -99,11 +73,11 @@ BENCHMARK(BM_SPutGDF_fullscreen)->Unit(benchmark::kMicrosecond);
 // The same four strips drawn from memory, without the file: what of
 // SPutGDF's time is the drawing itself.
 void BM_four_strips_from_memory(benchmark::State &state) {
-    start_library();
+    bench::start_library();
     std::vector<unsigned char> block((size_t)himagesize(0, 0, 639, 119));
     hgetimage(0, 0, 639, 119, block.data());
     size_t bytes = 4 * (4 + block.size());
-    double ref = memcpy_ns(bytes);
+    double ref = bench::memcpy_ns(bytes);
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state)
         for (int16_t i = 0; i < 4; i++)
@@ -118,7 +92,7 @@ BENCHMARK(BM_four_strips_from_memory)->Unit(benchmark::kMicrosecond);
 
 // 100 steps out and 101 in: about 1,660 retraces, 27.7 virtual seconds.
 void BM_fade_out_and_in(benchmark::State &state) {
-    start_library();
+    bench::start_library();
     uint64_t virtual_counts = 0;
     for (auto _ : state) {
         uint64_t t = pc::now();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
@@ -32,24 +33,10 @@ void mode12() {
     int86(0x10, &r, &r);
 }
 
-double memcpy_ns(size_t n) {
-    std::vector<uint8_t> a(n, 0x5A), b(n);
-    for (int i = 0; i < 16; ++i)
-        std::memcpy(b.data(), a.data(), n); // warm
-    constexpr int kRuns = 2000;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i) {
-        std::memcpy(b.data(), a.data(), n);
-        benchmark::ClobberMemory();
-    }
-    auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / kRuns;
-}
-
 // Runs `body` (which moves `bytes` display-memory bytes) in the benchmark
 // loop; "x_memcpy" is its time per run over a memcpy of `bytes`.
 template <typename F> void against_memcpy(benchmark::State &state, size_t bytes, F body) {
-    const double ref = memcpy_ns(bytes);
+    const double ref = bench::memcpy_ns(bytes);
     double total_ns = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
