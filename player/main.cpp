@@ -36,11 +36,14 @@ static const char NOTICE[] = "Quonfield Story Kit";
 static const char CREDIT[] = "Thank you for reading";
 
 // A picture of the logo file with its palette. The logo and farewell screens
-// show what they can: a missing or damaged file leaves its part out quietly.
+// show what they can: a missing or damaged file leaves its part out quietly;
+// a memory shortage is told as a story's picture tells it.
 static void LogoPicture(int16_t x, int16_t y, uint8_t num) {
     unsigned char *block;
     LoadPalette(LOGO_PAL, num);
-    if (LoadGDF(LOGO_GDF, num, &block) < 0) return;
+    int16_t r = LoadGDF(LOGO_GDF, num, &block);
+    if (r == GDF_MEMORY_ERROR) NoticeBox("GDF Reading Memory Error");
+    if (r < 0) return;
     hputimage(x, y, block);
     farfree(block);
 }

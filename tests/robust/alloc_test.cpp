@@ -116,6 +116,24 @@ TEST_F(AllocationFailure, EveryAllocationOfAStoryEndsWithItsNoticeOrExit) {
     EXPECT_GT(message_fatal, 0);
 }
 
+// The logo and farewell pictures without memory: the notice a story's
+// picture would give, and the run goes on.
+TEST_F(AllocationFailure, TheLogoAndFarewellPicturesWithoutMemoryShowTheirNotice) {
+    robust::put_picture_files(dir.path(), true);
+    robust::put_story(dir.path(), "S", {"END\n"});
+    Outcome whole = story(0);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    int noticed = 0;
+    for (long n = 1; n <= whole.allocations; n++) {
+        Outcome r = story(n);
+        if (r.err.find("GDF Reading Memory Error") == std::string::npos) continue;
+        noticed++;
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.in_use, 0) << r.err;
+    }
+    EXPECT_EQ(noticed, 2) << "one notice each for the logo and the farewell picture";
+}
+
 // A talking face stepping while a message is typed, and the reader ending
 // the story from the ESC menu in the middle of it (exit status 1). Whatever
 // allocation fails, the run ends by that menu or a fatal message (1), by the
