@@ -108,6 +108,25 @@ void dos_prompt(const struct dos_prompt_t *prompt);
 #define CLK_TCK 18.2
 long dos_clock(void);
 
+// The date and the time of day (INT 21h AH=2Ah and AH=2Ch). In a window they
+// follow the host's local clock; headless they start at a fixed moment and
+// run with virtual time, so that a run stays the same from one day to the
+// next.
+struct dosdate_t {
+    uint8_t day;       // 1-31
+    uint8_t month;     // 1-12
+    uint16_t year;     // 1980-2099
+    uint8_t dayofweek; // 0 = Sunday
+};
+struct dostime_t {
+    uint8_t hour;    // 0-23
+    uint8_t minute;  // 0-59
+    uint8_t second;  // 0-59
+    uint8_t hsecond; // hundredths, 0-99
+};
+void dos_getdate(struct dosdate_t *date);
+void dos_gettime(struct dostime_t *time);
+
 // ---------------------------------------------------------------- far heap
 // The far heap, limited by the machine's heap size; null when it is exhausted.
 void *farmalloc(unsigned long nbytes);
@@ -122,6 +141,16 @@ void farfree(void *block);
 // folder opens: a path, a DOS device name, a FIFO or device give ENOENT, a
 // symbolic link ELOOP, a folder EISDIR, and none of them is waited on.
 FILE *dos_fopen(const char *name, const char *mode);
+// Renames a file of the current folder (INT 21h AH=56h), both names matched
+// as dos_fopen matches them. A file under the new name is replaced, in one
+// step: whoever looks finds either the old file or the new one, never
+// neither. 0, or -1 with errno set.
+int dos_rename(const char *oldname, const char *newname);
+// Deletes a file of the current folder (INT 21h AH=41h). 0, or -1 with errno.
+int dos_remove(const char *name);
+// Writes what DOS holds of the file open on `handle` to the disk (INT 21h
+// AH=68h), so that a rename after it cannot make a half-written file. 0 or -1.
+int dos_commit(int handle);
 // Length in bytes of the file open on `handle` (fileno of a binary stream).
 long filelength(int handle);
 // Output written aside: a temporary file named here is removed should a
@@ -162,4 +191,8 @@ struct dos_program_info {
     const char *folder_state = nullptr;
 };
 extern const dos_program_info dos_program;
+// The program's own options that may come first among its arguments, such as
+// "--load": the platform options end at the first of them. Null-terminated.
+// A program that has none need not define it (pc/ holds an empty list).
+extern const char *const dos_program_options[];
 int dos_main(int argc, char *argv[]);

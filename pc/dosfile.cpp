@@ -325,3 +325,26 @@ int dos_write(int handle, const void *buf, unsigned n) {
     }
     return static_cast<int>(done);
 }
+
+int dos_rename(const char *oldname, const char *newname) {
+    if (!oldname || !newname || !*oldname || !*newname) {
+        errno = ENOENT;
+        return -1;
+    }
+    // A file already there under another spelling is the one replaced, so
+    // that the folder never holds two files DOS would take for one.
+    std::string from = match_name(oldname), to = match_name(newname);
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+}
+
+int dos_remove(const char *name) {
+    if (!name || !*name) {
+        errno = ENOENT;
+        return -1;
+    }
+    return std::remove(match_name(name).c_str()) == 0 ? 0 : -1;
+}
+
+int dos_commit(int handle) {
+    return fsync(handle) == 0 ? 0 : -1;
+}

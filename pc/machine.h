@@ -26,6 +26,10 @@ struct Config {
     unsigned mpu_base = 0x330; // 0x330, 0x320, or 0 for no interface
     long heap_limit = -1;      // bytes of far heap; -1 = no limit
     long heap_fail_at = 0;     // make the Nth allocation fail (0 = never); for tests
+    // The date and time the machine starts at, as seconds since 1970 of its
+    // own clock (local time, no zone). 2000-01-01 00:00:00 unless the front
+    // sets the host's clock; see dos_getdate.
+    long long clock_origin = 946684800;
 };
 
 // A fresh machine: time 0, timer at 65536, the BIOS vector-8 handler in place,

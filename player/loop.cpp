@@ -11,6 +11,8 @@
 // Set by END; the loop ends after the handler returns.
 static int16_t storyend = 0;
 
+long RECORDPOS = -1;
+
 // Commands without operands. Their handlers take the record like the others.
 static void ClsMenu(const char *src) {
     (void)src;
@@ -73,18 +75,29 @@ void MainLoop(const char *file) {
         return;
     }
     storyend = 0;
+    // F5 and F9 in every menu of the story.
+    ListMenuKeyHook = QuickKey;
     for (;;) {
-        if (GetString(string) < 0) return; // the end of the file: the music plays on
+        // A load chosen in a menu or with F9 (or --load) takes the story
+        // where its save left it.
+        LoadApply();
+        RECORDPOS = stream != NULL ? ftell(stream) : -1;
+        if (GetString(string) < 0) break; // the end of the file: the music plays on
         GetCommand(string, command);
 
         key = getkey();
-        if (key == KEY_ESC && UserMenu() < 0) {
-            MusicStopMenu();
-            return;
+        if (key == KEY_ESC) {
+            if (UserMenu() < 0) {
+                MusicStopMenu();
+                break;
+            }
+            if (LOADPENDING) continue;
         }
 
         i = FindCommand(command);
         if (i >= 0) COMMANDS[i].handler(string);
-        if (storyend) return;
+        if (storyend) break;
     }
+    ListMenuKeyHook = NULL;
+    LoadCancel();
 }

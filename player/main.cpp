@@ -16,18 +16,54 @@
 static char story[STORYNAME_MAX + 1];
 static int found = 0;
 
-// Settled before any window or sound opens, so that the message can be read.
+// The slot of --load N: 1-9, else -1.
+static int16_t SlotNumber(const char *text) {
+    if (text[0] < '1' || text[0] > '0' + SAVE_SLOTS || text[1] != '\0') return -1;
+    return (int16_t)(text[0] - '0');
+}
+
+// Settled before any window or sound opens, so that the message can be read:
+// the story, and with --load N the slot, read and checked in the story's
+// folder and held until the story begins.
 static int CheckArgs(int argc, char *argv[]) {
+    int16_t slot = 0;
+    if (argc >= 2 && strcmp(argv[1], "--load") == 0) {
+        if (argc < 3) {
+            fprintf(stderr, "storyplay: --load needs a slot number, 1 to %d\n", SAVE_SLOTS);
+            return 2;
+        }
+        slot = SlotNumber(argv[2]);
+        if (slot < 0) {
+            fprintf(stderr, "storyplay: --load %s: a save slot is 1 to %d\n", argv[2], SAVE_SLOTS);
+            return 1;
+        }
+        // The story's arguments follow.
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     int status = FindStory(argc, argv, story);
-    found = status == 0;
-    return status;
+    if (status != 0) return status;
+    if (slot > 0) {
+        int16_t r = LoadStory(slot, 0);
+        if (r < 0) {
+            char text[80];
+            SaveErrorText(r, slot, text, sizeof text);
+            fprintf(stderr, "storyplay: --load %d: %s\n", slot, text);
+            return 1;
+        }
+    }
+    found = 1;
+    return 0;
 }
 
 const dos_program_info dos_program = {
-    "storyplay", "[NAME | FILE.str | FOLDER/]",
+    "storyplay", "[--load N] [NAME | FILE.str | FOLDER/]",
     "plays the story NAME.str (NAME without .str), or the story file FILE.str in its\n"
-    "folder, or the one story file of FOLDER or of the current folder",
+    "folder, or the one story file of FOLDER or of the current folder; --load N goes\n"
+    "on from save slot N (1-9) of the story's folder",
     CheckArgs, VARFILE " holds its story variables"};
+const char *const dos_program_options[] = {"--load", NULL};
 
 #define LOGO_GDF "LOGO.GDF"
 #define LOGO_PAL "LOGO.PAL"
@@ -56,7 +92,7 @@ int dos_main(int argc, char *argv[]) {
 
     NOTICEHOOK = NoticeReport;
     linkhan(_stdhan_EGA_all_link);
-    inithan(initstdhan, 3, &_han8gd1, _ENGGD5_font);
+    inithan(initstdhan, STORY_SCREEN_MODE, &_han8gd1, _ENGGD5_font);
     selecthan(_all_select, _autoselect(_hanmode));
     registerhgrfont(_ISPC_font);
     registerkssfont(_IKS_font);

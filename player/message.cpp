@@ -30,21 +30,30 @@ static double Elapsed(uint32_t since, uint32_t now) {
     return (double)(uint32_t)(now - since) / CLK_TCK;
 }
 
+MESSAGEUNDER_t MESSAGEUNDER;
+
 // The page prompt, then any key, then the screen under the text comes back.
 // The platform is told that this wait is a page and how much text it shows.
-static void PagePrompt(const unsigned char *buffer, int16_t shown) {
+// F5 and F9 are not keys of the page. 1 when a load now waits: the message
+// is left as it is.
+static int16_t PagePrompt(const unsigned char *buffer, int16_t shown) {
     hprintfpxy((int16_t)(_pxmax - 30), (int16_t)(_pymax - 30), "\xD4\xFA");
     struct dos_prompt_t prompt = {PROMPT_PAGE, shown, 0, 0, 0, 0, 0, 0, 0, 0};
     dos_prompt(&prompt);
-    getxch();
+    int16_t quick;
+    do
+        quick = QuickKey(getxch());
+    while (quick > 0);
     dos_prompt(NULL);
+    if (quick < 0) return 1;
     hputimage(0, (int16_t)(_pymax - MESSAGE_ROWS), buffer);
+    return 0;
 }
 
 // The typing delay of a TS message. Any key but ESC ends it at once; ESC opens
 // the reader's menu, and ending the story there ends the program. Waiting
-// for a key lets the time pass.
-static void CharacterWait(uint32_t start2) {
+// for a key lets the time pass. 1 when a load chosen in the menu now waits.
+static int16_t CharacterWait(uint32_t start2) {
     for (;;) {
         if (kbhit()) {
             int key = getch();
@@ -53,14 +62,32 @@ static void CharacterWait(uint32_t start2) {
                     StopMusic();
                     exit(1);
                 }
+                if (LOADPENDING) return 1;
             } else {
                 // A key without a character comes as 0 and its scan code: one key.
                 if (key == 0 && kbhit()) getch();
-                return;
+                return 0;
             }
         }
-        if (Elapsed(start2, Ticks()) >= CHARACTER_WAIT) return;
+        if (Elapsed(start2, Ticks()) >= CHARACTER_WAIT) return 0;
     }
+}
+
+// What a save made during the message keeps of the time before it.
+static void MessageBegins(const unsigned char *buffer, int16_t backcolor) {
+    MESSAGEUNDER.buffer = buffer;
+    MESSAGEUNDER.top = (int16_t)(_pymax - MESSAGE_ROWS);
+    MESSAGEUNDER.forecolor = _CW->forecolor;
+    MESSAGEUNDER.backcolor = backcolor;
+    for (int i = 0; i < TALKANI_SLOTS; i++) {
+        MESSAGEUNDER.num[i] = TALKANINUM[i];
+        MESSAGEUNDER.state[i] = TALKANISTATE[i];
+    }
+}
+
+static void MessageEnds(unsigned char *buffer) {
+    MESSAGEUNDER.buffer = NULL;
+    farfree(buffer);
 }
 
 void Message(char **message, int16_t max, int16_t wait) {
@@ -68,6 +95,7 @@ void Message(char **message, int16_t max, int16_t wait) {
     int16_t line = -1;
     int16_t shown = 0; // bytes of text on the page so far
     int16_t top = (int16_t)(_CW->height / _CW->linespace - MESSAGE_LINES);
+    int16_t backcolor = _CW->backcolor;
 
     _CW->backcolor = _colormap[7];
 
@@ -79,11 +107,15 @@ void Message(char **message, int16_t max, int16_t wait) {
         exit(1);
     }
     hgetimage(0, (int16_t)(_pymax - MESSAGE_ROWS), _pxmax, _pymax, buffer);
+    MessageBegins(buffer, backcolor);
 
     for (int16_t i = 0; i < max; i++) {
         const char *text = message[i];
         if (line == MESSAGE_LINES - 1) {
-            PagePrompt(buffer, shown);
+            if (PagePrompt(buffer, shown)) {
+                MessageEnds(buffer);
+                return;
+            }
             line = -1;
             shown = 0;
         }
@@ -103,11 +135,14 @@ void Message(char **message, int16_t max, int16_t wait) {
                 start = now;
                 PlayTalkAnimate();
             }
-            if (wait) CharacterWait(now);
+            if (wait && CharacterWait(now)) {
+                MessageEnds(buffer);
+                return;
+            }
             hputch((int16_t)(unsigned char)text[j]);
             shown++;
         }
     }
     PagePrompt(buffer, shown);
-    farfree(buffer);
+    MessageEnds(buffer);
 }

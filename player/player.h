@@ -3,8 +3,10 @@
 // reader's ESC menu. The record reader is in story/storyfile.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "player/savefile.h"
 #include "story/storyfile.h"
 
 // Keys the player compares.
@@ -31,11 +33,31 @@ extern const COMMAND_t COMMANDS[COMMAND_COUNT];
 // The index of the first entry matching the command word, or -1.
 int16_t FindCommand(const char *command);
 
+// Where in the story file the record being carried out begins (the one just
+// read between records): the point a save goes on from.
+extern long RECORDPOS;
+
+// The screen the player draws on (inithan's mode: 640 x 480, 16 colours).
+#define STORY_SCREEN_MODE 3
+
 // ========================================================== message window
 // Draws `max` lines over the bottom of the screen, four to a page with a
 // prompt after each page; `wait` 1 types them out with a delay before every
 // character (TS), 0 draws them at once (PS).
 void Message(char **message, int16_t max, int16_t wait);
+
+// While a message is on: the message area as it was before it (an image
+// block drawn at (0, top)), and the state it began with. A save made during
+// the message is the state before it, so that a load types it again whole.
+// `buffer` is null while no message is on.
+typedef struct {
+    const unsigned char *buffer;
+    int16_t top;
+    int16_t forecolor, backcolor;
+    int16_t num[5];   // TALKANINUM
+    uint8_t state[5]; // TALKANISTATE
+} MESSAGEUNDER_t;
+extern MESSAGEUNDER_t MESSAGEUNDER;
 
 // ========================================================= talk animations
 #define TALKANI_SLOTS 5
@@ -49,6 +71,13 @@ typedef struct {
 extern TALKANIMATE_t TALKANIMATE[TALKANI_SLOTS];
 extern int16_t TALKANINUM[TALKANI_SLOTS];   // frame to draw next
 extern uint8_t TALKANISTATE[TALKANI_SLOTS]; // 1 = on
+
+// Where each loaded frame came from, so that a save can name it.
+typedef struct {
+    char name[14]; // the GDF file; empty while the frame is not loaded
+    uint8_t num;   // the picture in it
+} TALKANIFILE_t;
+extern TALKANIFILE_t TALKANIFILE[TALKANI_SLOTS][TALKANI_FRAMES];
 
 void TalkAniMenu(const char *src);    // TAS slot, + 3 frame records
 void TalkAniEndMenu(const char *src); // TAE slot
@@ -68,6 +97,9 @@ void PutImageMenu(const char *src);  // PI x y file num pal palnum
 void SPutImageMenu(const char *src); // SPI file pal
 void MusicMenu(const char *src);     // PM file
 void MusicStopMenu(void);            // SM
+// Plays the song `name` as PM does and remembers it as the song playing.
+void PlaySong(const char *name);
+extern char MUSICNAME[13]; // the song PM played last; empty after SM
 
 // ==================================================== jumps and menus
 extern int16_t MENUCOUNT;       // entry chosen at the last M, -1 for ESC
@@ -88,6 +120,8 @@ void ReadVar(const char *filename, uint16_t num);
 void WriteVarMenu(const char *src); // VW number value
 void ReadVarMenu(const char *src);  // VR number
 void VarNumMenu(const char *src);   // VN value count
+// Writes the variable file afresh with the `size` bytes of `vars`.
+void LoadVar(const uint8_t *vars, uint32_t size);
 
 // ========================================================= the reader's menu
 #define LISTMENU_COUNT 3
@@ -101,3 +135,42 @@ int16_t UserMenu(void);
 // story file, the record and the script line it came from. Deterministic:
 // nothing of the time or the host goes in.
 void NoticeReport(const char *str);
+
+// ============================================================ saving stories
+// Results of saving and loading, below 0 (with SAVE_DAMAGED and
+// SAVE_OTHER_VERSION of player/savefile.h).
+#define SAVE_EMPTY (-3)        // no file in the slot
+#define SAVE_NO_STORY (-4)     // the story file it names is not there
+#define SAVE_MEMORY_ERROR (-5) // no memory for the screen or the file
+#define SAVE_WRITE_ERROR (-6)  // the file could not be written; errno says why
+#define SAVE_QUICK_SLOT 1      // F5 and F9
+
+// Saves the story as it stands into slot 1-9. 0 or a result above.
+int16_t SaveStory(int16_t slot);
+// Reads and checks slot 1-9 and, when it can be loaded, holds it until the
+// main loop carries it out (LoadApply); nothing of the story changes before
+// that. 0 or a result above. `quick`: a notice says so once it is loaded.
+int16_t LoadStory(int16_t slot, int16_t quick);
+// The time and story name of slot 1-9, as SaveFilePeek; SAVE_EMPTY for none.
+int16_t PeekSlot(int16_t slot, SAVEFILE_t *save);
+// The story name of the slot LoadStory read last, for the notice when that
+// story file is missing.
+const char *LoadStoryName(void);
+// A load is waiting: what waits for keys (the page prompt, the menus) returns
+// at once, and the main loop then carries the load out.
+#define LOAD_MENU 1
+#define LOAD_QUICK 2
+extern int16_t LOADPENDING;
+void LoadApply(void);
+void LoadCancel(void);
+
+// The notice's text for a result of SaveStory or LoadStory.
+void SaveErrorText(int16_t code, int16_t slot, char *text, size_t size);
+// The slot menus behind the first two entries of the reader's menu.
+void SaveMenu(void);
+void LoadMenu(void);
+// F5 (save to slot 1) and F9 (load it) at a prompt or in a menu: 0 for any
+// other key, 1 when the key was taken, -1 when a load now waits.
+int16_t QuickKey(int16_t key);
+// A notice that goes away by itself.
+void QuickNotice(const char *text);

@@ -29,6 +29,14 @@ void StartVar(void) {
     if (bad) VarFileError("write", VARFILE);
 }
 
+void LoadVar(const uint8_t *vars, uint32_t size) {
+    FILE *fp = dos_fopen(VARFILE, "wb");
+    if (fp == NULL) VarFileError("create", VARFILE);
+    int16_t bad = size > 0 && fwrite(vars, size, 1, fp) != 1;
+    if (fclose(fp) != 0) bad = 1;
+    if (bad) VarFileError("write", VARFILE);
+}
+
 void WriteVar(const char *filename, uint16_t num, uint8_t result) {
     FILE *fp = dos_fopen(filename, "r+b");
     if (fp == NULL) VarFileError("write", filename);

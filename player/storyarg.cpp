@@ -15,7 +15,7 @@
 
 #include "story/storyfile.h"
 
-#define USAGE "usage: storyplay [platform options] [NAME | FILE.str | FOLDER/]\n"
+#define USAGE "usage: storyplay [platform options] [--load N] [NAME | FILE.str | FOLDER/]\n"
 #define STORYFILES_LISTED 4
 
 static const char EXT[] = ".str";

@@ -11,6 +11,7 @@
 TALKANIMATE_t TALKANIMATE[TALKANI_SLOTS];
 int16_t TALKANINUM[TALKANI_SLOTS];
 uint8_t TALKANISTATE[TALKANI_SLOTS];
+TALKANIFILE_t TALKANIFILE[TALKANI_SLOTS][TALKANI_FRAMES];
 
 static int16_t ValidSlot(int32_t slot) {
     return slot >= 0 && slot < TALKANI_SLOTS;
@@ -34,6 +35,9 @@ void LoadTalkGDF(int16_t x, int16_t y, const char *name, uint8_t num, uint8_t an
         return;
     }
     TALKANIMATE[aninum].buffer[subaninum] = block;
+    TALKANIFILE_t *from = &TALKANIFILE[aninum][subaninum];
+    snprintf(from->name, sizeof from->name, "%s", name);
+    from->num = num;
     TALKANIMATE[aninum].x = x;
     TALKANIMATE[aninum].y = y;
 }
@@ -60,6 +64,7 @@ void FreeAnimate(uint8_t aninum) {
     for (int f = 0; f < TALKANI_FRAMES; f++) {
         farfree(TALKANIMATE[aninum].buffer[f]);
         TALKANIMATE[aninum].buffer[f] = NULL;
+        TALKANIFILE[aninum][f].name[0] = '\0';
     }
 }
 

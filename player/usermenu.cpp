@@ -1,20 +1,32 @@
-// The reader's menu behind ESC: two entries that let the story go on and a
-// third that ends it.
+// The reader's menu behind ESC: save the story, load a saved one, or end it.
 #include "player/player.h"
 #include "screen/screen.h"
 
-// In Johab: "이야기 저  장", "이야기 읽  기", "이야기 마치기" (save, read and end
-// the story; only the last one does anything).
+// In Johab: "이야기 저  장", "이야기 읽  기", "이야기 마치기" (save, load and
+// end the story).
 const char *const LISTMENU[LISTMENU_COUNT] = {
     "\xb7\xa1\xb4\xa1\x8b\xa1\x20\xb8\xe1\x20\x20\xb8\x77",
     "\xb7\xa1\xb4\xa1\x8b\xa1\x20\xb7\xaa\x20\x20\x8b\xa1",
     "\xb7\xa1\xb4\xa1\x8b\xa1\x20\xa0\x61\xc3\xa1\x8b\xa1",
 };
 
+#define MENU_SAVE 0
+#define MENU_LOAD 1
 #define MENU_END 2
 
 int16_t UserMenu(void) {
-    if (ListMenu(1, 1, LISTMENU, LISTMENU_COUNT) != MENU_END) return 0;
-    StoryFileClose();
-    return -1;
+    switch (ListMenu(1, 1, LISTMENU, LISTMENU_COUNT)) {
+    case MENU_SAVE:
+        SaveMenu();
+        return 0;
+    case MENU_LOAD:
+        // A slot that can be loaded waits in LOADPENDING for the main loop.
+        LoadMenu();
+        return 0;
+    case MENU_END:
+        StoryFileClose();
+        return -1;
+    default:
+        return 0;
+    }
 }

@@ -108,7 +108,8 @@ void box3(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color, int
 
 void (*NOTICEHOOK)(const char *str) = NULL;
 
-void NoticeBox(const char *str) {
+// The box with `str` until a key is pressed (ticks 0) or for `ticks` ticks.
+static void ShowNotice(const char *str, int16_t ticks) {
     if (NOTICEHOOK != NULL) NOTICEHOOK(str);
     int16_t cols = (int16_t)(_CW->width / _CW->charspace);
     int16_t px = 144, py = 160, px2 = (int16_t)((cols - 18) * 8), py2 = 208;
@@ -124,7 +125,22 @@ void NoticeBox(const char *str) {
     _CW->forecolor = _colormap[4];
     // Centred by its byte count on text row 12, the middle of the box.
     hprintfxy((int16_t)(cols / 2 - (int16_t)strlen(str) / 2 + 1), 12, "%s", str);
-    getxch();
+    if (ticks == 0) {
+        getxch();
+    } else {
+        // Not a prompt: only the time is waited for.
+        long end = dos_clock() + ticks;
+        while (dos_clock() < end) {
+        }
+    }
     hputimage(px, py, buffer);
     farfree(buffer);
+}
+
+void NoticeBox(const char *str) {
+    ShowNotice(str, 0);
+}
+
+void NoticeBoxFor(const char *str, int16_t ticks) {
+    ShowNotice(str, ticks > 0 ? ticks : 1);
 }

@@ -17,6 +17,19 @@
 #define MENU_CELLW 8
 #define MENU_CELLH 16
 
+int16_t (*ListMenuKeyHook)(int16_t key) = NULL;
+const unsigned char *LISTMENUUNDER = NULL;
+int16_t LISTMENUPX = 0, LISTMENUPY = 0;
+
+// The menu is gone: the wait is over, the screen under it back, its buffer
+// given back.
+static void CloseMenu(int32_t px, int32_t py, unsigned char *buffer) {
+    dos_prompt(NULL);
+    hputimage((int16_t)px, (int16_t)py, buffer);
+    farfree(buffer);
+    LISTMENUUNDER = NULL;
+}
+
 // The bytes of `text` that fill at most `cols` columns, a two-byte character
 // taken whole or not at all.
 static int16_t Fitting(const char *text, int32_t cols) {
@@ -83,6 +96,9 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
         printerr(1, "Memory Error..Menu..\n");
     }
     hgetimage((int16_t)px, (int16_t)py, (int16_t)px2, (int16_t)py2, buffer);
+    LISTMENUUNDER = buffer;
+    LISTMENUPX = (int16_t)px;
+    LISTMENUPY = (int16_t)py;
     box3((int16_t)px, (int16_t)py, (int16_t)px2, (int16_t)py2, _colormap[7], 5);
     for (int16_t i = 0; i < shown; i++)
         ShowItem(x, y, list, i, _colormap[8], cols);
@@ -99,9 +115,7 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
             break;
         case KEY_ENTER:
         case KEY_ESC:
-            dos_prompt(NULL);
-            hputimage((int16_t)px, (int16_t)py, buffer);
-            farfree(buffer);
+            CloseMenu(px, py, buffer);
             return key == KEY_ENTER ? num : (int16_t)-1;
         case KEY_UP:
             if (num > 0) {
@@ -120,6 +134,11 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
             }
             break;
         default:
+            // Keys of the program around the menu; one may close it as ESC does.
+            if (ListMenuKeyHook != NULL && ListMenuKeyHook(key) < 0) {
+                CloseMenu(px, py, buffer);
+                return -1;
+            }
             break;
         }
     }

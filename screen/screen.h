@@ -69,9 +69,20 @@ void NoticeBox(const char *str);
 // Called with the text of every notice box before it is drawn, so that the
 // program can report it beside the screen too; null: no report.
 extern void (*NOTICEHOOK)(const char *str);
+// The same box for `ticks` clock ticks (18.2 a second) instead of a key;
+// keys pressed meanwhile stay for whoever reads keys next.
+void NoticeBoxFor(const char *str, int16_t ticks);
 
 // ============================================================== list menu
 // A framed list of `max` items at text column x, row y. The index of the item
 // chosen with Enter, or -1 for ESC (and at once, drawing nothing, when max is
 // 0 or less).
 int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max);
+// Offered every key the menu does not use itself, while it waits: 0 or 1 and
+// the menu goes on, -1 and it closes as with ESC. Null: such keys are
+// passed over.
+extern int16_t (*ListMenuKeyHook)(int16_t key);
+// While a menu is open: the screen under it (an image block drawn at pixel
+// LISTMENUPX, LISTMENUPY); null while none is.
+extern const unsigned char *LISTMENUUNDER;
+extern int16_t LISTMENUPX, LISTMENUPY;

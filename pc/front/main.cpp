@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,14 @@ void absolute(std::string &path) {
     if (getcwd(buf.data(), buf.size())) path = std::string(buf.data()) + "/" + path;
 }
 
+// The host's local time as seconds since 1970 without a zone.
+long long local_clock_now() {
+    time_t t = std::time(nullptr);
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    return static_cast<long long>(t) + tm.tm_gmtoff;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -105,6 +114,9 @@ int main(int argc, char **argv) {
     o.title = dos_program.name;
     if (args.size() > 2) o.title += std::string(" ") + args[1];
 
+    // A window shows the reader's own clock; headless the date stays fixed,
+    // so that a run is the same on any day.
+    if (!o.headless) o.machine.clock_origin = local_clock_now();
     pc::reset(o.machine);
     // The last graphics screen is kept only for the end-of-run snapshot.
     pc::keep_graphics_frames(!o.snap_dir.empty());

@@ -10,6 +10,9 @@
 
 #include "pc/front/platform.h"
 
+// A program without options of its own has this empty list.
+[[gnu::weak]] extern const char *const dos_program_options[] = {nullptr};
+
 namespace pc::front {
 namespace {
 
@@ -191,6 +194,13 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
     return true;
 }
 
+// An option of the program itself: the program's own arguments begin there.
+bool program_option(const std::string &arg) {
+    for (const char *const *o = dos_program_options; *o; ++o)
+        if (arg == *o) return true;
+    return false;
+}
+
 } // namespace
 
 ParseResult parse_options(int argc, char **argv, Options &options) {
@@ -203,6 +213,7 @@ ParseResult parse_options(int argc, char **argv, Options &options) {
             break;
         }
         if (arg.size() < 2 || arg[0] != '-') break; // the program's own arguments begin
+        if (program_option(arg)) break;
         std::string name = arg, value;
         bool inline_value = false;
         if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {

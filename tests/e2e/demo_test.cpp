@@ -52,10 +52,10 @@ const std::vector<const char *> kWholeStory = {"LOGO.MID", "VILLAGE.MID", "NIGHT
 // clang-format off
 const DemoRun kRuns[] = {
     {.name = "ChoiceFirst_ReaderMenuWhileTypingFirstEntry",
-     .keys = "ENTER @9 ESC ENTER  ENTER ENTER ENTER  ENTER ENTER ENTER  ENTER ENTER  ENTER ENTER",
-     .max_time = -1, .status = 0, .snapshots = 13, .var5 = 1, .var6 = 7, .songs = kWholeStory,
-     .golden = {{1, "first-page.png"}, {2, "reader-menu-typing.png"}, {5, "choice-menu.png"},
-                {6, "branch-first.png"}, {13, "farewell.png"}}},
+     .keys = "ENTER @9 ESC ENTER ESC  ENTER ENTER ENTER  ENTER ENTER ENTER  ENTER ENTER  ENTER ENTER",
+     .max_time = -1, .status = 0, .snapshots = 14, .var5 = 1, .var6 = 7, .songs = kWholeStory,
+     .golden = {{1, "first-page.png"}, {2, "reader-menu-typing.png"}, {6, "choice-menu.png"},
+                {7, "branch-first.png"}, {14, "farewell.png"}}},
     {.name = "ChoiceSecond_ReaderMenuBetweenRecordsEscEsc",
      .keys = "ENTER ENTER ENTER DOWN ENTER  ENTER ENTER ENTER  @45 ESC ESC  ENTER ENTER  ENTER ENTER",
      .max_time = -1, .status = 0, .snapshots = 14, .var5 = 2, .var6 = 7, .songs = kWholeStory,

@@ -208,10 +208,11 @@ TEST(Variables, KeptAcrossAJumpAndClearedAtTheNextStart) {
 const std::vector<std::string> kFadeStory = {"PM A.MID", "FO", "FI", "VW 1 1", "PS 0", "VW 2 1"};
 
 TEST(ReadersMenu, FromTheLoopTheFirstTwoEntriesGoOnAndTheThirdEndsTheStory) {
+    // The first two entries open the slot menu, which ESC leaves.
     struct Case {
         const char *keys;
         bool ends;
-    } cases[] = {{"@20 ESC ENTER ENTER", false},         {"@20 ESC DOWN ENTER ENTER", false},
+    } cases[] = {{"@20 ESC ENTER ESC ENTER", false},     {"@20 ESC DOWN ENTER ESC ENTER", false},
                  {"@20 ESC ESC ENTER", false},           {"@20 ESC DOWN DOWN ENTER", true},
                  {"@20 ESC DOWN DOWN DOWN ENTER", true}, {"@20 SPACE ENTER", false}};
     for (const Case &c : cases) {
@@ -240,7 +241,7 @@ TEST(ReadersMenu, ShowsItsThreeEntriesInTheTopLeftCorner) {
     Folder f;
     f.write("A.MID", song(60, 100, 500));
     f.story("S", kFadeStory);
-    Result r = play(f, "S", keys("@20 ESC ENTER ENTER"));
+    Result r = play(f, "S", keys("@20 ESC ESC ENTER"));
     ASSERT_EQ(r.snaps.size(), 3u);
     const Image &menu = r.snaps[0];
     Rgb grey = default_palette()[7];
@@ -257,8 +258,8 @@ TEST(ReadersMenu, DuringTypingTheThirdEntryEndsTheProgramAtOnce) {
         const char *keys;
         int status;
     } cases[] = {{"@1 ESC DOWN DOWN ENTER", 1},
-                 {"@1 ESC ENTER ENTER", 0},
-                 {"@1 ESC DOWN ENTER ENTER", 0},
+                 {"@1 ESC ENTER ESC ENTER", 0},
+                 {"@1 ESC DOWN ENTER ESC ENTER", 0},
                  {"@1 ESC ESC ENTER", 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);

@@ -283,8 +283,9 @@ TEST(Repeatable, TwoRunsGiveTheSameSnapshotsAndMidiLog) {
     f.story("T", {"VW 4 4", "HERE", "PM B.MID", "PS 1", "In the other file.", "SM", "END"});
 
     // A key cutting a typing delay, the TS prompt, the menu, the PS prompt, ESC
-    // during the fade-out, the reader's menu, the PS prompt of T.
-    RunOptions o = keys("@0.5 SPACE ENTER DOWN ENTER ENTER @10 ESC ENTER ENTER");
+    // during the fade-out, the reader's menu and its save into slot 1, the PS
+    // prompt of T.
+    RunOptions o = keys("@0.5 SPACE ENTER DOWN ENTER ENTER @10 ESC ENTER ENTER ENTER");
     Result a = play(f, "S", o);
     Result b = play(f, "S", o);
     EXPECT_EQ(a.status, 0);

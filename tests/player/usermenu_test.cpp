@@ -33,12 +33,13 @@ TEST(ListMenuEntries, AreStoredInJohabWithTheirBlanks) {
 
 using UserMenuTest = PlayerTest;
 
+// The first two entries open the slot menu; ESC there goes back to the story.
 TEST_F(UserMenuTest, OnlyTheThirdEntryEndsTheStoryAndClosesItsFile) {
     struct Case {
         std::vector<uint16_t> keys;
         int16_t result;
-    } cases[] = {{{kEnter}, 0},
-                 {{kDown, kEnter}, 0},
+    } cases[] = {{{kEnter, kEsc}, 0},
+                 {{kDown, kEnter, kEsc}, 0},
                  {{kEsc}, 0},
                  {{kDown, kDown, kEnter}, -1},
                  {{kDown, kDown, kDown, kEnter}, -1}};

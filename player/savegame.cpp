@@ -1,0 +1,343 @@
+// Saving a running story into a slot file and loading it back: what is
+// saved is the state at the record the story carries out next, so that a
+// loaded story goes on as if it had never stopped.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "hanlib/hanlib.h"
+#include "music/music.h"
+#include "pc/dos.h"
+#include "player/player.h"
+#include "player/savefile.h"
+#include "screen/screen.h"
+
+#define SAVE_FILE_MAX (1L << 20) // far more than any save of a 640x480 screen
+
+int16_t LOADPENDING = 0;
+static uint8_t *LOADBUFFER = NULL; // the slot file's bytes, LOADSAVE points into them
+static SAVEFILE_t LOADSAVE;
+static char CHECKEDSTORY[SAVE_STORY_SIZE]; // the story of the slot read last
+
+// ------------------------------------------------------------------ saving
+
+// The variable file whole, into a new far buffer.
+static int16_t ReadVarFile(uint8_t **vars, uint32_t *size) {
+    FILE *fp = dos_fopen(VARFILE, "rb");
+    if (fp == NULL) return SAVE_WRITE_ERROR;
+    long len = filelength(fileno(fp));
+    if (len < 0 || len > SAVE_VARS_MAX) {
+        fclose(fp);
+        errno = EFBIG;
+        return SAVE_WRITE_ERROR;
+    }
+    *vars = (uint8_t *)farmalloc((unsigned long)(len > 0 ? len : 1));
+    if (*vars == NULL) {
+        fclose(fp);
+        return SAVE_MEMORY_ERROR;
+    }
+    size_t got = fread(*vars, 1, (size_t)len, fp);
+    fclose(fp);
+    if (got != (size_t)len) {
+        errno = EIO;
+        return SAVE_WRITE_ERROR;
+    }
+    *size = (uint32_t)len;
+    return 0;
+}
+
+static uint16_t BlockWord(const uint8_t *p) {
+    return (uint16_t)(p[0] | p[1] << 8);
+}
+
+// Puts the pixels of image block `block`, drawn at screen (px, py), into the
+// image block `screen` of the whole screen: what a menu or a message keeps
+// of the screen under it goes back into the picture that is saved.
+static void PutUnder(uint8_t *screen, int16_t px, int16_t py, const uint8_t *block) {
+    int32_t sw = BlockWord(screen), sh = BlockWord(screen + 2), srow = BlockWord(screen + 6);
+    int32_t w = BlockWord(block), h = BlockWord(block + 2);
+    int32_t bitoff = BlockWord(block + 4), rowlen = BlockWord(block + 6);
+    for (int32_t p = 0; p < 4; p++) {
+        const uint8_t *from = block + 8 + p * h * rowlen;
+        uint8_t *to = screen + 8 + p * sh * srow;
+        for (int32_t r = 0; r < h; r++) {
+            int32_t y = py + r;
+            if (y < 0 || y >= sh) continue;
+            for (int32_t i = 0; i < w; i++) {
+                int32_t x = px + i, pos = bitoff + i;
+                if (x < 0 || x >= sw) continue;
+                uint8_t bit = (uint8_t)(0x80 >> (x & 7));
+                if (from[r * rowlen + pos / 8] & (0x80 >> (pos & 7)))
+                    to[y * srow + x / 8] |= bit;
+                else
+                    to[y * srow + x / 8] &= (uint8_t)~bit;
+            }
+        }
+    }
+}
+
+// The screen as the story left it: without the list menu that is open and,
+// while a message is on, with the message area as it was before the message.
+static int16_t ReadScreen(uint8_t **screen, uint32_t *size) {
+    int32_t room = himagesize(0, 0, _pxmax, _pymax);
+    *screen = room > 0 ? (uint8_t *)farmalloc((unsigned long)room) : NULL;
+    if (*screen == NULL) return SAVE_MEMORY_ERROR;
+    hgetimage(0, 0, _pxmax, _pymax, *screen);
+    if (LISTMENUUNDER != NULL) PutUnder(*screen, LISTMENUPX, LISTMENUPY, LISTMENUUNDER);
+    if (MESSAGEUNDER.buffer != NULL) PutUnder(*screen, 0, MESSAGEUNDER.top, MESSAGEUNDER.buffer);
+    *size = 8 + 4 * (uint32_t)BlockWord(*screen + 6) * BlockWord(*screen + 2);
+    return 0;
+}
+
+static void CopyField(char *dest, const char *src, size_t size) {
+    memset(dest, 0, size);
+    if (strlen(src) < size) strcpy(dest, src);
+}
+
+// The story's state into `save`, its variables and screen into new buffers.
+static int16_t CaptureStory(SAVEFILE_t *save, uint8_t **vars, uint8_t **screen) {
+    struct dosdate_t date;
+    struct dostime_t time;
+    uint8_t r[256], g[256], b[256];
+    const MESSAGEUNDER_t *m = MESSAGEUNDER.buffer != NULL ? &MESSAGEUNDER : NULL;
+
+    memset(save, 0, sizeof *save);
+    save->version = SAVE_VERSION;
+    dos_getdate(&date);
+    dos_gettime(&time);
+    save->year = date.year;
+    save->month = date.month;
+    save->day = date.day;
+    save->hour = time.hour;
+    save->minute = time.minute;
+    save->second = time.second;
+    if (!SaveDosName(STORYNAME, 0) || RECORDPOS < 0) {
+        errno = EINVAL;
+        return SAVE_WRITE_ERROR;
+    }
+    CopyField(save->story, STORYNAME, SAVE_STORY_SIZE);
+    save->offset = (uint32_t)RECORDPOS;
+    save->varcount = VARCOUNT;
+    save->menucount = MENUCOUNT;
+    save->forecolor = m ? m->forecolor : _CW->forecolor;
+    save->backcolor = m ? m->backcolor : _CW->backcolor;
+    save->transparent = _CW->hputfont == _putORfont16.hputfont;
+    LoadRGB(r, g, b);
+    for (int i = 0; i < 256; i++) {
+        save->dac[3 * i] = r[i];
+        save->dac[3 * i + 1] = g[i];
+        save->dac[3 * i + 2] = b[i];
+    }
+    memcpy(save->fadered, red, 256);
+    memcpy(save->fadegreen, green, 256);
+    memcpy(save->fadeblue, blue, 256);
+    // A song that has ended or was never loaded plays no more.
+    if (flagMidiPlay && SaveDosName(MUSICNAME, 1)) CopyField(save->song, MUSICNAME, SAVE_NAME_SIZE);
+    for (int i = 0; i < SAVE_TALK_SLOTS; i++) {
+        SAVETALK_t *t = &save->talk[i];
+        t->x = TALKANIMATE[i].x;
+        t->y = TALKANIMATE[i].y;
+        t->state = (m ? m->state[i] : TALKANISTATE[i]) == 1;
+        int16_t num = m ? m->num[i] : TALKANINUM[i];
+        t->num = (uint8_t)(num >= 0 && num < TALKANI_FRAMES ? num : 0);
+        for (int f = 0; f < TALKANI_FRAMES; f++) {
+            if (TALKANIMATE[i].buffer[f] == NULL || !SaveDosName(TALKANIFILE[i][f].name, 1))
+                continue;
+            CopyField(t->name[f], TALKANIFILE[i][f].name, SAVE_NAME_SIZE);
+            t->picture[f] = TALKANIFILE[i][f].num;
+        }
+    }
+    int16_t result = ReadVarFile(vars, &save->varsize);
+    if (result < 0) return result;
+    save->vars = *vars;
+    result = ReadScreen(screen, &save->screensize);
+    if (result < 0) return result;
+    save->screen = *screen;
+    return 0;
+}
+
+// Written beside the slot file and renamed over it once it is whole, so
+// that a full disk or a crash leaves the old save as it was.
+static int16_t WriteSaveFile(int16_t slot, const SAVEFILE_t *save) {
+    uint8_t head[SAVE_HEAD_SIZE + SAVE_FIXED_SIZE];
+    char name[SAVE_NAME_SIZE], temp[SAVE_NAME_SIZE];
+
+    SaveFileHead(save, head);
+    SaveSlotName(slot, name);
+    strcpy(temp, name);
+    strcpy(temp + strlen(temp) - 3, "$$$");
+    FILE *fp = dos_fopen(temp, "wb");
+    if (fp == NULL) return SAVE_WRITE_ERROR;
+    int16_t ok = fwrite(head, sizeof head, 1, fp) == 1 &&
+                 (save->varsize == 0 || fwrite(save->vars, save->varsize, 1, fp) == 1) &&
+                 fwrite(save->screen, save->screensize, 1, fp) == 1 && fflush(fp) == 0 &&
+                 dos_commit(fileno(fp)) == 0;
+    int err = errno;
+    if (fclose(fp) != 0 && ok) {
+        ok = 0;
+        err = errno;
+    }
+    if (ok && dos_rename(temp, name) == 0) return 0;
+    if (ok) err = errno;
+    dos_remove(temp);
+    errno = err;
+    return SAVE_WRITE_ERROR;
+}
+
+int16_t SaveStory(int16_t slot) {
+    SAVEFILE_t save;
+    uint8_t *vars = NULL, *screen = NULL;
+    if (slot < 1 || slot > SAVE_SLOTS) return SAVE_EMPTY;
+    int16_t result = CaptureStory(&save, &vars, &screen);
+    if (result == 0) result = WriteSaveFile(slot, &save);
+    int err = errno;
+    farfree(vars);
+    farfree(screen);
+    errno = err;
+    return result;
+}
+
+// ----------------------------------------------------------------- loading
+
+// The story file is there and `offset` is where one of its records begins,
+// or its end.
+static int16_t StoryCheck(const char *story, uint32_t offset) {
+    char name[SAVE_NAME_SIZE];
+    snprintf(name, sizeof name, "%s.str", story);
+    FILE *fp = dos_fopen(name, "rb");
+    if (fp == NULL) return SAVE_NO_STORY;
+    long len = filelength(fileno(fp));
+    uint32_t pos = STORY_HEADER_SIZE + 1;
+    while (pos < offset && (long)pos < len) {
+        int c = fseek(fp, (long)pos, SEEK_SET) == 0 ? fgetc(fp) : EOF;
+        if (c == EOF) break;
+        pos += 1 + (uint32_t)c;
+    }
+    fclose(fp);
+    return pos == offset && (long)offset <= len ? 0 : SAVE_DAMAGED;
+}
+
+// Reads slot `slot` whole, checked, into `data` and `save`.
+static int16_t ReadSlot(int16_t slot, uint8_t **data, SAVEFILE_t *save) {
+    char name[SAVE_NAME_SIZE];
+    *data = NULL;
+    if (slot < 1 || slot > SAVE_SLOTS) return SAVE_EMPTY;
+    SaveSlotName(slot, name);
+    FILE *fp = dos_fopen(name, "rb");
+    if (fp == NULL) return SAVE_EMPTY;
+    long len = filelength(fileno(fp));
+    if (len < 0 || len > SAVE_FILE_MAX) {
+        fclose(fp);
+        return SAVE_DAMAGED;
+    }
+    *data = (uint8_t *)farmalloc((unsigned long)(len > 0 ? len : 1));
+    if (*data == NULL) {
+        fclose(fp);
+        return SAVE_MEMORY_ERROR;
+    }
+    size_t got = fread(*data, 1, (size_t)len, fp);
+    fclose(fp);
+    if (got != (size_t)len) return SAVE_DAMAGED;
+    int16_t result = SaveFileRead(*data, (uint32_t)len, save);
+    if (result < 0) return result;
+    // The player's one screen; before the graphics mode is on, the one it will be.
+    const hanmodeinfo_t *mode = &_hanmodetable[STORY_SCREEN_MODE];
+    if (BlockWord(save->screen) != mode->width || BlockWord(save->screen + 2) != mode->height)
+        return SAVE_DAMAGED;
+    memcpy(CHECKEDSTORY, save->story, SAVE_STORY_SIZE);
+    return StoryCheck(save->story, save->offset);
+}
+
+const char *LoadStoryName(void) {
+    return CHECKEDSTORY;
+}
+
+int16_t LoadStory(int16_t slot, int16_t quick) {
+    uint8_t *data;
+    SAVEFILE_t save;
+    int16_t result = ReadSlot(slot, &data, &save);
+    if (result < 0) {
+        farfree(data);
+        return result;
+    }
+    farfree(LOADBUFFER);
+    LOADBUFFER = data;
+    LOADSAVE = save;
+    LOADPENDING = quick ? LOAD_QUICK : LOAD_MENU;
+    return 0;
+}
+
+int16_t PeekSlot(int16_t slot, SAVEFILE_t *save) {
+    char name[SAVE_NAME_SIZE];
+    uint8_t head[SAVE_HEAD_SIZE + 17];
+    memset(save, 0, sizeof *save);
+    SaveSlotName(slot, name);
+    FILE *fp = dos_fopen(name, "rb");
+    if (fp == NULL) return SAVE_EMPTY;
+    size_t got = fread(head, 1, sizeof head, fp);
+    fclose(fp);
+    return SaveFilePeek(head, (uint32_t)got, save);
+}
+
+void LoadApply(void) {
+    const SAVEFILE_t *s = &LOADSAVE;
+    uint8_t r[256], g[256], b[256];
+
+    if (!LOADPENDING) return;
+    int16_t quick = LOADPENDING == LOAD_QUICK;
+    LOADPENDING = 0;
+    MusicStopMenu();
+
+    // The frames first: a notice for a frame file that has gone is then
+    // covered by the saved screen.
+    for (int i = 0; i < SAVE_TALK_SLOTS; i++) {
+        const SAVETALK_t *t = &s->talk[i];
+        FreeAnimate((uint8_t)i);
+        for (int f = 0; f < SAVE_TALK_FRAMES; f++)
+            if (t->name[f][0] != '\0')
+                LoadTalkGDF(t->x, t->y, t->name[f], t->picture[f], (uint8_t)i, (uint8_t)f);
+        TALKANIMATE[i].x = t->x;
+        TALKANIMATE[i].y = t->y;
+        TALKANINUM[i] = t->num;
+        TALKANISTATE[i] = t->state;
+    }
+
+    hputimage(0, 0, s->screen);
+    for (int i = 0; i < 256; i++) {
+        r[i] = s->dac[3 * i];
+        g[i] = s->dac[3 * i + 1];
+        b[i] = s->dac[3 * i + 2];
+    }
+    SetRGB(r, g, b);
+    memcpy(red, s->fadered, 256);
+    memcpy(green, s->fadegreen, 256);
+    memcpy(blue, s->fadeblue, 256);
+    hsetoutputmode(s->transparent ? &_putORfont16 : &_putfont16);
+    _CW->forecolor = s->forecolor;
+    _CW->backcolor = s->backcolor;
+    _CW->hputchbuf = 0; // a message left between the two bytes of a character
+    VARCOUNT = s->varcount;
+    MENUCOUNT = s->menucount;
+    LoadVar(s->vars, s->varsize);
+
+    StoryFileClose();
+    if (StoryFileOpen(s->story) < 0)
+        StoryFileNotice(s->story); // gone since the slot was read: the story ends
+    else
+        fseek(stream, (long)s->offset, SEEK_SET);
+    if (s->song[0] != '\0') PlaySong(s->song);
+
+    farfree(LOADBUFFER);
+    LOADBUFFER = NULL;
+    if (quick) {
+        char text[40];
+        snprintf(text, sizeof text, "Loaded from slot %d", SAVE_QUICK_SLOT);
+        QuickNotice(text);
+    }
+}
+
+void LoadCancel(void) {
+    LOADPENDING = 0;
+    farfree(LOADBUFFER);
+    LOADBUFFER = NULL;
+}
