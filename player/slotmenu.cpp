@@ -23,6 +23,8 @@ static const char BADSLOT[] = "\xb7\xaa\xb7\x69\x20\xae\x81\x20\xb4\xf4\xb7\x71"
 // Set while the slot menu is open: the quick keys wait until it has closed.
 static int16_t SLOTMENUOPEN = 0;
 
+// Each text fits the notice box (44 bytes); one longer would run over its
+// edges, where the box does not put the screen back.
 void SaveErrorText(int16_t code, int16_t slot, char *text, size_t size) {
     char name[SAVE_STORY_SIZE + 4];
     switch (code) {
@@ -33,7 +35,7 @@ void SaveErrorText(int16_t code, int16_t slot, char *text, size_t size) {
         snprintf(text, size, "Save File Error: slot %d is empty", (int)slot);
         return;
     case SAVE_OTHER_VERSION:
-        snprintf(text, size, "Save File Error: slot %d is of another version", (int)slot);
+        snprintf(text, size, "Save File Error: slot %d is another version", (int)slot);
         return;
     case SAVE_NO_STORY:
         snprintf(name, sizeof name, "%s", LoadStoryName());

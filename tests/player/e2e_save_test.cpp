@@ -1,0 +1,333 @@
+// Whole runs that save and load: a story saved between records, during a
+// typed message, at a page prompt and in a choice menu goes on, when loaded
+// in a later run (from the reader's menu, with --load or with F9), exactly as
+// the run that saved it went on: the same snapshots, the same QUON.SAV and
+// the same MIDI bytes at the same times after the song began. Slots that are
+// empty, damaged, of another version or whose story is gone are refused and
+// change nothing; a save that cannot be written leaves the old one whole.
+#include <sys/stat.h>
+
+#include "tests/player/e2e_util.h"
+
+using namespace playtest;
+
+namespace {
+
+const Rgb kBlack{0, 0, 0};
+
+// A picture over a quarter of the screen, its palette, three talk frames, a song.
+void files(const Folder &f) {
+    f.write("P.GDF",
+            gdf({block(320, 240, [](int x, int y) { return (x / 40 + y / 30) % 14 + 1; })}));
+    Palette p = default_palette();
+    p[1] = {200, 40, 40};
+    f.write("P.PAL", pal({p}));
+    f.write("F.GDF",
+            gdf({solid_block(32, 32, 9), solid_block(32, 32, 10), solid_block(32, 32, 12)}));
+    f.write("A.MID", song(60, 40, 250));
+}
+
+// The story every run below reads. What changes state before the points where
+// the tests save: a picture and its palette, a talk animation, variables (one
+// past the first thousand), the choice register, a fade; the song begins after
+// them, so that its bytes can be compared from its first.
+const std::vector<std::string> kStory = {
+    "PI 0 0 P.GDF 0 P.PAL 0",
+    "TAS 0",
+    "F 500 20 F.GDF 0",
+    "F 500 20 F.GDF 1",
+    "F 500 20 F.GDF 2",
+    "VW 3 9",
+    "VW 1000 5",
+    "PS 1",
+    "the first page",
+    "FO",
+    "FI",
+    "M 2",
+    "one",
+    "two",
+    "TS 5",
+    "$0a face that talks while the lines are typed out",
+    "line two",
+    "line three",
+    "line four",
+    "and a second page$0",
+    "PM A.MID",
+    "MN 1 1",
+    "VW 4 1",
+    "VR 3",
+    "PS 1",
+    "the last page",
+    "END",
+};
+
+// The MIDI bytes from the first song start on, their times from it.
+std::vector<std::pair<uint64_t, uint8_t>> from_song(const Result &r) {
+    std::vector<std::pair<uint64_t, uint8_t>> out;
+    std::vector<uint64_t> starts = r.song_starts();
+    if (starts.empty()) return out;
+    for (const MidiByte &b : r.midi)
+        if (b.us >= starts[0]) out.push_back({b.us - starts[0], b.byte});
+    return out;
+}
+
+// The same bytes at the same times; the log's microseconds are rounded from
+// the timer's counts, so a time may be one off.
+void expect_same_midi(const std::vector<std::pair<uint64_t, uint8_t>> &a,
+                      const std::vector<std::pair<uint64_t, uint8_t>> &b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); i++) {
+        ASSERT_EQ(a[i].second, b[i].second) << "byte " << i;
+        ASSERT_LE(a[i].first > b[i].first ? a[i].first - b[i].first : b[i].first - a[i].first, 1u)
+            << "byte " << i << " at " << a[i].first << " and " << b[i].first;
+    }
+}
+
+// `loaded` goes on as `saving` did from its snapshot `from` (0-based) on.
+void expect_same_tail(const Result &saving, size_t from, const Result &loaded) {
+    ASSERT_EQ(saving.status, 0) << saving.err;
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    ASSERT_EQ(saving.snaps.size(), from + loaded.snaps.size());
+    for (size_t i = 0; i < loaded.snaps.size(); i++)
+        EXPECT_TRUE(saving.snaps[from + i] == loaded.snaps[i]) << "snapshot " << i + 1;
+    EXPECT_EQ(saving.quon, loaded.quon);
+    EXPECT_EQ(loaded.quon.size(), 1001u);
+    auto a = from_song(saving), b = from_song(loaded);
+    EXPECT_GT(a.size(), 50u);
+    expect_same_midi(a, b);
+}
+
+Result load(const Folder &f, const std::string &keys_after) {
+    return play(f, {"--load", "1", "S"}, keys(keys_after));
+}
+
+// The keys after the choice menu: the two pages of TS, the choice, the last page.
+const char *const kAfterMenu = "ENTER ENTER ENTER";
+
+TEST(SaveAndLoad, BetweenRecordsFromTheReadersMenu) {
+    Folder f;
+    files(f);
+    f.story("S", kStory);
+    // The page, then ESC during the fades (read after FI, before M): save into
+    // slot 1, and on: the choice menu (second entry), the pages.
+    std::string after = std::string("DOWN ENTER ") + kAfterMenu;
+    Result saving = play(f, "S", keys("ENTER @20 ESC ENTER ENTER " + after));
+    ASSERT_EQ(saving.var(4), 1) << saving.err; // the second entry was chosen
+    Result loaded = load(f, after);
+    expect_same_tail(saving, 3, loaded);
+    // The first snapshot of the loaded run is the choice menu over the faded-in picture.
+    EXPECT_EQ(loaded.snaps[0].at(200, 200), saving.snaps[0].at(200, 200));
+    EXPECT_NE(loaded.snaps[0].at(200, 200), kBlack);
+
+    // The same through the reader's menu of a new run, opened at the same point.
+    Result menu = play(f, "S", keys("ENTER @20 ESC DOWN ENTER ENTER " + after));
+    ASSERT_EQ(menu.status, 0) << menu.err;
+    // Page, menu, the menu after Down, the slot menu.
+    ASSERT_EQ(menu.snaps.size(), loaded.snaps.size() + 4);
+    for (size_t i = 0; i < loaded.snaps.size(); i++)
+        EXPECT_TRUE(menu.snaps[4 + i] == loaded.snaps[i]) << "snapshot " << i + 1;
+    EXPECT_EQ(menu.quon, loaded.quon);
+}
+
+TEST(SaveAndLoad, DuringATypedMessageTheMessageIsTypedAgainWhole) {
+    Folder f;
+    files(f);
+    f.story("S", kStory);
+    // The TS begins at about 28.5 seconds; at 31 its first line is half typed
+    // and the face has stepped. Save from the reader's menu, then on.
+    Result saving = play(f, "S", keys("ENTER ENTER @31 ESC ENTER ENTER ENTER ENTER ENTER"));
+    Result loaded = load(f, "ENTER ENTER ENTER");
+    // The saving run's snapshots: page, menu, ESC menu, slot menu, then the TS pages.
+    expect_same_tail(saving, 4, loaded);
+    // The face was on and stepping in both at the first page of the message.
+    EXPECT_NE(loaded.snaps[0].at(516, 36), saving.snaps[0].at(516, 36));
+}
+
+TEST(SaveAndLoad, QuickSaveAtAPagePromptAndInAMenuAndQuickLoadLater) {
+    struct Case {
+        const char *what;
+        const char *keys;   // the saving run: F5 somewhere, then F9 later
+        size_t saved, back; // snapshot of the F5 and the first after the F9
+    } cases[] = {
+        // F5 at the first page; F9 at the first page of TS: back to the first page.
+        {"page", "F5 ENTER ENTER F9 ENTER ENTER ENTER ENTER ENTER ENTER", 0, 4},
+        // F5 at the choice menu; F9 at the second page of TS: the menu again.
+        {"menu", "ENTER F5 ENTER ENTER F9 DOWN ENTER ENTER ENTER ENTER", 1, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        files(f);
+        f.story("S", kStory);
+        Result r = play(f, "S", keys(c.keys));
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_GT(r.snaps.size(), c.back);
+        EXPECT_TRUE(r.snaps[c.back] == r.snaps[c.saved]);
+        // The notice came and went by itself: the prompt after the F5 shows
+        // what the prompt before it showed.
+        EXPECT_TRUE(r.snaps[c.saved + 1] == r.snaps[c.saved]);
+        // VW 4 1 runs after the second entry only: the choice after the
+        // load counts (Enter both times for "page", Down the second time for "menu").
+        EXPECT_EQ(r.var(4), std::string(c.what) == "page" ? 0 : 1);
+        EXPECT_EQ(r.quon.size(), 1001u);
+        EXPECT_EQ(f.read("QSLOT1.SAV").size(), 20u + 1823 + 1001 + 8 + 4 * 80 * 480);
+    }
+}
+
+TEST(SaveAndLoad, ASongPlayingAtTheSaveStartsAgainFromItsBeginning) {
+    Folder f;
+    files(f);
+    f.story("S", {"PM A.MID", "PS 1", "a", "PS 1", "b", "END"});
+    // Save at the second page, five seconds into the song.
+    Result saving = play(f, "S", keys("ENTER @5 F5 ENTER"));
+    ASSERT_EQ(saving.status, 0) << saving.err;
+    Result loaded = load(f, "@3 ENTER");
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    ASSERT_EQ(loaded.song_starts().size(), 1u);
+    // What the song sent in its first two seconds, the same in both runs.
+    auto a = from_song(saving), b = from_song(loaded);
+    auto first = [](std::vector<std::pair<uint64_t, uint8_t>> v) {
+        while (!v.empty() && v.back().first > 2000000)
+            v.pop_back();
+        return v;
+    };
+    EXPECT_GT(first(a).size(), 10u);
+    expect_same_midi(first(a), first(b));
+}
+
+// ------------------------------------------------------------ refusals
+
+// A slot as the tests spoil it.
+struct Spoilt {
+    const char *what;
+    const char *reason; // in the message of --load
+    void (*spoil)(const Folder &f);
+};
+
+const Spoilt kSpoilt[] = {
+    {"empty", "slot 1 is empty",
+     [](const Folder &f) { std::remove(f.file("QSLOT1.SAV").c_str()); }},
+    {"damaged", "slot 1 is damaged",
+     [](const Folder &f) {
+         Bytes b = f.read("QSLOT1.SAV");
+         b[5000] ^= 1;
+         f.write("QSLOT1.SAV", b);
+     }},
+    {"cut short", "slot 1 is damaged",
+     [](const Folder &f) {
+         Bytes b = f.read("QSLOT1.SAV");
+         b.resize(b.size() / 2);
+         f.write("QSLOT1.SAV", b);
+     }},
+    {"older version", "slot 1 is another version",
+     [](const Folder &f) {
+         Bytes b = f.read("QSLOT1.SAV");
+         b[8] = 0;
+         f.write("QSLOT1.SAV", b);
+     }},
+    {"story gone", "no story file T.str",
+     [](const Folder &f) { std::remove(f.file("T.str").c_str()); }},
+};
+
+// T.str, the story the slot was saved in, reached from S by GT.
+void saved_in_t(const Folder &f) {
+    files(f);
+    f.story("S", {"GT T HERE"});
+    f.story("T", {"HERE", "VW 2 2", "PS 1", "in T", "END"});
+    Result r = play(f, "S", keys("F5 ENTER"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(f.read("QSLOT1.SAV").empty());
+}
+
+TEST(SaveAndLoad, ASlotThatCannotBeLoadedGivesItsNoticeAndChangesNothing) {
+    for (const Spoilt &s : kSpoilt) {
+        SCOPED_TRACE(s.what);
+        Folder f;
+        saved_in_t(f);
+        s.spoil(f);
+        f.story("S", {"PI 0 0 P.GDF 0 P.PAL 0", "VW 1 1", "FO", "FI", "PS 1", "a page", "VW 2 1",
+                      "END"});
+        // Without the attempt; with ESC during the fades, load, slot 1, the
+        // notice's key, then on; and with F9 at the page.
+        Result plain = play(f, "S", keys("ENTER"));
+        Result tried = play(f, "S", keys("@20 ESC DOWN ENTER ENTER ENTER ENTER"));
+        Result quick = play(f, "S", keys("F9 ENTER ENTER"));
+        for (const Result *r : {&tried, &quick}) {
+            ASSERT_EQ(r->status, 0) << r->err;
+            EXPECT_EQ(r->quon, plain.quon);
+            EXPECT_EQ(r->var(1), 1);
+            EXPECT_EQ(r->var(2), 1);
+            // The notice box, then the page as it was.
+            const Image &notice = r->snaps[r->snaps.size() - 3];
+            EXPECT_EQ(notice.at(150, 170), default_palette()[7]);
+            EXPECT_TRUE(r->snaps[r->snaps.size() - 2] == plain.snaps[0]);
+            EXPECT_TRUE(r->snaps.back() == plain.snaps.back());
+        }
+    }
+}
+
+TEST(SaveAndLoad, LoadOnTheCommandLineRefusesBeforeAnyGraphics) {
+    for (const Spoilt &s : kSpoilt) {
+        SCOPED_TRACE(s.what);
+        Folder f;
+        saved_in_t(f);
+        s.spoil(f);
+        Result r = load(f, "ENTER");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(s.reason), std::string::npos) << r.err;
+        ASSERT_EQ(r.snaps.size(), 1u);
+        EXPECT_EQ(r.snaps[0].count_not(0, 0, 639, 479, kBlack), 0);
+    }
+    // A slot number out of 1 to 9, or none.
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *says;
+    } cases[] = {{{"--load", "0", "S"}, 1, "a save slot is 1 to 9"},
+                 {{"--load", "10", "S"}, 1, "a save slot is 1 to 9"},
+                 {{"--load", "x", "S"}, 1, "a save slot is 1 to 9"},
+                 {{"--load", "1"}, 2, "usage: storyplay [--load N] NAME"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        Folder f;
+        f.story("S", {"VW 1 1"});
+        Result r = play(f, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+TEST(SaveAndLoad, ASaveThatCannotBeWrittenLeavesTheOldOneAndTheStoryGoesOn) {
+    struct Case {
+        const char *what;
+        long fsize_limit;
+        bool blocked; // the new file's name is taken by a folder
+    } cases[] = {{"file size limit", 100000, false}, {"new file cannot be made", 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        files(f);
+        f.story("S", {"PS 1", "a", "VW 1 1", "PS 1", "b", "END"});
+        Result first = play(f, "S", keys("F5 ENTER ENTER"));
+        ASSERT_EQ(first.status, 0) << first.err;
+        const Bytes old = f.read("QSLOT1.SAV");
+        ASSERT_FALSE(old.empty());
+        if (c.blocked) mkdir(f.file("QSLOT1.$$$").c_str(), 0700);
+        RunOptions o = keys("ENTER F5 ENTER ENTER");
+        o.fsize_limit = c.fsize_limit;
+        Result r = play(f, "S", o);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.var(1), 1);
+        EXPECT_EQ(f.read("QSLOT1.SAV"), old);
+        // The notice, then the page again.
+        ASSERT_EQ(r.snaps.size(), 5u);
+        EXPECT_EQ(r.snaps[2].at(150, 170), default_palette()[7]);
+        EXPECT_TRUE(r.snaps[3] == r.snaps[1]);
+        struct stat st {};
+        if (!c.blocked) {
+            EXPECT_NE(stat(f.file("QSLOT1.$$$").c_str(), &st), 0) << "left behind";
+        }
+    }
+}
+
+} // namespace
