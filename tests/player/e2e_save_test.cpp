@@ -286,9 +286,9 @@ TEST(SaveAndLoad, LoadOnTheCommandLineRefusesBeforeAnyGraphics) {
     } cases[] = {{{"--load", "0", "S"}, 1, "a save slot is 1 to 9"},
                  {{"--load", "10", "S"}, 1, "a save slot is 1 to 9"},
                  {{"--load", "x", "S"}, 1, "a save slot is 1 to 9"},
-                 {{"--load", "1"}, 2, "usage: storyplay [--load N] NAME"}};
+                 {{"--load"}, 2, "--load needs a slot number"}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.args[1]);
+        SCOPED_TRACE(c.args.back());
         Folder f;
         f.story("S", {"VW 1 1"});
         Result r = play(f, c.args);
