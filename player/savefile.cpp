@@ -61,6 +61,88 @@ static void PutName(uint8_t *p, const char *name, size_t size) {
     memcpy(p, name, n);
 }
 
+// ---------------------------------------------------------- packed planes
+
+// Packs the n bytes of one row into `out` (n + n / 128 + 1 bytes at most).
+static uint32_t PackRow(const uint8_t *in, uint32_t n, uint8_t *out) {
+    uint32_t i = 0, o = 0;
+    while (i < n) {
+        uint32_t run = 1;
+        while (i + run < n && run < 128 && in[i + run] == in[i])
+            run++;
+        if (run >= 2) {
+            out[o++] = (uint8_t)(257 - run);
+            out[o++] = in[i];
+            i += run;
+            continue;
+        }
+        // Bytes as they are, up to the next pair of equal ones.
+        uint32_t lit = 1;
+        while (i + lit < n && lit < 128 && !(i + lit + 1 < n && in[i + lit] == in[i + lit + 1]))
+            lit++;
+        out[o++] = (uint8_t)(lit - 1);
+        memcpy(out + o, in + i, lit);
+        o += lit;
+        i += lit;
+    }
+    return o;
+}
+
+// Unpacks `in` into `out` (`outsize` bytes; null only counts). The bytes
+// made, or -1 when the packing is broken or makes more than outsize.
+static int32_t Unpack(const uint8_t *in, uint32_t n, uint8_t *out, uint32_t outsize) {
+    uint32_t i = 0, o = 0;
+    while (i < n) {
+        uint8_t c = in[i++];
+        if (c < 128) {
+            uint32_t count = (uint32_t)c + 1;
+            if (count > n - i || count > outsize - o) return -1;
+            if (out) memcpy(out + o, in + i, count);
+            i += count;
+            o += count;
+        } else if (c > 128) {
+            uint32_t count = 257u - c;
+            if (i >= n || count > outsize - o) return -1;
+            if (out) memset(out + o, in[i], count);
+            i++;
+            o += count;
+        } else {
+            return -1;
+        }
+    }
+    return (int32_t)o;
+}
+
+void SaveFileScreen(const SAVEFILE_t *save, void (*put)(const uint8_t *p, uint32_t n, void *to),
+                    void *to) {
+    const uint8_t *block = save->screen;
+    uint32_t h = Get16(block + 2), rowlen = Get16(block + 6);
+    put(block, BLOCK_HEAD, to);
+    // A row of the widest block packs into rowlen + rowlen / 128 + 1 bytes.
+    uint8_t row[4096 + 4096 / 128 + 1];
+    for (uint32_t r = 0; r < 4 * h; r++)
+        put(row, PackRow(block + BLOCK_HEAD + r * rowlen, rowlen, row), to);
+}
+
+static void CrcPut(const uint8_t *p, uint32_t n, void *to) {
+    uint32_t *state = (uint32_t *)to;
+    state[0] = SaveCrc(state[0], p, n);
+    state[1] += n;
+}
+
+uint32_t SaveScreenSize(const SAVEFILE_t *save) {
+    return BLOCK_HEAD + 4 * (uint32_t)Get16(save->packed + 6) * Get16(save->packed + 2);
+}
+
+void SaveScreenBlock(const SAVEFILE_t *save, uint8_t *block) {
+    uint32_t size = SaveScreenSize(save);
+    memcpy(block, save->packed, BLOCK_HEAD);
+    Unpack(save->packed + BLOCK_HEAD, save->packedsize - BLOCK_HEAD, block + BLOCK_HEAD,
+           size - BLOCK_HEAD);
+}
+
+// ------------------------------------------------------------------ writing
+
 void SaveFileHead(const SAVEFILE_t *save, uint8_t *head) {
     uint8_t *b = head + SAVE_HEAD_SIZE;
     memset(head, 0, SAVE_HEAD_SIZE + SAVE_FIXED_SIZE);
@@ -97,13 +179,17 @@ void SaveFileHead(const SAVEFILE_t *save, uint8_t *head) {
     }
     Put32(b + BODY_VARSIZE, save->varsize);
 
-    uint32_t crc = SaveCrc(0, b, SAVE_FIXED_SIZE);
-    crc = SaveCrc(crc, save->vars, save->varsize);
-    crc = SaveCrc(crc, save->screen, save->screensize);
+    // The checksum and the length of the packed screen: packed once here and
+    // once more as it is written.
+    uint32_t state[2];
+    state[0] = SaveCrc(0, b, SAVE_FIXED_SIZE);
+    state[0] = SaveCrc(state[0], save->vars, save->varsize);
+    state[1] = 0;
+    SaveFileScreen(save, CrcPut, state);
     memcpy(head, SAVE_MAGIC, SAVE_MAGIC_SIZE);
     Put16(head + 8, SAVE_VERSION);
-    Put32(head + 12, SAVE_FIXED_SIZE + save->varsize + save->screensize);
-    Put32(head + 16, crc);
+    Put32(head + 12, SAVE_FIXED_SIZE + save->varsize + state[1]);
+    Put32(head + 16, state[0]);
 }
 
 // ------------------------------------------------------------------ reading
@@ -208,13 +294,15 @@ static int16_t ReadTalk(const uint8_t *s, SAVETALK_t *t) {
     return 1;
 }
 
-// An image block of 16 colours at bit offset 0 that fills exactly `size` bytes.
+// The head of an image block of 16 colours at bit offset 0, and packed
+// planes that make exactly the block.
 static int16_t ScreenBlock(const uint8_t *p, uint32_t size) {
     if (size < BLOCK_HEAD) return 0;
     uint32_t w = Get16(p), h = Get16(p + 2), bitoff = Get16(p + 4), rowlen = Get16(p + 6);
     if (w == 0 || h == 0 || w > 0x7FFF || h > 0x7FFF || bitoff != 0 || rowlen != (w + 7) / 8)
         return 0;
-    return size == BLOCK_HEAD + 4 * rowlen * h;
+    uint32_t planes = 4 * rowlen * h;
+    return Unpack(p + BLOCK_HEAD, size - BLOCK_HEAD, NULL, planes) == (int32_t)planes;
 }
 
 int16_t SaveFileRead(const uint8_t *data, uint32_t size, SAVEFILE_t *save) {
@@ -249,8 +337,8 @@ int16_t SaveFileRead(const uint8_t *data, uint32_t size, SAVEFILE_t *save) {
     uint32_t rest = bodysize - SAVE_FIXED_SIZE;
     if (save->varsize > (uint32_t)SAVE_VARS_MAX || save->varsize > rest) return SAVE_DAMAGED;
     save->vars = b + SAVE_FIXED_SIZE;
-    save->screensize = rest - save->varsize;
-    save->screen = save->vars + save->varsize;
-    if (!ScreenBlock(save->screen, save->screensize)) return SAVE_DAMAGED;
+    save->packedsize = rest - save->varsize;
+    save->packed = save->vars + save->varsize;
+    if (!ScreenBlock(save->packed, save->packedsize)) return SAVE_DAMAGED;
     return SAVE_OK;
 }

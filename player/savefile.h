@@ -28,8 +28,13 @@
 //                  the three frames its GDF file (13 bytes, empty when the
 //                  frame is not loaded) and its picture index
 //        1819   4  length V of the variable file, then its V bytes
-//                  the screen: an image block of the whole screen (width,
-//                  height, bit offset 0, row length, planes 3, 2, 1, 0)
+//                  the screen: the head of an image block of the whole
+//                  screen (width, height, bit offset 0, row length; 16 bits
+//                  each), then its planes 3, 2, 1, 0 packed to the end of the
+//                  body: a byte n of 0-127 is followed by n + 1 bytes taken
+//                  as they are, a byte n of 129-255 by one byte taken 257 - n
+//                  times (128 is not used), each row of each plane packed
+//                  on its own
 //
 // SaveFileRead checks a file's bytes and nothing else: it opens no file and
 // touches no screen, so whatever keeps the story folder's files (the disk,
@@ -79,8 +84,11 @@ typedef struct {
     SAVETALK_t talk[SAVE_TALK_SLOTS];
     uint32_t varsize;
     const uint8_t *vars; // varsize bytes
-    uint32_t screensize;
-    const uint8_t *screen; // an image block of screensize bytes
+    // Written: the screen, an image block of 16 colours at bit offset 0.
+    const uint8_t *screen;
+    // Read: the screen field, its block head and the packed planes.
+    uint32_t packedsize;
+    const uint8_t *packed;
 } SAVEFILE_t;
 
 // The file name of slot 1-9 ("QSLOTn.SAV") into `name` (SAVE_NAME_SIZE bytes).
@@ -88,17 +96,26 @@ void SaveSlotName(int16_t slot, char *name);
 
 // The header and the fixed part of the body of `save` into `head`
 // (SAVE_HEAD_SIZE + SAVE_FIXED_SIZE bytes), the checksum taken over the whole
-// body (the variables and the screen included). The file is `head`, then
-// save->vars, then save->screen.
+// body (the variables and the packed screen included). The file is `head`,
+// then save->vars, then what SaveFileScreen hands out.
 void SaveFileHead(const SAVEFILE_t *save, uint8_t *head);
+// Hands the screen field of `save` to `put` piece by piece, packed.
+void SaveFileScreen(const SAVEFILE_t *save, void (*put)(const uint8_t *p, uint32_t n, void *to),
+                    void *to);
 
 // Checks the `size` bytes of a save file and fills `save`, whose vars and
-// screen then point into `data`. SAVE_OK, SAVE_DAMAGED or SAVE_OTHER_VERSION.
-// A file that passes has a story name, a song name and frame names that are
-// DOS names, colours, frames and palette values in range, and a screen block
-// whose size agrees with its header; the story file it names, its record
-// offset and the screen's size are the caller's to check.
+// packed screen then point into `data`. SAVE_OK, SAVE_DAMAGED or
+// SAVE_OTHER_VERSION. A file that passes has a story name, a song name and
+// frame names that are DOS names, colours, frames and palette values in
+// range, and packed planes that make exactly the block its head describes;
+// the story file it names, its record offset and the screen's size are the
+// caller's to check.
 int16_t SaveFileRead(const uint8_t *data, uint32_t size, SAVEFILE_t *save);
+
+// The screen of a save SaveFileRead passed: its size in bytes as an image
+// block, and the block itself into `block` of that size.
+uint32_t SaveScreenSize(const SAVEFILE_t *save);
+void SaveScreenBlock(const SAVEFILE_t *save, uint8_t *block);
 
 // Only the header and the time and story name of a save file's first bytes
 // (SAVE_HEAD_SIZE + 17 of them at least): SAVE_OK with those fields of `save`

@@ -12,10 +12,11 @@
 #include "player/savefile.h"
 #include "screen/screen.h"
 
-#define SAVE_FILE_MAX (1L << 20) // far more than any save of a 640x480 screen
+#define SAVE_FILE_MAX (1L << 20) // more than a save of the 640x480 screen can take
 
 int16_t LOADPENDING = 0;
 static uint8_t *LOADBUFFER = NULL; // the slot file's bytes, LOADSAVE points into them
+static uint8_t *LOADSCREEN = NULL; // its screen unpacked, an image block
 static SAVEFILE_t LOADSAVE;
 static char CHECKEDSTORY[SAVE_STORY_SIZE]; // the story of the slot read last
 
@@ -78,14 +79,13 @@ static void PutUnder(uint8_t *screen, int16_t px, int16_t py, const uint8_t *blo
 
 // The screen as the story left it: without the list menu that is open and,
 // while a message is on, with the message area as it was before the message.
-static int16_t ReadScreen(uint8_t **screen, uint32_t *size) {
+static int16_t ReadScreen(uint8_t **screen) {
     int32_t room = himagesize(0, 0, _pxmax, _pymax);
     *screen = room > 0 ? (uint8_t *)farmalloc((unsigned long)room) : NULL;
     if (*screen == NULL) return SAVE_MEMORY_ERROR;
     hgetimage(0, 0, _pxmax, _pymax, *screen);
     if (LISTMENUUNDER != NULL) PutUnder(*screen, LISTMENUPX, LISTMENUPY, LISTMENUUNDER);
     if (MESSAGEUNDER.buffer != NULL) PutUnder(*screen, 0, MESSAGEUNDER.top, MESSAGEUNDER.buffer);
-    *size = 8 + 4 * (uint32_t)BlockWord(*screen + 6) * BlockWord(*screen + 2);
     return 0;
 }
 
@@ -150,10 +150,20 @@ static int16_t CaptureStory(SAVEFILE_t *save, uint8_t **vars, uint8_t **screen) 
     int16_t result = ReadVarFile(vars, &save->varsize);
     if (result < 0) return result;
     save->vars = *vars;
-    result = ReadScreen(screen, &save->screensize);
+    result = ReadScreen(screen);
     if (result < 0) return result;
     save->screen = *screen;
     return 0;
+}
+
+typedef struct {
+    FILE *fp;
+    int16_t ok;
+} WRITING_t;
+
+static void FilePut(const uint8_t *p, uint32_t n, void *to) {
+    WRITING_t *w = (WRITING_t *)to;
+    if (w->ok && n > 0 && fwrite(p, n, 1, w->fp) != 1) w->ok = 0;
 }
 
 // Written beside the slot file and renamed over it once it is whole, so
@@ -168,10 +178,11 @@ static int16_t WriteSaveFile(int16_t slot, const SAVEFILE_t *save) {
     strcpy(temp + strlen(temp) - 3, "$$$");
     FILE *fp = dos_fopen(temp, "wb");
     if (fp == NULL) return SAVE_WRITE_ERROR;
-    int16_t ok = fwrite(head, sizeof head, 1, fp) == 1 &&
-                 (save->varsize == 0 || fwrite(save->vars, save->varsize, 1, fp) == 1) &&
-                 fwrite(save->screen, save->screensize, 1, fp) == 1 && fflush(fp) == 0 &&
-                 dos_commit(fileno(fp)) == 0;
+    WRITING_t w = {fp, 1};
+    FilePut(head, sizeof head, &w);
+    FilePut(save->vars, save->varsize, &w);
+    SaveFileScreen(save, FilePut, &w);
+    int16_t ok = w.ok && fflush(fp) == 0 && dos_commit(fileno(fp)) == 0;
     int err = errno;
     if (fclose(fp) != 0 && ok) {
         ok = 0;
@@ -242,7 +253,7 @@ static int16_t ReadSlot(int16_t slot, uint8_t **data, SAVEFILE_t *save) {
     if (result < 0) return result;
     // The player's one screen; before the graphics mode is on, the one it will be.
     const hanmodeinfo_t *mode = &_hanmodetable[STORY_SCREEN_MODE];
-    if (BlockWord(save->screen) != mode->width || BlockWord(save->screen + 2) != mode->height)
+    if (BlockWord(save->packed) != mode->width || BlockWord(save->packed + 2) != mode->height)
         return SAVE_DAMAGED;
     memcpy(CHECKEDSTORY, save->story, SAVE_STORY_SIZE);
     return StoryCheck(save->story, save->offset);
@@ -253,15 +264,21 @@ const char *LoadStoryName(void) {
 }
 
 int16_t LoadStory(int16_t slot, int16_t quick) {
-    uint8_t *data;
+    uint8_t *data, *screen = NULL;
     SAVEFILE_t save;
     int16_t result = ReadSlot(slot, &data, &save);
+    if (result == 0) {
+        screen = (uint8_t *)farmalloc(SaveScreenSize(&save));
+        if (screen == NULL) result = SAVE_MEMORY_ERROR;
+    }
     if (result < 0) {
         farfree(data);
         return result;
     }
-    farfree(LOADBUFFER);
+    SaveScreenBlock(&save, screen);
+    LoadCancel();
     LOADBUFFER = data;
+    LOADSCREEN = screen;
     LOADSAVE = save;
     LOADPENDING = quick ? LOAD_QUICK : LOAD_MENU;
     return 0;
@@ -302,7 +319,7 @@ void LoadApply(void) {
         TALKANISTATE[i] = t->state;
     }
 
-    hputimage(0, 0, s->screen);
+    hputimage(0, 0, LOADSCREEN);
     for (int i = 0; i < 256; i++) {
         r[i] = s->dac[3 * i];
         g[i] = s->dac[3 * i + 1];
@@ -328,7 +345,8 @@ void LoadApply(void) {
     if (s->song[0] != '\0') PlaySong(s->song);
 
     farfree(LOADBUFFER);
-    LOADBUFFER = NULL;
+    farfree(LOADSCREEN);
+    LOADBUFFER = LOADSCREEN = NULL;
     if (quick) {
         char text[40];
         snprintf(text, sizeof text, "Loaded from slot %d", SAVE_QUICK_SLOT);
@@ -339,5 +357,6 @@ void LoadApply(void) {
 void LoadCancel(void) {
     LOADPENDING = 0;
     farfree(LOADBUFFER);
-    LOADBUFFER = NULL;
+    farfree(LOADSCREEN);
+    LOADBUFFER = LOADSCREEN = NULL;
 }

@@ -14,7 +14,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // A save of every field set to something other than 0, with a screen block of
-// 16 x 3 pixels.
+// 16 x 3 pixels whose rows pack as two bytes taken as they are.
 struct Sample {
     SAVEFILE_t save{};
     Bytes vars = Bytes(1201, 0), screen;
@@ -59,22 +59,40 @@ struct Sample {
             screen.push_back((uint8_t)(i * 37));
         save.varsize = (uint32_t)vars.size();
         save.vars = vars.data();
-        save.screensize = (uint32_t)screen.size();
         save.screen = screen.data();
     }
 
-    Bytes file() const {
+    Bytes file() {
+        save.varsize = (uint32_t)vars.size();
+        save.vars = vars.data();
+        save.screen = screen.data();
         Bytes f(SAVE_HEAD_SIZE + SAVE_FIXED_SIZE);
         SaveFileHead(&save, f.data());
         f.insert(f.end(), vars.begin(), vars.end());
-        f.insert(f.end(), screen.begin(), screen.end());
+        SaveFileScreen(
+            &save,
+            [](const uint8_t *p, uint32_t n, void *to) {
+                static_cast<Bytes *>(to)->insert(static_cast<Bytes *>(to)->end(), p, p + n);
+            },
+            &f);
         return f;
     }
+    // Where the screen field begins in file().
+    size_t screen_at() const { return SAVE_HEAD_SIZE + SAVE_FIXED_SIZE + vars.size(); }
 };
 
-// After a change to the body the checksum is made right again, so that the
-// field checks are what refuses it.
+Bytes unpacked(const SAVEFILE_t &s) {
+    Bytes b(SaveScreenSize(&s));
+    SaveScreenBlock(&s, b.data());
+    return b;
+}
+
+// After a change to the body its length and checksum are made right again, so
+// that the field checks are what refuses it.
 void fix_checksum(Bytes &f) {
+    uint32_t len = (uint32_t)(f.size() - SAVE_HEAD_SIZE);
+    for (int i = 0; i < 4; i++)
+        f[12 + i] = (uint8_t)(len >> (8 * i));
     uint32_t crc = SaveCrc(0, f.data() + SAVE_HEAD_SIZE, (uint32_t)(f.size() - SAVE_HEAD_SIZE));
     for (int i = 0; i < 4; i++)
         f[16 + i] = (uint8_t)(crc >> (8 * i));
@@ -90,7 +108,8 @@ int16_t read(const Bytes &f, SAVEFILE_t *out = nullptr) {
 TEST(SaveFile, ReadsBackEveryFieldWritten) {
     Sample a;
     Bytes f = a.file();
-    ASSERT_EQ(f.size(), 20u + 1823 + 1201 + 32);
+    // 12 rows of 2 bytes, each packed as a count and the two.
+    ASSERT_EQ(f.size(), 20u + 1823 + 1201 + 8 + 12 * 3);
     EXPECT_EQ(memcmp(f.data(), "QSKSAVE\x1a\x01\x00\x00\x00", 12), 0);
     SAVEFILE_t b;
     ASSERT_EQ(read(f, &b), SAVE_OK);
@@ -123,15 +142,39 @@ TEST(SaveFile, ReadsBackEveryFieldWritten) {
     }
     ASSERT_EQ(b.varsize, 1201u);
     EXPECT_EQ(Bytes(b.vars, b.vars + b.varsize), a.vars);
-    ASSERT_EQ(b.screensize, 32u);
-    EXPECT_EQ(Bytes(b.screen, b.screen + b.screensize), a.screen);
+    EXPECT_EQ(unpacked(b), a.screen);
 
     // No variables at all is a save too.
     a.vars.clear();
     a.save.varsize = 0;
     ASSERT_EQ(read(a.file(), &b), SAVE_OK);
     EXPECT_EQ(b.varsize, 0u);
-    EXPECT_EQ(b.screensize, 32u);
+    EXPECT_EQ(unpacked(b), a.screen);
+}
+
+TEST(SaveFile, TheScreenPacksRunsAndComesBackByteForByte) {
+    // A 640 x 3 block: runs of every length up to beyond 128, pairs, and
+    // bytes that never repeat, in each of its twelve rows.
+    Sample a;
+    a.screen = {0x80, 2, 3, 0, 0, 0, 80, 0};
+    for (int r = 0; r < 12; r++)
+        for (int i = 0; i < 80; i++)
+            a.screen.push_back(r % 3 == 0   ? (uint8_t)(i * 7 + r)
+                               : r % 3 == 1 ? (uint8_t)(i / (r + 1))
+                                            : (uint8_t)(i < 70 ? 0xAA : i));
+    Bytes f = a.file();
+    EXPECT_LT(f.size() - a.screen_at(), a.screen.size());
+    SAVEFILE_t b;
+    ASSERT_EQ(read(f, &b), SAVE_OK);
+    EXPECT_EQ(unpacked(b), a.screen);
+    // A whole screen of one colour packs to a few bytes a row.
+    Sample c;
+    c.screen = {0x80, 2, 0xE0, 1, 0, 0, 80, 0};
+    c.screen.resize(8 + 4 * 480 * 80, 0x33);
+    Bytes g = c.file();
+    EXPECT_EQ(g.size() - c.screen_at(), 8u + 4 * 480 * 2);
+    ASSERT_EQ(read(g, &b), SAVE_OK);
+    EXPECT_EQ(unpacked(b), c.screen);
 }
 
 TEST(SaveFile, AnotherVersionIsToldApartFromDamage) {
@@ -168,6 +211,9 @@ TEST(SaveFile, ACutOrAChangedByteIsRefused) {
 }
 
 TEST(SaveFile, EveryFieldOutOfRangeIsRefusedWithARightChecksum) {
+    Sample sample;
+    Bytes f = sample.file();
+    const size_t S = sample.screen_at();
     const size_t B = SAVE_HEAD_SIZE;
     const size_t talk0 = B + 1579, frame0 = talk0 + 6;
     struct Case {
@@ -199,12 +245,18 @@ TEST(SaveFile, EveryFieldOutOfRangeIsRefusedWithARightChecksum) {
         {"variables longer than the file", [&](Bytes &f) { f[B + 1819 + 1] = 0x7F; }},
         {"variables of 65537 bytes",
          [&](Bytes &f) { f[B + 1819] = 1, f[B + 1820] = 0, f[B + 1821] = 1; }},
-        {"screen width 0", [&](Bytes &f) { f[f.size() - 32] = f[f.size() - 31] = 0; }},
-        {"screen bit offset 3", [&](Bytes &f) { f[f.size() - 28] = 3; }},
-        {"screen row length 3", [&](Bytes &f) { f[f.size() - 26] = 3; }},
-        {"screen height 4 for 3 rows", [&](Bytes &f) { f[f.size() - 30] = 4; }},
+        {"screen width 0", [&](Bytes &f) { f[S] = f[S + 1] = 0; }},
+        {"screen bit offset 3", [&](Bytes &f) { f[S + 4] = 3; }},
+        {"screen row length 3", [&](Bytes &f) { f[S + 6] = 3; }},
+        {"screen height 4 for 3 rows", [&](Bytes &f) { f[S + 2] = 4; }},
+        {"packed rows one byte short", [&](Bytes &f) { f.pop_back(); }},
+        {"packed rows one byte long", [&](Bytes &f) { f.push_back(0); }},
+        {"a packed count of 128", [&](Bytes &f) { f[S + 8] = 128; }},
+        {"a literal beyond the end", [&](Bytes &f) { f[f.size() - 3] = 5; }},
+        {"a run beyond the block", [&](Bytes &f) { f[S + 8] = 129, f[S + 9] = 0; }},
+        {"a run without its byte", [&](Bytes &f) { f[f.size() - 3] = 0, f[f.size() - 1] = 200; }},
     };
-    Bytes f = Sample().file();
+
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Bytes g = f;
