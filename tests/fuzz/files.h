@@ -112,4 +112,19 @@ inline Bytes story(std::initializer_list<const char *> records) {
     return b;
 }
 
+// The files a fuzzed story may name, beside its S.str: P.GDF (three 24 x 16
+// pictures), W.GDF (a strip picture), P.PAL (two palettes), A.MID (a short
+// song) and a second story T.str (the label START, a message, END).
+struct NamedFile {
+    const char *name;
+    Bytes bytes;
+};
+inline std::vector<NamedFile> story_folder() {
+    return {{"P.GDF", talk_pictures()},
+            {"W.GDF", strip_picture()},
+            {"P.PAL", palettes(2)},
+            {"A.MID", song(6)},
+            {"T.str", story({"START\n", "PS 1\n", "in T\n", "END\n"})}};
+}
+
 } // namespace fuzz

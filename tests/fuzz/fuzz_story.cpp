@@ -35,27 +35,17 @@ namespace {
 const uint16_t kKeys[8] = {fuzz::kEnter, fuzz::kEsc, fuzz::kDown,  fuzz::kUp,
                            0x1E61,       0x3920,     fuzz::kEnter, fuzz::kEsc};
 
-struct Folder {
-    fuzz::Bytes gdf, strip, pal, mid, other;
-    Folder() {
-        gdf = fuzz::talk_pictures();
-        strip = fuzz::strip_picture();
-        pal = fuzz::palettes(2);
-        mid = fuzz::song(6);
-        other = fuzz::story({"START\n", "PS 1\n", "in T\n", "END\n"});
-    }
-    void write() const {
-        fuzz::write_file("P.GDF", gdf.data(), gdf.size());
-        fuzz::write_file("W.GDF", strip.data(), strip.size());
-        fuzz::write_file("P.PAL", pal.data(), pal.size());
-        fuzz::write_file("A.MID", mid.data(), mid.size());
-        fuzz::write_file("T.str", other.data(), other.size());
-    }
-};
+// The files of the story's folder, made once.
+void write_folder() {
+    static const std::vector<fuzz::NamedFile> files = fuzz::story_folder();
+    for (const fuzz::NamedFile &f : files)
+        fuzz::write_file(f.name, f.bytes.data(), f.bytes.size());
+}
 
 void release_story() {
     StoryFileClose();
     StopMusic();
+    LoadCancel(); // a load chosen in the reader's menu and not yet carried out
     for (uint8_t slot = 0; slot < TALKANI_SLOTS; slot++)
         FreeAnimate(slot);
 }
@@ -63,7 +53,6 @@ void release_story() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const Folder folder;
     if (size < 1) return 0;
     size_t nkeys = data[0] & 0x1F;
     if (nkeys > size - 1) nkeys = size - 1;
@@ -71,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     size_t story_size = size - 1 - nkeys;
 
     fuzz::enter_scratch();
-    folder.write();
+    write_folder();
     fuzz::write_file("S.str", story, story_size);
     pc::Config config;
     config.mpu_base = 0x320; // where the music looks first

@@ -33,6 +33,8 @@ void reset_screen_globals() {
     std::memset(green, 0, sizeof green);
     std::memset(blue, 0, sizeof blue);
     in_rate = out_rate = 100;
+    LISTMENUUNDER = nullptr;
+    ListMenuKeyHook = nullptr;
 }
 #endif
 
@@ -45,8 +47,13 @@ void reset_player_globals() {
         n = 0;
     for (uint8_t &s : TALKANISTATE)
         s = 0;
+    for (auto &slot : TALKANIFILE)
+        for (TALKANIFILE_t &f : slot)
+            f = TALKANIFILE_t{};
     MENUCOUNT = 0;
     VARCOUNT = 0;
+    MESSAGEUNDER = MESSAGEUNDER_t{};
+    MUSICNAME[0] = '\0';
     stream = nullptr; // closed by the target's exit handler
 }
 #endif

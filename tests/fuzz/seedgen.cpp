@@ -1,7 +1,9 @@
 // Writes the small source files the seed corpora are made from (see
 // tests/fuzz/make-corpus): 16-colour PCX pictures of a few sizes, and songs
 // that use what the music kernel reads (running status, tempo changes,
-// system exclusive, several tracks).
+// system exclusive, several tracks), and the files the story and save-file
+// targets put beside a story (P.GDF, W.GDF, P.PAL, A.MID, T.str), so that the
+// player can save in a folder like theirs.
 //   fuzz_seedgen OUTDIR
 #include <cstdio>
 #include <string>
@@ -119,6 +121,11 @@ int main(int argc, char **argv) {
         {"SONG0.MID", fuzz::song(8)},        {"SONG1.MID", two_tracks()},
     };
     for (const auto &f : files)
+        if (!save(dir + "/" + f.name, f.bytes)) {
+            std::fprintf(stderr, "fuzz_seedgen: cannot write %s/%s\n", dir.c_str(), f.name);
+            return 1;
+        }
+    for (const fuzz::NamedFile &f : fuzz::story_folder())
         if (!save(dir + "/" + f.name, f.bytes)) {
             std::fprintf(stderr, "fuzz_seedgen: cannot write %s/%s\n", dir.c_str(), f.name);
             return 1;
