@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "player/savefile.h"
 #include "tests/robust/robust_util.h"
 
 namespace {
@@ -159,6 +160,56 @@ TEST_F(AllocationFailure, EveryAllocationOfATalkEndedFromTheMenu) {
         EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 3) << r.status << " " << r.err;
         ASSERT_GE(r.allocations, n) << "the run did not end through its exit handlers: " << r.err;
     }
+}
+
+// Saving and loading: F5 at the first page (a talking face on, a song
+// playing), F9 at the second, then both pages again. Whatever allocation
+// fails, the run ends by a notice and on (0, or 3 when a notice took a key
+// the pages wanted) or by a fatal message (1); the slot file is either not
+// there or a whole save, and no new file is left half-written beside it.
+TEST_F(AllocationFailure, EveryAllocationOfASaveAndALoad) {
+    robust::put_picture_files(dir.path(), true);
+    robust::put_story(dir.path(), "S",
+                      {"PM A.MID\n", "TAS 1\n", "F 300 100 P.GDF 0\n", "F 300 100 P.GDF 1\n",
+                       "F 300 100 P.GDF 2\n", "TS 1\n", "$1a face$1\n", "VW 1200 7\n", "PS 1\n",
+                       "the second page\n", "TAE 1\n", "END\n"});
+    const std::vector<std::string> keys = {"--keys", "F5 ENTER F9 ENTER ENTER"};
+    Outcome whole = story(0, keys);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string slot = storytest::read_file(dir.file("QSLOT1.SAV"));
+    ASSERT_GT(slot.size(), 1000u);
+    EXPECT_EQ(whole.in_use, 0) << "a finished story leaves far memory in use";
+    const std::vector<std::string> files = robust::names_in(dir.path());
+
+    int notices = 0, fatal = 0;
+    for (long n = 1; n <= whole.allocations; n++) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " +
+                     std::to_string(whole.allocations) + " fails");
+        std::remove(dir.file("QSLOT1.SAV").c_str());
+        Outcome r = story(n, keys);
+        EXPECT_EQ(robust::trouble_in(r.err), "") << r.err;
+        EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 3) << r.status << " " << r.err;
+        ASSERT_GE(r.allocations, n) << "the run did not end through its exit handlers: " << r.err;
+        if (r.status == 1)
+            fatal++;
+        else
+            notices++;
+        if (r.status == 0) {
+            EXPECT_EQ(r.in_use, 0) << "memory not given back";
+        }
+        const std::string now = storytest::read_file(dir.file("QSLOT1.SAV"));
+        SAVEFILE_t save;
+        EXPECT_TRUE(now.empty() || SaveFileRead((const uint8_t *)now.data(), (uint32_t)now.size(),
+                                                &save) == SAVE_OK)
+            << "a slot file that is not a whole save";
+        std::vector<std::string> names = robust::names_in(dir.path());
+        names.erase(std::remove(names.begin(), names.end(), "QSLOT1.SAV"), names.end());
+        std::vector<std::string> expected = files;
+        expected.erase(std::remove(expected.begin(), expected.end(), "QSLOT1.SAV"), expected.end());
+        EXPECT_EQ(names, expected);
+    }
+    EXPECT_GT(notices, 0);
+    EXPECT_GT(fatal, 0);
 }
 
 // The converters and the viewer. A conversion whose buffer cannot be had
