@@ -254,4 +254,37 @@ TEST_F(DosFileTest, WriteToAHandle) {
     EXPECT_EQ(dos_write(-1, "x", 1), -1);
 }
 
+TEST_F(DosFileTest, RenameReplacesTheFileOfAnySpellingInOneStep) {
+    put("new.$$$", "new bytes");
+    put("Slot1.Sav", "old bytes");
+    ASSERT_EQ(dos_rename("NEW.$$$", "SLOT1.SAV"), 0);
+    // The file already there under another spelling was the one replaced.
+    EXPECT_FALSE(fs::exists("new.$$$"));
+    EXPECT_FALSE(fs::exists("SLOT1.SAV"));
+    EXPECT_EQ(get("Slot1.Sav"), "new bytes");
+    // A new name is taken as given.
+    ASSERT_EQ(dos_rename("slot1.sav", "OTHER.SAV"), 0);
+    EXPECT_EQ(get("OTHER.SAV"), "new bytes");
+    // Nothing to rename: -1 and errno.
+    errno = 0;
+    EXPECT_EQ(dos_rename("MISSING.SAV", "X.SAV"), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(dos_rename("", "X.SAV"), -1);
+}
+
+TEST_F(DosFileTest, RemoveAndCommit) {
+    put("Gone.Tmp", "x");
+    EXPECT_EQ(dos_remove("GONE.TMP"), 0);
+    EXPECT_FALSE(fs::exists("Gone.Tmp"));
+    EXPECT_EQ(dos_remove("GONE.TMP"), -1);
+    FILE *f = dos_fopen("KEEP.DAT", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("kept", f);
+    std::fflush(f);
+    EXPECT_EQ(dos_commit(fileno(f)), 0);
+    std::fclose(f);
+    EXPECT_EQ(get("KEEP.DAT"), "kept");
+    EXPECT_EQ(dos_commit(-1), -1);
+}
+
 } // namespace

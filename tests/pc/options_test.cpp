@@ -7,6 +7,9 @@
 
 #include "pc/front/platform.h"
 
+// This program's own options, which end the platform options.
+const char *const dos_program_options[] = {"--own", nullptr};
+
 namespace {
 
 using pc::front::Options;
@@ -211,6 +214,16 @@ TEST(ScriptedKeys, BadListsAreRefusedWithTheReason) {
         EXPECT_FALSE(pc::front::parse_keys(bad, keys, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
+}
+
+TEST(Options, AProgramsOwnOptionEndsThePlatformOptions) {
+    Parsed p = parse({"--headless", "--own", "3", "DEMO"});
+    EXPECT_EQ(p.result.status, ParseStatus::run);
+    EXPECT_TRUE(p.options.headless);
+    EXPECT_EQ(p.result.first_arg, 2);
+    // Any other unknown option is still refused.
+    p = parse({"--headless", "--owner", "DEMO"});
+    EXPECT_EQ(p.result.status, ParseStatus::error);
 }
 
 } // namespace
