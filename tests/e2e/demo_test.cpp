@@ -221,3 +221,96 @@ TEST(DemoRunScript, PlaysHeadlessWithoutADisplay) {
 }
 
 } // namespace
+
+namespace {
+
+// The messages from the `n`th song start on (counted from 1), their times
+// from it.
+std::vector<Message> from_start(const std::vector<Message> &log, int n) {
+    std::vector<Message> out;
+    int seen = 0;
+    uint64_t t0 = 0;
+    for (const Message &m : log) {
+        if (m.bytes == std::vector<uint8_t>{0xB0, 0x07, 0x7F} && ++seen == n) t0 = m.us;
+        if (seen < n) continue;
+        out.push_back(m);
+        out.back().us -= t0;
+    }
+    return out;
+}
+
+// Stop in the middle of the demo, quit, start again and go on: the second
+// run, from --load or from the reader's menu, shows the same pages as a run
+// that never stopped, leaves the same variables and sends the same music
+// from the night's song on (the village song, playing when the reader saved,
+// starts again from its beginning).
+TEST(DemoSaveAndLoad, AReaderStopsQuitsAndGoesOnWhereTheyWere) {
+    auto run = [](const std::string &name, const std::string &play,
+                  const std::vector<std::string> &args, int status) {
+        const std::string dir = e2e::work_folder(std::string("save_") + name);
+        std::vector<std::string> argv = {STORYPLAY,     "--headless", "--no-sound",     "--snap",
+                                         dir + "/snap", "--midi-log", dir + "/midi.log"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::string output;
+        EXPECT_EQ(e2e::run(argv, play, output), status) << name << ": " << output;
+        return dir;
+    };
+    const std::string whole_play = e2e::work_folder("save_whole_play"),
+                      play = e2e::work_folder("save_play");
+    e2e::copy_files(DEMO_FILES, whole_play);
+    e2e::copy_files(DEMO_FILES, play);
+    // Never stopped: Enter at every prompt.
+    const std::string whole = run("whole", whole_play, {"DEMO"}, 0);
+    const e2e::Bytes whole_quon = e2e::read_file(whole_play + "/QUON.SAV");
+    // Saved into slot 4 from the reader's menu while the first talk is typed
+    // (the village song playing), then ended from the same menu at once.
+    run("first", play,
+        {"--keys", "ENTER @9 ESC ENTER DOWN DOWN DOWN ENTER @10 ESC DOWN DOWN ENTER", "DEMO"}, 1);
+    ASSERT_FALSE(e2e::read_file(play + "/QSLOT4.SAV").empty());
+
+    struct Way {
+        const char *name;
+        std::vector<std::string> args;
+        int before; // snapshots before the loaded story's first prompt
+        int night;  // the night's song is the nth song started
+    } ways[] = {{"load_option", {"--load", "4", "DEMO"}, 0, 3},
+                // The first page, then the menu during the talk: load, Down
+                // three times to slot 4, Enter; then Enter at every page.
+                {"reader_menu",
+                 {"--keys",
+                  "ENTER @9 ESC DOWN ENTER DOWN DOWN DOWN ENTER  ENTER ENTER ENTER ENTER ENTER "
+                  "ENTER ENTER ENTER ENTER ENTER",
+                  "DEMO"},
+                 7,
+                 4}};
+    for (const Way &w : ways) {
+        SCOPED_TRACE(w.name);
+        const std::string dir = run(w.name, play, w.args, 0);
+        // The loaded story begins with the talk's first page, the whole
+        // run's second snapshot.
+        const int n = e2e::count_snapshots(dir + "/snap") - w.before;
+        ASSERT_EQ(n, e2e::count_snapshots(whole + "/snap") - 1);
+        for (int i = 1; i <= n; i++) {
+            e2e::Image a = e2e::read_png(whole + "/snap/" + e2e::snapshot_name(i + 1));
+            e2e::Image b = e2e::read_png(dir + "/snap/" + e2e::snapshot_name(i + w.before));
+            e2e::Difference d = e2e::compare(a, b);
+            EXPECT_TRUE(!d.sizes_differ && d.pixels == 0)
+                << "page " << i << " after the load: " << e2e::describe(d);
+        }
+        EXPECT_EQ(e2e::read_file(play + "/QUON.SAV"), whole_quon);
+        std::vector<Message> a = from_start(e2e::read_midi_log(whole + "/midi.log"), 3);
+        std::vector<Message> b = from_start(e2e::read_midi_log(dir + "/midi.log"), w.night);
+        ASSERT_GT(a.size(), 100u);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); i++) {
+            ASSERT_EQ(e2e::to_hex({a[i]}), e2e::to_hex({b[i]})) << "message " << i;
+            // The same within a few microseconds: the song's interrupt comes
+            // between two platform calls of the main line, which is typing in
+            // one run where it waits in the other.
+            ASSERT_LE(a[i].us > b[i].us ? a[i].us - b[i].us : b[i].us - a[i].us, 10u)
+                << "message " << i;
+        }
+    }
+}
+
+} // namespace
