@@ -20,31 +20,39 @@ static uint8_t *LOADSCREEN = NULL; // its screen unpacked, an image block
 static SAVEFILE_t LOADSAVE;
 static char CHECKEDSTORY[SAVE_STORY_SIZE]; // the story of the slot read last
 
+// A whole file of at most `most` bytes into a new far buffer (*data, which
+// the caller frees, null when none was had). 0; -1 when the file does not
+// open, -2 when it is longer or cannot be read whole (errno set), or
+// SAVE_MEMORY_ERROR.
+static int16_t ReadWhole(const char *name, long most, uint8_t **data, uint32_t *size) {
+    *data = NULL;
+    FILE *fp = dos_fopen(name, "rb");
+    if (fp == NULL) return -1;
+    long len = filelength(fileno(fp));
+    int16_t result = 0;
+    if (len < 0 || len > most) {
+        errno = EFBIG;
+        result = -2;
+    } else {
+        *data = (uint8_t *)farmalloc((unsigned long)(len > 0 ? len : 1));
+        if (*data == NULL) {
+            result = SAVE_MEMORY_ERROR;
+        } else if (fread(*data, 1, (size_t)len, fp) != (size_t)len) {
+            errno = EIO;
+            result = -2;
+        }
+    }
+    fclose(fp);
+    *size = (uint32_t)len;
+    return result;
+}
+
 // ------------------------------------------------------------------ saving
 
 // The variable file whole, into a new far buffer.
 static int16_t ReadVarFile(uint8_t **vars, uint32_t *size) {
-    FILE *fp = dos_fopen(VARFILE, "rb");
-    if (fp == NULL) return SAVE_WRITE_ERROR;
-    long len = filelength(fileno(fp));
-    if (len < 0 || len > SAVE_VARS_MAX) {
-        fclose(fp);
-        errno = EFBIG;
-        return SAVE_WRITE_ERROR;
-    }
-    *vars = (uint8_t *)farmalloc((unsigned long)(len > 0 ? len : 1));
-    if (*vars == NULL) {
-        fclose(fp);
-        return SAVE_MEMORY_ERROR;
-    }
-    size_t got = fread(*vars, 1, (size_t)len, fp);
-    fclose(fp);
-    if (got != (size_t)len) {
-        errno = EIO;
-        return SAVE_WRITE_ERROR;
-    }
-    *size = (uint32_t)len;
-    return 0;
+    int16_t result = ReadWhole(VARFILE, SAVE_VARS_MAX, vars, size);
+    return result == SAVE_MEMORY_ERROR ? result : result < 0 ? (int16_t)SAVE_WRITE_ERROR : 0;
 }
 
 static uint16_t BlockWord(const uint8_t *p) {
@@ -231,25 +239,14 @@ static int16_t StoryCheck(const char *story, uint32_t offset) {
 // Reads slot `slot` whole, checked, into `data` and `save`.
 static int16_t ReadSlot(int16_t slot, uint8_t **data, SAVEFILE_t *save) {
     char name[SAVE_NAME_SIZE];
+    uint32_t len;
     *data = NULL;
     if (slot < 1 || slot > SAVE_SLOTS) return SAVE_EMPTY;
     SaveSlotName(slot, name);
-    FILE *fp = dos_fopen(name, "rb");
-    if (fp == NULL) return SAVE_EMPTY;
-    long len = filelength(fileno(fp));
-    if (len < 0 || len > SAVE_FILE_MAX) {
-        fclose(fp);
-        return SAVE_DAMAGED;
-    }
-    *data = (uint8_t *)farmalloc((unsigned long)(len > 0 ? len : 1));
-    if (*data == NULL) {
-        fclose(fp);
-        return SAVE_MEMORY_ERROR;
-    }
-    size_t got = fread(*data, 1, (size_t)len, fp);
-    fclose(fp);
-    if (got != (size_t)len) return SAVE_DAMAGED;
-    int16_t result = SaveFileRead(*data, (uint32_t)len, save);
+    int16_t result = ReadWhole(name, SAVE_FILE_MAX, data, &len);
+    if (result == -1) return SAVE_EMPTY;
+    if (result < 0) return result == SAVE_MEMORY_ERROR ? result : (int16_t)SAVE_DAMAGED;
+    result = SaveFileRead(*data, len, save);
     if (result < 0) return result;
     // The player's one screen; before the graphics mode is on, the one it will be.
     const hanmodeinfo_t *mode = &_hanmodetable[STORY_SCREEN_MODE];

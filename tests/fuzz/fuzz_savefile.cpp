@@ -32,21 +32,6 @@
 
 namespace {
 
-// The files of the story's folder, made once.
-void write_folder() {
-    static const std::vector<fuzz::NamedFile> files = fuzz::story_folder();
-    for (const fuzz::NamedFile &f : files)
-        fuzz::write_file(f.name, f.bytes.data(), f.bytes.size());
-}
-
-void release_story() {
-    StoryFileClose();
-    StopMusic();
-    LoadCancel();
-    for (uint8_t slot = 0; slot < TALKANI_SLOTS; slot++)
-        FreeAnimate(slot);
-}
-
 bool inside(const uint8_t *p, uint32_t n, const std::vector<uint8_t> &in) {
     return p >= in.data() && n <= in.size() && p - in.data() <= (long)(in.size() - n);
 }
@@ -86,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!(settings & 2)) return 0;
 
     fuzz::enter_scratch();
-    write_folder();
+    fuzz::write_story_folder();
     std::string name = std::string(save.story) + ".str";
     fuzz::write_file(name.c_str(), story, story_size);
     fuzz::write_file("QSLOT1.SAV", slot.data(), slot.size());
@@ -101,11 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             hsetoutputmode(&_putORfont16);
             // A slot whose story or record is not there is refused here.
             if (LoadStory(1, 0) == 0) MainLoop(save.story);
-            release_story();
+            fuzz::release_story();
             fuzz::check(fuzz::timer_restored(), "StopMusic left the timer reprogrammed");
             fuzz::check(pc::heap_in_use() == 0, "a load kept far memory");
         },
-        release_story);
+        fuzz::release_story);
     fuzz::check(exited < 0 || exited == 1 || exited == 3 || exited == 4,
                 "the player ended with an unexpected status");
     return 0;

@@ -35,21 +35,6 @@ namespace {
 const uint16_t kKeys[8] = {fuzz::kEnter, fuzz::kEsc, fuzz::kDown,  fuzz::kUp,
                            0x1E61,       0x3920,     fuzz::kEnter, fuzz::kEsc};
 
-// The files of the story's folder, made once.
-void write_folder() {
-    static const std::vector<fuzz::NamedFile> files = fuzz::story_folder();
-    for (const fuzz::NamedFile &f : files)
-        fuzz::write_file(f.name, f.bytes.data(), f.bytes.size());
-}
-
-void release_story() {
-    StoryFileClose();
-    StopMusic();
-    LoadCancel(); // a load chosen in the reader's menu and not yet carried out
-    for (uint8_t slot = 0; slot < TALKANI_SLOTS; slot++)
-        FreeAnimate(slot);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -60,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     size_t story_size = size - 1 - nkeys;
 
     fuzz::enter_scratch();
-    write_folder();
+    fuzz::write_story_folder();
     fuzz::write_file("S.str", story, story_size);
     pc::Config config;
     config.mpu_base = 0x320; // where the music looks first
@@ -80,11 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             fuzz::start_player_display();
             hsetoutputmode(&_putORfont16);
             MainLoop("S");
-            release_story();
+            fuzz::release_story();
             fuzz::check(fuzz::timer_restored(), "StopMusic left the timer reprogrammed");
             fuzz::check(pc::heap_in_use() == 0, "a command kept far memory");
         },
-        release_story);
+        fuzz::release_story);
     fuzz::check(exited < 0 || exited == 1 || exited == 3 || exited == 4,
                 "the player ended with an unexpected status");
     return 0;

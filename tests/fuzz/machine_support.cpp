@@ -19,7 +19,9 @@
 #include "tests/music/music_globals.h"
 #endif
 #ifdef QSK_FUZZ_PLAYER
+#include "music/music.h"
 #include "player/player.h"
+#include "tests/fuzz/files.h"
 #endif
 
 namespace fuzz {
@@ -129,5 +131,21 @@ void start_tools_display() {
 bool timer_restored() {
     return getvect(8) == &pc::bios_timer_handler && pc::timer_divisor() == 65536;
 }
+
+#ifdef QSK_FUZZ_PLAYER
+void write_story_folder() {
+    static const std::vector<NamedFile> files = story_folder();
+    for (const NamedFile &f : files)
+        write_file(f.name, f.bytes.data(), f.bytes.size());
+}
+
+void release_story() {
+    StoryFileClose();
+    StopMusic();
+    LoadCancel();
+    for (uint8_t slot = 0; slot < TALKANI_SLOTS; slot++)
+        FreeAnimate(slot);
+}
+#endif
 
 } // namespace fuzz

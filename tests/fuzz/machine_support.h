@@ -48,4 +48,11 @@ void limit_interrupts(uint64_t budget);
 // The timer as the BIOS has it: vector 8 its handler, channel 0 at 65536.
 bool timer_restored();
 
+// The player's targets: the files of a story's folder (files.h, story_folder)
+// written into the current folder, and what a story holds when it ends or
+// the program exits (the story file, the song, a load not carried out, the
+// talk frames) given back.
+void write_story_folder();
+void release_story();
+
 } // namespace fuzz
