@@ -4,11 +4,14 @@
 #  1. ESC cuts the logo tune short once the logo is on the screen;
 #  2. spaces hurry the typing and turn the pages until the choice menu shows:
 #     the window's top-left corner then holds the menu box exactly as the
-#     reviewed picture golden/choice-menu.png has it;
+#     reviewed picture golden/choice-menu.png has it; F5 there saves slot 1,
+#     and its notice goes away by itself, the menu still there;
 #  3. Enter takes the first entry; ESC while the next message is typed opens
 #     the reader's menu (compared with golden/reader-menu-typing.png);
 #  4. Down, Down, Enter takes its last entry, which ends the program at once
-#     with status 1, the music stopped and the timer given back.
+#     with status 1, the music stopped and the timer given back;
+#  5. the slot saved in the window, loaded headless with --load 1, shows the
+#     choice menu again.
 # Usage: window_demo.sh STORYPLAY DEMO_FILES GOLDEN_DIR WORKDIR
 # Exit status 77 (skipped) only when Xvfb, xdotool or ImageMagick are missing.
 set -u
@@ -59,6 +62,10 @@ wait_for 25 shows choice-menu.png 161 65 || fail "the choice menu never showed"
 kill "$keys_pid" 2>/dev/null; wait "$keys_pid" 2>/dev/null; keys_pid=
 sleep 0.3
 shows choice-menu.png 161 65 || fail "the choice menu went away before Enter"
+xdotool key F5
+wait_for 10 test -s play/QSLOT1.SAV || fail "F5 at the choice menu saved nothing"
+sleep 2
+shows choice-menu.png 161 65 || fail "the choice menu is not back after the save's notice"
 
 # 3. The first entry, then ESC while its answer is typed: the reader's menu
 #    (121x81 pixels).
@@ -74,5 +81,12 @@ wait "$play_pid"; status=$?; play_pid=
 [ $status -eq 1 ] || fail "exit status $status, want 1 (ended while a message was typed)"
 grep -q 'timer' err.txt && fail "timer not given back"
 [ "$(od -An -tu1 -j5 -N1 play/QUON.SAV | tr -d ' ')" = 1 ] || fail "variable 5 is not 1 (first entry)"
-echo "demo in a window: logo cut short, choice menu, reader's menu and its end as expected"
+
+# 5. The window's save, loaded headless: its first prompt is the choice menu.
+"$storyplay" --headless --keys ENTER --snap loaded -C play --load 1 DEMO >out.txt 2>err.txt
+[ $? -eq 3 ] || fail "the headless run of slot 1 did not end at its second prompt"
+convert loaded/0001.png -crop 161x65+0+0 +repage got.png &&
+  convert "$golden/choice-menu.png" -crop 161x65+0+0 +repage want.png || fail "no snapshot"
+[ "$(compare -metric AE got.png want.png null: 2>&1)" = 0 ] || fail "slot 1 does not load the menu"
+echo "demo in a window: logo cut short, choice menu and its quick save, reader's menu and its end as expected; the save loads headless"
 exit 0
