@@ -147,7 +147,8 @@ TEST(SaveFile, ReadsBackEveryFieldWritten) {
     // No variables at all is a save too.
     a.vars.clear();
     a.save.varsize = 0;
-    ASSERT_EQ(read(a.file(), &b), SAVE_OK);
+    Bytes g = a.file(); // b points into it
+    ASSERT_EQ(read(g, &b), SAVE_OK);
     EXPECT_EQ(b.varsize, 0u);
     EXPECT_EQ(unpacked(b), a.screen);
 }
