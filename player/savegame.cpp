@@ -335,10 +335,15 @@ void LoadApply(void) {
     LoadVar(s->vars, s->varsize);
 
     StoryFileClose();
-    if (StoryFileOpen(s->story) < 0)
+    if (StoryFileOpen(s->story) < 0) {
         StoryFileNotice(s->story); // gone since the slot was read: the story ends
-    else
-        fseek(stream, (long)s->offset, SEEK_SET);
+    } else {
+        // Read up to the saved record rather than moved to, so that the
+        // record and line numbers of the reports count as in the run saved.
+        char skipped[STORY_STRING_SIZE];
+        while (ftell(stream) < (long)s->offset && GetString(skipped) > 0) {
+        }
+    }
     if (s->song[0] != '\0') PlaySong(s->song);
 
     farfree(LOADBUFFER);

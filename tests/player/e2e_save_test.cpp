@@ -196,6 +196,17 @@ TEST(SaveAndLoad, ASongPlayingAtTheSaveStartsAgainFromItsBeginning) {
     expect_same_midi(first(a), first(b));
 }
 
+TEST(SaveAndLoad, ANoticeAfterALoadNamesTheRecordAndLineAsInTheRunSaved) {
+    Folder f;
+    f.story("S", {"VW 1 1", "PS 1", "a", "PI 0 0 NOPE.GDF 0 NONE 0", "END"});
+    Result saving = play(f, "S", keys("F5 ENTER ENTER"));
+    Result loaded = load(f, "ENTER ENTER");
+    const std::string line =
+        "S.str record 4 (line 4 of S.txt): notice \"GDF File Error: NOPE.GDF\"";
+    EXPECT_NE(saving.err.find(line), std::string::npos) << saving.err;
+    EXPECT_NE(loaded.err.find(line), std::string::npos) << loaded.err;
+}
+
 // ------------------------------------------------------------ refusals
 
 // A slot as the tests spoil it.
