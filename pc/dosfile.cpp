@@ -327,7 +327,9 @@ int dos_write(int handle, const void *buf, unsigned n) {
 }
 
 int dos_rename(const char *oldname, const char *newname) {
-    if (!oldname || !newname || !*oldname || !*newname) {
+    // Both names are entries of this folder, as dos_fopen takes them.
+    if (!oldname || !newname || !*oldname || !*newname || !folder_name(oldname) ||
+        !folder_name(newname)) {
         errno = ENOENT;
         return -1;
     }
@@ -338,7 +340,7 @@ int dos_rename(const char *oldname, const char *newname) {
 }
 
 int dos_remove(const char *name) {
-    if (!name || !*name) {
+    if (!name || !*name || !folder_name(name)) {
         errno = ENOENT;
         return -1;
     }

@@ -270,6 +270,12 @@ TEST_F(DosFileTest, RenameReplacesTheFileOfAnySpellingInOneStep) {
     EXPECT_EQ(dos_rename("MISSING.SAV", "X.SAV"), -1);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(dos_rename("", "X.SAV"), -1);
+    // Only entries of this folder: no path, no parent, no device.
+    for (const char *bad : {"../X.SAV", "sub/X.SAV", "NUL"}) {
+        EXPECT_EQ(dos_rename("OTHER.SAV", bad), -1) << bad;
+        EXPECT_EQ(dos_remove(bad), -1) << bad;
+    }
+    EXPECT_EQ(get("OTHER.SAV"), "new bytes");
 }
 
 TEST_F(DosFileTest, RemoveAndCommit) {
