@@ -157,6 +157,34 @@ describe('chromium', () => {
     }
   });
 
+  // F5 at the third page saves into slot 1; the next load of the page, with
+  // ?load=1, goes on from there as `storyplay --load 1` does.
+  test('a save in one page load is loaded in the next', async () => {
+    const saveKeys = 'ENTER ENTER F5 ENTER', loadKeys = 'ENTER ENTER ENTER';
+    const saving = desktopRun('saving', saveKeys);
+    const want = desktop('loading', loadKeys, { from: path.join(saving.dir, 'play'), load: 1 });
+    const first = await openStory(browser, server.url, 'fast&keys=' + encodeURIComponent(saveKeys));
+    await waitForEnd(first);
+    await first.waitForFunction(() => window.qskPage.storedNames().includes('QSLOT1.SAV'));
+    const slot = await first.evaluate(() => window.qskPage.readFile('QSLOT1.SAV'));
+    await first.close();
+    const next = await openStory(browser, server.url, 'fast&load=1&keys=' + encodeURIComponent(loadKeys));
+    try {
+      const status = await waitForEnd(next);
+      assert.deepEqual(await next.evaluate(() => window.qskPage.readFile('QSLOT1.SAV')), slot,
+                       'the slot as the first load saved it');
+      assert.equal(status, want.status, 'exit status; ' + (await pageErrors(next)));
+      const got = await next.evaluate(() => window.qskRecord.prompts);
+      assert.equal(got.length, want.prompts.length, 'prompts');
+      got.forEach((png, i) => samePixels(png, want.prompts[i], `prompt ${i + 1} after the load`));
+      const start = desktop('unsaved', loadKeys);
+      assert.notDeepEqual(pngPixels(want.prompts[0]).rgb, pngPixels(start.prompts[0]).rgb,
+                          'the load starts elsewhere than the story');
+    } finally {
+      await next.close();
+    }
+  });
+
   // Touches by what the program waits at: a swipe on a page does nothing, a
   // tap turns it; in the choice menu swipes move the selection and a tap
   // chooses; a long press is ESC. Each answered prompt shows the desktop's
