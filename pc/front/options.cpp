@@ -10,8 +10,9 @@
 
 #include "pc/front/platform.h"
 
-// A program without options of its own has this empty list.
-[[gnu::weak]] extern const char *const dos_program_options[] = {nullptr};
+// dos_program_options: the program's own list, or the empty default of
+// program_options.cpp. Only declared here: a compiler that saw the default's
+// contents in this file could take them for the list the program gives.
 
 namespace pc::front {
 namespace {
