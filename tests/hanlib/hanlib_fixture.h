@@ -12,6 +12,7 @@
 #include "hanlib/hanlib.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "tests/support/script_host.h"
 
 // Every dispatch record as it stood at load (taken before any test runs).
 // clang-format off
@@ -150,8 +151,6 @@ inline uint8_t seq_register(uint8_t index) {
 }
 
 // The four planes of the 640x480 screen: plane p at [p * 38400 + offset].
-constexpr int kPlaneBytes = 80 * 480;
-using Planes = std::vector<uint8_t>;
 
 inline Planes read_planes() {
     Planes planes(4 * kPlaneBytes);

@@ -107,7 +107,7 @@ TEST_F(HandlerTest, TheMenuRecordsTheChoiceAndReleasesItsEntries) {
                  {{kDown, kEsc}, -1}};
     for (const Case &c : cases) {
         open_story(kLines);
-        host = KeyHost{};
+        host = ScriptHost{};
         host.keys = c.keys;
         long heap = pc::heap_in_use();
         run(MenuMenu, "M 3");

@@ -8,24 +8,6 @@
 #include "music/music.h"
 #include "pc/vga.h"
 
-void KeyHost::prompt() {
-    seen.push_back(screen_now());
-    if (given < keys.size()) {
-        pc::push_key(keys[given++]);
-        return;
-    }
-    ADD_FAILURE() << "a prompt with no key left to give (prompt " << seen.size() << ")";
-    pc::push_key(kEsc);
-}
-
-Planes screen_now() {
-    Planes p(4 * kPlaneBytes);
-    for (unsigned plane = 0; plane < 4; plane++)
-        for (unsigned off = 0; off < kPlaneBytes; off++)
-            p[plane * kPlaneBytes + off] = pc::vga::plane_byte(plane, off);
-    return p;
-}
-
 void PlayerTest::start(const pc::Config &config) {
     StoryFileClose();
     pc::reset(config); // gives back every block of the far heap
@@ -35,7 +17,7 @@ void PlayerTest::start(const pc::Config &config) {
     memset(TALKANISTATE, 0, sizeof TALKANISTATE);
     MENUCOUNT = 0;
     VARCOUNT = 0;
-    host = KeyHost{};
+    host = ScriptHost{};
     pc::set_host(&host);
 
     linkhan(_stdhan_EGA_all_link);

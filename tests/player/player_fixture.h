@@ -16,20 +16,6 @@
 #include "tests/hanlib/hanlib_fixture.h"
 #include "tests/player/files.h"
 
-// Keys as the BIOS delivers them.
-constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kUp = 0x4800, kDown = 0x5000;
-
-class KeyHost : public pc::Host {
-  public:
-    std::vector<uint16_t> keys; // given one a prompt, in order
-    size_t given = 0;
-    std::vector<Planes> seen; // the screen at each prompt
-    void prompt() override;
-};
-
-// The four planes as the adapter holds them, without touching its registers.
-Planes screen_now();
-
 class PlayerTest : public ::testing::Test {
   protected:
     void SetUp() override { start(); }
@@ -47,7 +33,7 @@ class PlayerTest : public ::testing::Test {
     // Runs `handler` on `record` (its newline added).
     void run(void (*handler)(const char *), const std::string &record);
 
-    KeyHost host;
+    ScriptHost host;
     std::unique_ptr<playtest::Folder> folder;
     std::string home;
 };

@@ -45,7 +45,7 @@ TEST_F(UserMenuTest, OnlyTheThirdEntryEndsTheStoryAndClosesItsFile) {
                  {{kDown, kDown, kDown, kEnter}, -1}};
     for (const Case &c : cases) {
         open_story({"a record"});
-        host = KeyHost{};
+        host = ScriptHost{};
         host.keys = c.keys;
         Planes before = screen_now();
         EXPECT_EQ(UserMenu(), c.result);

@@ -12,14 +12,6 @@
 #include <fstream>
 #include <iterator>
 
-Planes screen_now() {
-    Planes p((size_t)4 * kPlaneBytes);
-    for (unsigned plane = 0; plane < 4; plane++)
-        for (unsigned off = 0; off < kPlaneBytes; off++)
-            p[plane * kPlaneBytes + off] = pc::vga::plane_byte(plane, off);
-    return p;
-}
-
 std::set<int> colours_in(const Planes &p, int x0, int y0, int x1, int y1) {
     std::set<int> c;
     for (int y = y0; y <= y1; y++)
@@ -37,21 +29,6 @@ std::vector<std::array<uint8_t, 3>> whole_dac() {
     for (int i = 0; i < 256; i++)
         d.push_back(dac(i));
     return d;
-}
-
-void ScriptHost::prompt() {
-    seen.push_back(screen_now());
-    if (given < keys.size()) {
-        pc::push_key(keys[given++]);
-        return;
-    }
-    ADD_FAILURE() << "a prompt with no key left to give (prompt " << seen.size() << ")";
-    pc::push_key(kEsc);
-}
-
-void ScriptHost::retrace() {
-    retraces++;
-    if (on_retrace) on_retrace();
 }
 
 void ScreenTest::start(const pc::Config &config) {

@@ -23,31 +23,11 @@
 
 using Bytes = std::vector<uint8_t>;
 
-// Keys as the BIOS delivers them.
-constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kUp = 0x4800, kDown = 0x5000;
-
-// The four planes as the adapter holds them now; no time passes, no register
-// changes (usable inside a prompt).
-Planes screen_now();
 // Colours found in the rectangle x0..x1, y0..y1 of `p`.
 std::set<int> colours_in(const Planes &p, int x0, int y0, int x1, int y1);
 // A DAC entry (6-bit red, green, blue) without touching the ports.
 std::array<uint8_t, 3> dac(int index);
 std::vector<std::array<uint8_t, 3>> whole_dac();
-
-class ScriptHost : public pc::Host {
-  public:
-    // Given one a prompt, in order; once they are used up a prompt is a test
-    // failure and is answered with ESC so that the routine ends.
-    std::vector<uint16_t> keys;
-    size_t given = 0;
-    std::vector<Planes> seen; // the screen at each prompt
-    int retraces = 0;
-    std::function<void()> on_retrace;
-
-    void prompt() override;
-    void retrace() override;
-};
 
 class ScreenTest : public ::testing::Test {
   protected:
