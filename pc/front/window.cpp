@@ -166,7 +166,6 @@ class WindowHost final : public Host {
         // Window events are taken while sleeping and at each retrace: pumping
         // them here too, at every timer interrupt, would cost more than all
         // the rest of the waiting.
-        const uint64_t next = std::min({pc::next_irq0(), pc::next_retrace(), reader().due()});
         if (quiet()) {
             // A page turning by itself turns on time.
             Clock::time_point until = Clock::now() + kQuietSleep;
@@ -182,6 +181,7 @@ class WindowHost final : public Host {
                 pc::skip_to_next_event(target);
             return;
         }
+        const uint64_t next = std::min({pc::next_irq0(), pc::next_retrace(), reader().due()});
         const Clock::time_point due = wall_of(next);
         if (due > Clock::now() + kAhead && sleep_until(due, true)) {
             // A key came first: time moves on to the moment it came.
