@@ -205,66 +205,33 @@ void WavRender(benchmark::State &state) {
 BENCHMARK(WavRender)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // ---------------------------------------------------------------- window
-// An X server of our own for the window benchmarks, started once.
+// An X server of our own for the window benchmarks, started once by the
+// kit's one start-up (tests/support/xvfb.sh: a free display, waited for until
+// it takes clients), which prints "DISPLAY PID" and leaves it running.
 class Xserver {
   public:
     bool start(std::string &error) {
         if (!display_.empty()) return true;
-        if (!have("Xvfb") || !have("xdotool")) {
-            error = "Xvfb or xdotool not installed (./kit deps installs them)";
+        const std::string said = output_of("'" XVFB_START "' 2>&1");
+        std::istringstream line(said);
+        std::string display;
+        long pid = 0;
+        if (!(line >> display >> pid) || display[0] != ':' || pid <= 0) {
+            error = said.empty() ? "no working Xvfb" : said.substr(0, said.find('\n'));
             return false;
         }
-        // Servers that others start at the same moment can get in each
-        // other's way: one that takes no clients is replaced.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (try_start()) return true;
-            stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100 + 150 * attempt));
-        }
-        error = "no working Xvfb";
-        return false;
-    }
-
-  private:
-    bool try_start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        std::vector<std::string> args = {"Xvfb", "-displayfd",   "3",         "-screen",
-                                         "0",    "1400x1100x24", "-nolisten", "tcp"};
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
-        close(fds[0]);
-        if (n <= 0) return false;
-        display_ = ":" + std::to_string(std::atoi(buf));
+        display_ = display;
+        pid_ = static_cast<pid_t>(pid);
         setenv("DISPLAY", display_.c_str(), 1);
-        for (int i = 0; i < 30; ++i) {
-            if (std::system("xdotool getdisplaygeometry >/dev/null 2>&1") == 0) return true;
+        return true;
+    }
+    // The server is not our child: it is gone when it can no longer be signalled.
+    ~Xserver() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 50 && kill(pid_, 0) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
     }
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            wait_for(pid_);
-        }
-        pid_ = -1;
-        display_.clear();
-    }
-
-  public:
-    ~Xserver() { stop(); }
 
   private:
     pid_t pid_ = -1;

@@ -18,21 +18,12 @@ set -u
 abs() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 storyplay=$(abs "$1") files=$(abs "$2") golden=$(abs "$3") work=$(abs "$4")
 
-. "$(dirname "$0")/xwindow.sh"
+. "$(dirname "$0")/../support/xwindow.sh"
 needs_tools Xvfb xdotool import compare convert
 
 rm -rf "$work" && mkdir -p "$work/play" && cd "$work" || exit 1
 cp "$files"/*.GDF "$files"/*.PAL "$files"/*.MID "$files"/*.str play/ || exit 1
-xvfb_pid= play_pid= keys_pid=
-cleanup() {
-  [ -n "$keys_pid" ] && kill "$keys_pid" 2>/dev/null
-  [ -n "$play_pid" ] && kill "$play_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-
-start_xvfb
+start_xvfb || fail "no X server"
 export SDL_AUDIODRIVER=dummy
 
 # The window's picture is not (nearly) black.

@@ -18,23 +18,16 @@ set -u
 abs() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 storyplay=$(abs "$1") files=$(abs "$2") golden=$(abs "$3") work=$(abs "$4")
 
-. "$(dirname "$0")/xwindow.sh"
+. "$(dirname "$0")/../support/xwindow.sh"
 needs_tools Xvfb xdotool import compare convert
 
 rm -rf "$work" && mkdir -p "$work/play" "$work/config/quonfield-story-kit" && cd "$work" || exit 1
 cp "$files"/*.GDF "$files"/*.PAL "$files"/*.MID "$files"/*.str play/ || exit 1
 settings=$work/config/quonfield-story-kit/settings
 echo "auto-pause = 1.5" >"$settings"
-xvfb_pid= play_pid=
-cleanup() {
-  xdotool keyup Control_L 2>/dev/null
-  [ -n "$play_pid" ] && kill "$play_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
+on_cleanup() { xdotool keyup Control_L 2>/dev/null; }
 
-start_xvfb
+start_xvfb || fail "no X server"
 export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config
 
 not() { ! "$@"; }

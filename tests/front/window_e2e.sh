@@ -17,67 +17,49 @@
 set -u
 probe=$1 x11close=$2 work=$3
 
-for tool in Xvfb xdotool import compare convert identify; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (./kit deps installs it)"
-    exit 77
-  fi
-done
+. "$(dirname "$0")/../support/xwindow.sh"
+needs_tools Xvfb xdotool import compare convert identify
 
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-xvfb_pid= probe_pid=
-cleanup() {
-  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; for f in out*.txt err*.txt; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
-
-# The server picks a free display itself and tells its number. Servers that
-# others start at the same moment can get in each other's way, so one that
-# takes no clients is replaced.
-start_xvfb() {
-  rm -f display.txt
-  Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp 3>display.txt 2>xvfb.log &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-  [ -s display.txt ] || return 1
-  export DISPLAY=:$(head -1 display.txt)
-  for _ in $(seq 30); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
-for attempt in 1 2 3 4 5; do
-  start_xvfb && break
-  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=
-  [ $attempt -eq 5 ] && fail "no working Xvfb: $(cat xvfb.log)"
-  sleep 0.$((RANDOM % 10))
-done
+start_xvfb || fail "no X server"
 export SDL_AUDIODRIVER=dummy
 
-# wait_for SECONDS COMMAND...: until the command succeeds.
-wait_for() {
-  local n=$(( $1 * 10 )); shift
-  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-key_lines() { grep -c '^key ' out.txt 2>/dev/null || true; }
+key_lines() { grep -c '^key ' out1.txt 2>/dev/null || true; }
 has_lines() { [ "$(key_lines)" -ge "$1" ]; }
-exited() { ! kill -0 "$probe_pid" 2>/dev/null; }
+
+# start_probe RUN ARGS...: frontprobe with ARGS, its output in outRUN.txt and
+# errRUN.txt, until it is ready.
+start_probe() {
+  local run=$1; shift
+  "$probe" "$@" >"out$run.txt" 2>"err$run.txt" &
+  play_pid=$!
+  wait_for 20 grep -q '^ready' "out$run.txt" || fail "run $run: frontprobe did not get ready"
+}
+
+# focus_window RUN TITLE: finds the window titled TITLE (sets wid), puts the
+# pointer over it and gives it the keyboard.
+focus_window() {
+  wait_for 10 sh -c "xdotool search --name '^$2\$' >wid.txt" || fail "run $1: no window titled '$2'"
+  wid=$(head -1 wid.txt)
+  xdotool mousemove --window "$wid" 100 100
+  xdotool windowfocus "$wid"
+}
+
+# ended_well RUN WHAT: WHAT ended the run, with status 0.
+ended_well() {
+  wait_for 20 exited || fail "run $1: $2 did not end the run"
+  wait "$play_pid"; status=$?; play_pid=
+  [ $status -eq 0 ] || fail "run $1: exit status $status after $2"
+}
 
 # ---------------------------------------------------------------- run 1
-"$probe" --snap snap song >out.txt 2>err.txt &
-probe_pid=$!
-wait_for 20 grep -q '^ready' out.txt || fail "frontprobe did not get ready"
-wait_for 10 sh -c 'xdotool search --name "^frontprobe song$" >wid.txt' || fail "no window titled 'frontprobe song'"
-wid=$(head -1 wid.txt)
+start_probe 1 --snap snap song
+focus_window 1 "frontprobe song"
 [ "$(xdotool getwindowname "$wid")" = "frontprobe song" ] || fail "window title"
 geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "1280x960" ] || fail "window is $geometry, want 1280x960 (scale 2)"
 
 # Keys through the X server's test extension, to the focused window.
-xdotool mousemove --window "$wid" 100 100
-xdotool windowfocus "$wid"
 sleep 0.3
 keys=(a shift+a 1 shift+1 semicolon slash Return BackSpace Tab space
       Up KP_Up Home KP_Home Delete KP_Delete Prior Next F1 F10 ctrl+a alt+x)
@@ -88,7 +70,7 @@ for k in "${keys[@]}"; do
   sleep 0.05
 done
 wait_for 10 has_lines ${#want[@]} || fail "only $(key_lines) of ${#want[@]} keys arrived"
-got=($(sed -n 's/^key //p' out.txt))
+got=($(sed -n 's/^key //p' out1.txt))
 [ "${got[*]}" = "${want[*]}" ] || fail "keys: got ${got[*]}, want ${want[*]}"
 
 sleep 0.5 # the frame after the last key's block
@@ -101,66 +83,48 @@ diff_px=$(compare -metric AE screenshot-0001.png shot.png null: 2>&1)
 [ "$diff_px" = "0" ] || fail "F12 screenshot differs from the window in $diff_px pixels"
 
 xdotool key Escape
-wait_for 20 exited || fail "ESC did not end the run"
-wait "$probe_pid"; status=$?; probe_pid=
-[ $status -eq 0 ] || fail "exit status $status"
+ended_well 1 ESC
 last_snap=$(ls snap/*.png | tail -1)
 convert "$last_snap" -scale 200% snap2x.png
 diff_px=$(compare -metric AE shot.png snap2x.png null: 2>&1)
 [ "$diff_px" = "0" ] || fail "window differs from $last_snap (x2) in $diff_px pixels"
-grep -q '^music stopped' out.txt || fail "the music was not stopped"
-grep -q 'timer' err.txt && fail "timer not given back"
-frames=$(sed -n 's/.*window frames=\([0-9]*\).*/\1/p' out.txt)
+grep -q '^music stopped' out1.txt || fail "the music was not stopped"
+grep -q 'timer' err1.txt && fail "timer not given back"
+frames=$(sed -n 's/.*window frames=\([0-9]*\).*/\1/p' out1.txt)
 [ "${frames:-0}" -ge 2 ] || fail "frames presented: ${frames:-none}"
 
 # ---------------------------------------------------------------- run 2
-"$probe" --snap snap350 ega >out3.txt 2>err3.txt &
-probe_pid=$!
-wait_for 20 grep -q '^ready' out3.txt || fail "run 2: frontprobe did not get ready"
-wait_for 10 sh -c 'xdotool search --name "^frontprobe ega$" >wid.txt' || fail "run 2: no window"
-wid=$(head -1 wid.txt)
-xdotool mousemove --window "$wid" 100 100
-xdotool windowfocus "$wid"
+start_probe 2 --snap snap350 ega
+focus_window 2 "frontprobe ega"
 sleep 0.5
 import -window "$wid" shot350.png || fail "import"
 xdotool key Escape
-wait_for 20 exited || fail "run 2: ESC did not end the run"
-wait "$probe_pid"; status=$?; probe_pid=
-[ $status -eq 0 ] || fail "run 2: exit status $status"
+ended_well 2 ESC
 [ "$(identify -format %wx%h snap350/0001.png)" = "640x350" ] || fail "run 2: snap is not 640x350"
 convert snap350/0001.png -sample 1280x960! snap350x.png
 diff_px=$(compare -metric AE shot350.png snap350x.png null: 2>&1)
 [ "$diff_px" = "0" ] || fail "run 2: window differs from the 640x350 snap stretched to 4:3 in $diff_px pixels"
 
 # ---------------------------------------------------------------- run 3
-SDL_AUDIODRIVER=no-such-driver "$probe" song >out2.txt 2>err2.txt &
-probe_pid=$!
-wait_for 20 grep -q '^ready' out2.txt || fail "run 3: frontprobe did not get ready"
-wait_for 10 sh -c 'xdotool search --name "^frontprobe song$" >wid.txt' || fail "run 3: no window"
-wid=$(head -1 wid.txt)
-xdotool mousemove --window "$wid" 100 100
-xdotool windowfocus "$wid"
+SDL_AUDIODRIVER=no-such-driver start_probe 3 song
+focus_window 3 "frontprobe song"
 sleep 0.3
 xdotool key alt+Return
 sleep 0.3
 xdotool key alt+Return
 sleep 0.3
 "$x11close" "$wid" || fail "x11close"
-wait_for 10 exited || fail "closing the window did not end the run"
-wait "$probe_pid"; status=$?; probe_pid=
-[ $status -eq 0 ] || fail "run 3: exit status $status after closing the window"
-grep -q '^music stopped' out2.txt || fail "run 3: the music was not stopped"
-grep -q 'timer' err2.txt && fail "run 3: timer not given back"
-grep -q '^key ' out2.txt && fail "run 3: a key arrived (Alt+Enter?)"
-[ "$(wc -l <err2.txt)" -eq 1 ] && grep -q '^frontprobe: no sound device' err2.txt ||
+ended_well 3 "closing the window"
+grep -q '^music stopped' out3.txt || fail "run 3: the music was not stopped"
+grep -q 'timer' err3.txt && fail "run 3: timer not given back"
+grep -q '^key ' out3.txt && fail "run 3: a key arrived (Alt+Enter?)"
+[ "$(wc -l <err3.txt)" -eq 1 ] && grep -q '^frontprobe: no sound device' err3.txt ||
   fail "run 3: want one line about the missing sound device"
 # ---------------------------------------------------------------- run 4
-"$probe" song >out4.txt 2>err4.txt &
-probe_pid=$!
-wait_for 20 grep -q '^ready' out4.txt || fail "run 4: frontprobe did not get ready"
+start_probe 4 song
 kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=
 wait_for 10 exited || fail "run 4: the run went on without its X server"
-wait "$probe_pid"; probe_pid=
+wait "$play_pid"; play_pid=
 grep -q '^music stopped' out4.txt || fail "run 4: the music was not stopped"
 
 echo "window front: keys, pictures, screenshot, closing and a lost display all as expected"

@@ -1,11 +1,13 @@
 # What the window runs share, sourced by them: the tools they need, an X
-# server of their own, waiting, and looking at the window. The sourcing
-# script runs the program with its output in out.txt and err.txt and its
-# process id in `play_pid`, and sets `golden` (the reviewed pictures) and,
-# once the window is found, `wid`.
+# server of their own (xvfb.sh) and the cleanup at exit, waiting, and looking
+# at the window. The sourcing script runs the program with its output in
+# out*.txt and err*.txt and its process id in `play_pid`, and sets `golden`
+# (the reviewed pictures) and, once the window is found, `wid`.
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+with_xvfb_cleanup
 
-# fail MESSAGE: says why, shows the program's output, and ends the test.
-fail() { echo "FAIL: $*"; for f in out.txt err.txt; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
+# fail MESSAGE: says why, shows the programs' output, and ends the test.
+fail() { echo "FAIL: $*"; for f in out*.txt err*.txt; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 
 # The program has ended.
 exited() { ! kill -0 "$play_pid" 2>/dev/null; }
@@ -18,15 +20,6 @@ needs_tools() {
       exit 77
     fi
   done
-}
-
-# start_xvfb: a server on a display it picks itself; sets xvfb_pid and DISPLAY.
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.log &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-  [ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
-  export DISPLAY=:$(head -1 display.txt)
 }
 
 # wait_for SECONDS COMMAND...: until the command succeeds.
