@@ -41,23 +41,25 @@ Hercules &hercules() {
 }
 
 void Hercules::reset() {
+    beam_ = Beam{};
     mem_.fill(0);
     mode_ = 0;
     config_ = 0;
     index_ = 0;
     crtc_.fill(0);
     std::copy(kTextCrtc.begin(), kTextCrtc.end(), crtc_.begin());
-    raster_dirty_ = true;
+    update_raster();
 }
 
 void Hercules::text_mode(bool keep) {
+    host()->mode_changing();
     crtc_.fill(0);
     std::copy(kTextCrtc.begin(), kTextCrtc.end(), crtc_.begin());
     mode_ = 0x28; // text, display on, blink
     if (!keep)
         for (size_t i = 0; i < 0x8000; i += 2)
             mem_[i] = 0x20, mem_[i + 1] = 0x07;
-    raster_dirty_ = true;
+    update_raster();
     touch();
 }
 
@@ -76,8 +78,9 @@ void Hercules::mem_write(uint32_t linear, uint8_t value) {
     touch();
 }
 
+// The beam follows every change of the registers at once, and the next
+// retrace is announced from the new raster.
 void Hercules::update_raster() {
-    raster_dirty_ = false;
     const bool gfx = mode_ & 0x02;
     const uint32_t dpc = gfx ? 16 : 9;
     const uint32_t rows = (crtc_[9] & 0x1F) + 1u;
@@ -91,12 +94,10 @@ void Hercules::update_raster() {
     bool sane = r.dots_per_line >= 2 * dpc && r.active_dots > 0 &&
                 r.active_dots < r.dots_per_line && r.lines >= 32 && r.active_lines > 0 &&
                 r.active_lines <= r.vsync_start && r.vsync_start + r.vsync_lines <= r.lines;
-    beam_.set_raster(sane ? r : text_raster());
-}
-
-double Hercules::refresh_hz() {
-    if (raster_dirty_) update_raster();
-    return beam_.refresh_hz();
+    const Raster next = sane ? r : text_raster();
+    if (next == beam_.raster()) return;
+    beam_.set_raster(next);
+    schedule_retrace();
 }
 
 uint8_t Hercules::port_in(unsigned port) {
@@ -106,7 +107,6 @@ uint8_t Hercules::port_in(unsigned port) {
         return 0xFF;
     }
     if (port == 0x3BA) {
-        if (raster_dirty_) update_raster();
         unsigned f = beam_.poll();
         return static_cast<uint8_t>((f & Beam::kBlank ? 0x01 : 0) | (f & Beam::kVsync ? 0 : 0x80));
     }
@@ -119,7 +119,7 @@ void Hercules::port_out(unsigned port, uint8_t value) {
             index_ = value & 0x1F;
         } else if (index_ < 18) {
             crtc_[index_] = value;
-            raster_dirty_ = true;
+            update_raster();
             touch();
         }
         return;
@@ -129,10 +129,10 @@ void Hercules::port_out(unsigned port, uint8_t value) {
         uint8_t next_mode = port == 0x3B8 ? value : mode_;
         uint8_t next_config = port == 0x3BF ? (value & 0x03) : config_;
         bool will = (next_mode & 0x02) && (next_config & 0x01);
-        if (was != will) before_mode_change();
+        if (was != will) host()->mode_changing();
         mode_ = next_mode;
         config_ = next_config;
-        raster_dirty_ = true;
+        update_raster();
         touch();
     }
 }

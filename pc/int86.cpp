@@ -12,7 +12,6 @@ int int86x(int intno, union REGS *in, union REGS *out, struct SREGS *segs) {
     r.x.flags &= static_cast<uint16_t>(~(FLAG_CARRY | FLAG_ZERO));
     switch (intno) {
     case 0x10:
-        if (r.h.ah == 0x00) pc::before_mode_change();
         pc::vga::bios_interrupt(r, segs);
         break;
     case 0x16:

@@ -1,7 +1,8 @@
 // The machine: virtual time, the interrupt flag, the programmable interval
 // timer's channel 0 raising IRQ0, the interrupt controller's in-service state,
 // the interrupt vector table, the BIOS's own timer handler, the port table and
-// the scheduler of timed events (vertical retrace, scripted keys, time limit).
+// the one queue of timed events (the adapter's vertical retrace, scripted
+// keys), and the time limit.
 //
 // Time moves only when the program touches the machine. Every platform call
 // first delivers a due IRQ0, then lets its cost pass; events inside that span
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,8 +132,9 @@ class Pit {
 
 struct Event {
     uint64_t t;
-    uint64_t seq;
+    uint64_t seq; // also the event's id
     std::function<void()> fn;
+    bool ends_skip;
 };
 
 struct PortHandler {
@@ -156,18 +157,12 @@ struct Machine {
 
     std::array<isr_t, 256> vectors{};
 
-    // Vertical retrace: frames counted from `retrace_anchor` at `retrace_hz`.
-    double retrace_hz = 0;
-    uint64_t retrace_anchor = 0;
-    uint64_t retrace_frames = 0;
-    uint64_t next_retrace = UINT64_MAX;
-
     std::vector<Event> events; // sorted by time, then order of scheduling
-    uint64_t event_seq = 0;
+    uint64_t event_seq = 1;    // never reset, so no id is given twice
     uint64_t limit = UINT64_MAX;
     bool ending = false;
     // Before this moment a platform call has nothing to do but move the clock:
-    // no IRQ0, retrace, scheduled event or time limit falls due. Worked out by
+    // no IRQ0, scheduled event or time limit falls due. Worked out by
     // the full path of a platform call; anything that may bring an event
     // nearer (a port write, a new event, a new limit, a reset) sets it to 0.
     uint64_t quiet_until = 0;
@@ -182,10 +177,6 @@ struct Machine {
     std::array<uint8_t, 0x10000> port_map{}; // 0 = unclaimed, else handler index + 1
 
     Host *host = nullptr;
-
-    bool keep_frames = false;
-    Screen last_frame;
-    uint64_t last_frame_generation = UINT64_MAX;
 };
 
 Machine m;
@@ -202,34 +193,18 @@ void write32(uint8_t *p, uint32_t v) {
     p[3] = (v >> 24) & 0xFF;
 }
 
-void schedule_retrace_from(uint64_t anchor) {
-    m.retrace_hz = vga::refresh_hz();
-    m.retrace_anchor = anchor;
-    m.retrace_frames = 0;
-    if (!(m.retrace_hz > 0)) {
-        m.next_retrace = UINT64_MAX;
-        return;
-    }
-    m.next_retrace = anchor;
-}
-
-// The retrace at m.next_retrace is being handled: schedule the following one.
-void advance_retrace() {
-    double hz = vga::refresh_hz();
-    if (hz != m.retrace_hz) {
-        schedule_retrace_from(m.next_retrace);
-        if (m.next_retrace == UINT64_MAX) return;
-    }
-    ++m.retrace_frames;
-    m.next_retrace =
-        m.retrace_anchor +
-        static_cast<uint64_t>(std::llround(static_cast<double>(m.retrace_frames) *
-                                           static_cast<double>(kTimerHz) / m.retrace_hz));
-}
-
 uint64_t next_event_time() {
-    uint64_t e = std::min(m.pit.next_irq(), m.next_retrace);
+    uint64_t e = m.pit.next_irq();
     if (!m.events.empty()) e = std::min(e, m.events.front().t);
+    return e;
+}
+
+// The next moment at which what the program finds may change: IRQ0 or an
+// event that ends a skip.
+uint64_t next_wake_time() {
+    uint64_t e = m.pit.next_irq();
+    for (const Event &ev : m.events)
+        if (ev.ends_skip) return std::min(e, ev.t);
     return e;
 }
 
@@ -238,12 +213,6 @@ void fire_due() {
     while (m.pit.next_irq() <= m.t) {
         m.irr = true;
         m.pit.period_done();
-    }
-    while (m.next_retrace <= m.t) {
-        uint64_t at = m.next_retrace;
-        advance_retrace();
-        m.host->wait_until(at);
-        m.host->retrace();
     }
     while (!m.events.empty() && m.events.front().t <= m.t) {
         auto fn = std::move(m.events.front().fn);
@@ -364,16 +333,12 @@ void reset(const Config &config) {
     m.vectors.fill(&iret_handler);
     m.vectors[8] = &bios_timer_handler;
     m.events.clear();
-    m.event_seq = 0;
     m.limit = UINT64_MAX;
     m.quiet_until = 0;
     m.ending = false;
     m.handlers.clear();
     m.port_map.fill(0);
     m.host = &null_host;
-    m.keep_frames = false;
-    m.last_frame = Screen{};
-    m.last_frame_generation = UINT64_MAX;
 
     detail::memory_reset();
     uint8_t *bda = bios_data_area();
@@ -391,8 +356,6 @@ void reset(const Config &config) {
     m.clock_last_ticks = m.clock_start;
     m.clock_days = 0;
     m.clock_prev = -1;
-    schedule_retrace_from(0);
-    if (m.next_retrace == 0) advance_retrace(); // the frame at time 0 is not announced
 }
 
 const Config &config() {
@@ -411,9 +374,10 @@ void spend(uint64_t counts) {
 
 void skip_to_next_event(uint64_t limit) {
     detail::deliver_pending();
-    uint64_t e = std::min(next_event_time(), limit);
+    uint64_t e = std::min(next_wake_time(), limit);
     if (m.limit > m.t) e = std::min(e, m.limit);
     if (e > m.t && e != UINT64_MAX) {
+        advance_to(e - 1); // only events that leave the program be: each paces itself
         m.host->wait_until(e);
         advance_to(e);
     } else {
@@ -425,22 +389,27 @@ void skip_to_next_event(uint64_t limit) {
 uint64_t next_irq0() {
     return m.pit.next_irq();
 }
-uint64_t next_retrace() {
-    return m.next_retrace;
-}
 void set_time_limit(uint64_t t) {
     m.limit = t;
     m.quiet_until = 0;
 }
 
-void schedule(uint64_t t, std::function<void()> fn) {
+EventId schedule(uint64_t t, std::function<void()> fn, bool ends_skip) {
     m.quiet_until = 0;
-    Event ev{t, m.event_seq++, std::move(fn)};
+    const EventId id = m.event_seq++;
+    Event ev{t, id, std::move(fn), ends_skip};
     auto at =
         std::upper_bound(m.events.begin(), m.events.end(), ev, [](const Event &a, const Event &b) {
             return a.t != b.t ? a.t < b.t : a.seq < b.seq;
         });
     m.events.insert(at, std::move(ev));
+    return id;
+}
+
+void cancel(EventId id) {
+    auto it = std::find_if(m.events.begin(), m.events.end(),
+                           [id](const Event &e) { return e.seq == id; });
+    if (it != m.events.end()) m.events.erase(it);
 }
 
 bool run_ending() {
@@ -508,25 +477,6 @@ void end_run(int status) {
     std::exit(status);
 }
 
-void keep_graphics_frames(bool on) {
-    m.keep_frames = on;
-}
-
-void before_mode_change() {
-    if (!m.keep_frames) return;
-    uint64_t generation = screen_generation();
-    if (generation == m.last_frame_generation) return;
-    Screen s = render_screen();
-    if (s.width > 0 && s.height > 0) {
-        m.last_frame = std::move(s);
-        m.last_frame_generation = generation;
-    }
-}
-
-const Screen &last_graphics_frame() {
-    return m.last_frame;
-}
-
 void note_run_ending() {
     m.ending = true;
 }
@@ -544,7 +494,7 @@ uint8_t port_in(unsigned port) {
 }
 
 void port_out(unsigned port, uint8_t value) {
-    m.quiet_until = 0; // the timer may be reprogrammed, the refresh rate changed
+    m.quiet_until = 0; // the timer may be reprogrammed, the raster changed
     uint8_t index = m.port_map[port & 0xFFFF];
     if (index != 0) m.handlers[index - 1].out(port & 0xFFFF, value);
 }

@@ -42,14 +42,12 @@ const Config &config();
 uint64_t now();
 // Let `counts` pass as work of the program; IRQ0 is delivered when due.
 void spend(uint64_t counts);
-// A poll found nothing new: jump to the next scheduled event (IRQ0, a timed
-// key, the time limit), or to `limit` if that comes first. Delivers what is due.
+// A poll found nothing new: jump to the next moment at which what the
+// program finds may change (IRQ0, a timed key, the time limit), or to
+// `limit` if that comes first. Delivers what is due.
 void skip_to_next_event(uint64_t limit = UINT64_MAX);
 // The moment the next IRQ0 is due.
 uint64_t next_irq0();
-// The moment the next vertical retrace begins (period 1 / vga::refresh_hz(),
-// frames counted from reset or from the last change of the refresh rate).
-uint64_t next_retrace();
 
 // --max-time: once `t` is reached the run ends with status 4 at the next
 // platform call of the main line (never inside an interrupt handler).
@@ -58,8 +56,14 @@ void set_time_limit(uint64_t t);
 // Calls `fn` when virtual time reaches `t` (at once, at the next platform
 // call, if `t` has passed), wherever the program is then, also inside an
 // interrupt handler. `fn` may push keys and render the screen; it must not
-// make platform calls that cost time. The next event of skip_to_next_event.
-void schedule(uint64_t t, std::function<void()> fn);
+// make platform calls that cost time. The id returned cancels the event
+// while it has not run. An event ends skip_to_next_event unless `ends_skip`
+// is false: such an event (the retrace announced to the host) runs at its
+// time inside the skip, so that when a waiting program next looks does not
+// depend on when its surroundings are told of something.
+using EventId = uint64_t;
+EventId schedule(uint64_t t, std::function<void()> fn, bool ends_skip = true);
+void cancel(EventId id); // an event that ran or was cancelled: nothing happens
 // True once end_run was called, or main() saw dos_main return
 // (note_run_ending): the program's exit handlers are running.
 bool run_ending();
@@ -107,14 +111,11 @@ Screen render_screen(); // what the monitor shows now
 bool screen_changed_since(uint64_t generation);
 uint64_t screen_generation(); // grows on every change of what is shown
 int bios_video_mode();
-// The last graphics screen before a mode set, for the end-of-run snapshot of
-// a program that went back to text mode. Off at reset (keeping costs a
-// render per mode set); main() turns it on. before_mode_change() is called
-// just before the display mode changes (int86 does it for INT 10h AH=00h;
-// other mode-setting paths may call it too; calling it twice is harmless).
-void keep_graphics_frames(bool on);
-void before_mode_change();
-const Screen &last_graphics_frame(); // width 0 when none was kept
+// The moment the next vertical retrace begins: when the adapter's input
+// status port will first show the vertical sync of the current raster.
+// The adapter announces each one to the host (Host::retrace) through the
+// event queue, and schedules anew whenever its raster changes.
+uint64_t next_retrace();
 
 // MIDI OUT: every byte the MPU-401 sends in UART mode, time-stamped.
 using MidiSink = std::function<void(uint64_t time, uint8_t byte)>;
@@ -142,6 +143,10 @@ class Host {
     virtual void wait_until(uint64_t t) { (void)t; }
     // Vertical retrace began (a window presents a frame if the screen changed).
     virtual void retrace() {}
+    // The adapter is about to change its display mode (a BIOS mode set, the
+    // Hercules card's graphics switched): what it shows is still the old
+    // mode's picture, for a front that keeps the last one.
+    virtual void mode_changing() {}
     // The program waits at a prompt with no key in the buffer (dos_idle).
     // Returns after a key was pushed or time was let pass.
     virtual void prompt() = 0;

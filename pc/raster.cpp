@@ -35,6 +35,17 @@ double Beam::refresh_hz() const {
            (static_cast<double>(r_.dots_per_line) * static_cast<double>(r_.lines));
 }
 
+uint64_t Beam::next_vsync_after(uint64_t t) const {
+    if (r_.dot_hz == 0 || r_.dots_per_line == 0 || r_.lines == 0 || r_.vsync_lines == 0 ||
+        r_.vsync_start >= r_.lines)
+        return UINT64_MAX;
+    const uint64_t frame_dots = uint64_t{r_.dots_per_line} * r_.lines;
+    const uint64_t dot = dot_of(t, r_.dot_hz);
+    uint64_t sync = dot / frame_dots * frame_dots + uint64_t{r_.vsync_start} * r_.dots_per_line;
+    if (sync <= dot) sync += frame_dots; // this frame's has begun: the next frame's
+    return time_of(sync, r_.dot_hz);
+}
+
 unsigned Beam::flags_at_dot(uint64_t dot) const {
     uint64_t line = dot / r_.dots_per_line;
     uint32_t col = static_cast<uint32_t>(dot % r_.dots_per_line);

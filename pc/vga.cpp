@@ -190,6 +190,7 @@ void Card::reset(Adapter adapter) {
     dac_reading_ = false;
     recompute();
     beam_.set_raster(kRaster400);
+    schedule_retrace();
 }
 
 void Card::load_default_dac(bool full256) {
@@ -200,6 +201,7 @@ void Card::load_default_dac(bool full256) {
 }
 
 void Card::program_mode(const ModeDef &m, bool keep) {
+    host()->mode_changing();
     mode_ = m;
     auto set = [](auto &regs, std::initializer_list<uint8_t> values) {
         regs.fill(0);
@@ -270,6 +272,7 @@ void Card::program_mode(const ModeDef &m, bool keep) {
         }
     }
     beam_.set_raster(m.raster);
+    schedule_retrace();
     recompute();
     touch();
 }
@@ -729,6 +732,7 @@ Screen Card::render() const {
 
 // ============================================================ the interface
 void reset(Adapter adapter) {
+    reset_retrace();
     switch (adapter) {
     case Adapter::hercules:
         route = Route::hercules;
@@ -746,6 +750,7 @@ void reset(Adapter adapter) {
     register_ports(0x3C0, 0x3CF, route_in, route_out);
     register_ports(0x3D0, 0x3DF, route_in, route_out);
     bios_power_on(adapter);
+    schedule_retrace();
     touch();
 }
 
@@ -803,10 +808,13 @@ void mem_read_run(uint32_t linear, uint8_t *dst, size_t n) {
         dst[i] = mem_read(linear + static_cast<uint32_t>(i));
 }
 
+const Beam &active_beam() {
+    // With no adapter the card's power-on raster still paces a window.
+    return route == Route::hercules ? hercules().beam() : g_card.beam();
+}
+
 double refresh_hz() {
-    if (route == Route::card) return g_card.refresh_hz();
-    if (route == Route::hercules) return hercules().refresh_hz();
-    return 70.0; // no adapter: a nominal rate that keeps a window paced
+    return active_beam().refresh_hz();
 }
 
 uint8_t plane_byte(unsigned plane, unsigned offset) {

@@ -29,7 +29,8 @@ void mem_write_run(uint32_t linear, const uint8_t *src, size_t n);
 void mem_fill_run(uint32_t linear, uint8_t value, size_t n);
 void mem_read_run(uint32_t linear, uint8_t *dst, size_t n);
 
-// Vertical refresh of the current mode in Hz (60 in 640x480, 70 otherwise).
+// Vertical refresh of the current mode in Hz (60 in 640x480, 70 otherwise;
+// the Hercules card's as its CRT controller is programmed).
 double refresh_hz();
 
 // INT 10h.

@@ -20,6 +20,7 @@ struct Raster {
     uint32_t dots_per_line = 0, active_dots = 0; // active: displayed dots of a line
     uint32_t lines = 0, active_lines = 0;        // per frame, and displayed
     uint32_t vsync_start = 0, vsync_lines = 0;   // vertical sync pulse
+    bool operator==(const Raster &) const = default;
 };
 
 // The timings of the EGA/VGA modes: 25.175 MHz, 800 dots a line (640 shown),
@@ -39,6 +40,10 @@ class Beam {
     void set_raster(const Raster &r);
     const Raster &raster() const { return r_; }
     double refresh_hz() const;
+    // The first moment after t at which the vertical sync begins (what the
+    // status port shows from then on); UINT64_MAX for a raster that never
+    // syncs.
+    uint64_t next_vsync_after(uint64_t t) const;
 
     // The flags at time t (cached until their next change).
     unsigned at(uint64_t t);
@@ -130,7 +135,7 @@ class Card {
     void port_out(unsigned port, uint8_t value);
 
     Screen render() const;
-    double refresh_hz() const { return beam_.refresh_hz(); }
+    const Beam &beam() const { return beam_; }
 
     // Inspection without side effects (tests).
     uint8_t plane_byte(unsigned plane, unsigned offset) const;
@@ -243,7 +248,7 @@ class Hercules {
     uint8_t port_in(unsigned port);
     void port_out(unsigned port, uint8_t value);
     Screen render() const;
-    double refresh_hz();
+    const Beam &beam() const { return beam_; }
     bool graphics() const { return (mode_ & 0x02) && (config_ & 0x01); }
 
   private:
@@ -253,11 +258,19 @@ class Hercules {
     std::array<uint8_t, 0x10000> mem_{};
     uint8_t mode_ = 0, config_ = 0, index_ = 0;
     std::array<uint8_t, 18> crtc_{};
-    bool raster_dirty_ = true;
     Beam beam_;
 };
 
 Hercules &hercules();
+
+// ------------------------------------------------------ vertical retrace
+// The beam of the adapter the machine has (the EGA/VGA card's when none).
+const Beam &active_beam();
+// The active adapter's raster changed (or the adapter was reset): the
+// retrace already announced is withdrawn and the next one scheduled from the
+// new raster.
+void schedule_retrace();
+void reset_retrace(); // nothing announced: the machine's queue was emptied
 
 // The BIOS's part of a reset: equipment bits, the first mode, the data area.
 void bios_power_on(Adapter adapter);

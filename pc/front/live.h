@@ -17,7 +17,7 @@ namespace pc::front {
 
 // Changed whenever the table or the types it passes change, so that a module
 // left from another build is refused rather than called.
-constexpr int kLiveInterface = 2;
+constexpr int kLiveInterface = 3;
 
 struct LiveCalls {
     int interface;

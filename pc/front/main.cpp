@@ -119,7 +119,7 @@ int main(int argc, char **argv) {
     if (!o.headless) o.machine.clock_origin = local_clock_now();
     pc::reset(o.machine);
     // The last graphics screen is kept only for the end-of-run snapshot.
-    pc::keep_graphics_frames(!o.snap_dir.empty());
+    keep_last_graphics_screen(!o.snap_dir.empty());
     if (o.max_time >= 0) pc::set_time_limit(pc::seconds_to_counts(o.max_time));
 
     std::string error;

@@ -72,6 +72,12 @@ Screen snapshot_screen();
 // At the end of the run: as snapshot_screen, but the last graphics screen
 // when the program has gone back to text mode.
 Screen final_screen();
+// Whether final_screen may need that screen: keeping it costs a render at
+// every mode change, so main() turns it on only for --snap.
+void keep_last_graphics_screen(bool on);
+// What every front's Host::mode_changing does: keeps the graphics screen the
+// mode change is about to end.
+void note_mode_changing();
 
 // DIR/0001.png, DIR/0002.png ...; the folder is made if missing.
 class Snapshots {
@@ -100,6 +106,7 @@ class HeadlessHost final : public Host {
     HeadlessHost(std::vector<ScriptKey> keys, bool scripted, std::function<void()> at_prompt_key);
     void start();
     void prompt() override;
+    void mode_changing() override { note_mode_changing(); }
 
   private:
     void arm();

@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kTextWidth = 640, kTextHeight = 480;
 
+bool g_keep_last = false;
+Screen g_last_graphics;                  // width 0 while none was kept
+uint64_t g_last_generation = UINT64_MAX; // the screen generation it shows
+
 Screen black_screen() {
     Screen s;
     s.width = kTextWidth;
@@ -53,9 +57,21 @@ Screen snapshot_screen() {
 Screen final_screen() {
     Screen s = render_screen();
     if (s.width > 0 && s.height > 0) return s;
-    const Screen &kept = last_graphics_frame();
-    if (kept.width > 0 && kept.height > 0) return kept;
+    if (g_last_graphics.width > 0) return g_last_graphics;
     return black_screen();
+}
+
+void keep_last_graphics_screen(bool on) {
+    g_keep_last = on;
+}
+
+void note_mode_changing() {
+    if (!g_keep_last) return;
+    const uint64_t generation = screen_generation();
+    if (generation == g_last_generation) return; // kept already, or a text screen
+    Screen s = render_screen();
+    g_last_generation = generation;
+    if (s.width > 0 && s.height > 0) g_last_graphics = std::move(s);
 }
 
 bool Snapshots::open(const std::string &dir, std::string &error) {

@@ -141,7 +141,7 @@ class WebHost final : public Host {
         if (pc::now() - last_change_ >= kStillAfter && !pc::screen_changed_since(shown_generation_))
             still_ = true;
         waiting_ = true;
-        pc::skip_to_next_event();
+        pc::skip_to_next_event(pc::next_retrace()); // keys are looked at again from there
         waiting_ = false;
     }
 

@@ -152,6 +152,8 @@ class WindowHost final : public Host {
         if (!show_if_changed() && reader().indicator() != shown_indicator_) draw();
     }
 
+    void mode_changing() override { note_mode_changing(); }
+
     void prompt() override {
         if (closed_) pc::end_run(0);
         if (pc::keys_waiting() > 0) return;
@@ -188,7 +190,7 @@ class WindowHost final : public Host {
             pc::skip_to_next_event(virtual_of(Clock::now()));
             return;
         }
-        pc::skip_to_next_event();
+        pc::skip_to_next_event(next); // events are looked at again from there
     }
 
   private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine_fixture.h"
+#include "pc/vga.h"
 
 namespace {
 
@@ -245,23 +246,45 @@ TEST_F(TimerTest, ASinglePollBetweenOtherWorkCostsLittleTime) {
     EXPECT_LE(pc::now() - t0, pc::kPollSkipLimit + 2 * pc::kPortCost);
 }
 
+struct RetraceCounter : pc::Host {
+    int retraces = 0;
+    std::vector<uint64_t> waits;
+    void retrace() override { ++retraces; }
+    void wait_until(uint64_t t) override { waits.push_back(t); }
+    void prompt() override {}
+};
+
 TEST_F(TimerTest, RetraceCallsTheHostAtTheRefreshRate) {
-    struct Counter : pc::Host {
-        int retraces = 0;
-        uint64_t last_wait = 0;
-        void retrace() override { ++retraces; }
-        void wait_until(uint64_t t) override { last_wait = t; }
-        void prompt() override {}
-    } host;
+    RetraceCounter host;
     pc::set_host(&host);
-    uint64_t first = pc::next_retrace();
-    EXPECT_GT(first, 0u);
     pc::spend(pc::kTimerHz);
-    // One announcement per frame start within the second, frame 0 not counted.
-    double hz = pc::kTimerHz / static_cast<double>(first);
-    EXPECT_NEAR(host.retraces, hz, 1.0);
-    EXPECT_GT(host.last_wait, 0u);
+    EXPECT_NEAR(host.retraces, pc::vga::refresh_hz(), 1.0);
+    ASSERT_FALSE(host.waits.empty()) << "a busy program is paced at each retrace";
     pc::set_host(nullptr);
+}
+
+TEST_F(TimerTest, ARetraceDoesNotEndASkipButIsPacedWithinIt) {
+    RetraceCounter host;
+    pc::set_host(&host);
+    const uint64_t retrace = pc::next_retrace();
+    ASSERT_LT(retrace + 100, pc::next_irq0());
+    pc::skip_to_next_event(retrace + 100);
+    EXPECT_EQ(pc::now(), retrace + 100);
+    EXPECT_EQ(host.retraces, 1);
+    EXPECT_EQ(host.waits, (std::vector<uint64_t>{retrace, retrace + 100}));
+    EXPECT_GT(pc::next_retrace(), retrace + 100);
+    pc::set_host(nullptr);
+}
+
+TEST_F(TimerTest, ACancelledEventDoesNotRun) {
+    int runs = 0;
+    pc::EventId id = pc::schedule(3000, [&] { ++runs; });
+    pc::schedule(4000, [&] { runs += 10; });
+    pc::cancel(id);
+    pc::cancel(id); // twice: nothing
+    pc::skip_to_next_event();
+    EXPECT_EQ(pc::now(), 4000u);
+    EXPECT_EQ(runs, 10);
 }
 
 TEST_F(TimerTest, ScheduledEventsRunAtTheirTimeInOrder) {

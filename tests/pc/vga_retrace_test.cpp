@@ -2,6 +2,8 @@
 // width on the VGA (60 Hz at 480 lines, 70 Hz at 350 and 400), display enable,
 // the skip of tight polling loops, and the Hercules status bit 7.
 
+#include <vector>
+
 #include "vga_helpers.h"
 
 using namespace vgatest;
@@ -30,6 +32,13 @@ void wait_retrace_end(unsigned port = 0x3DA) {
     while (inportb(port) & 8) {
     }
 }
+
+// The moments at which the adapter told the host a retrace began.
+struct RetraceLog : pc::Host {
+    std::vector<uint64_t> at;
+    void retrace() override { at.push_back(pc::now()); }
+    void prompt() override {}
+};
 
 struct RetraceCase {
     uint8_t mode;
@@ -60,6 +69,21 @@ TEST_P(VgaRetrace, PulsesTwoLinesOncePerFrame) {
     for (int i = 0; i < 60; ++i)
         wait_retrace_start();
     EXPECT_EQ(pc::now(), count_at((61 * c.lines + c.vsync_start) * kLine));
+}
+
+TEST_P(VgaRetrace, TheHostIsToldOfEachRetraceWhenThePortShowsIt) {
+    const RetraceCase &c = GetParam();
+    RetraceLog log;
+    pc::set_host(&log);
+    set_mode(c.mode); // from the power-on raster to this mode's, at once
+    std::vector<uint64_t> seen;
+    for (int i = 0; i < 3; ++i) {
+        wait_retrace_start();
+        seen.push_back(pc::now());
+    }
+    pc::set_host(nullptr);
+    EXPECT_EQ(log.at, seen);
+    EXPECT_EQ(seen[0], count_at(c.vsync_start * kLine));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, VgaRetrace,
@@ -172,6 +196,19 @@ TEST(HerculesStatus, BitSevenIsLowDuringVerticalSyncOfTheProgrammedFrame) {
     uint64_t t = pc::now();
     EXPECT_EQ(dot_at(t, kHercDotHz) % (kLine * 422) / kLine, 404u);
     EXPECT_LT(dot_at(t - 1, kHercDotHz) % (kLine * 422), 404 * kLine);
+    // The host is told of that retrace at that moment, and of the next one
+    // a frame later, when the bit goes low again.
+    RetraceLog log;
+    pc::set_host(&log);
+    while (!(inportb(0x3BA) & 0x80)) {
+    }
+    while (inportb(0x3BA) & 0x80) {
+    }
+    pc::set_host(nullptr);
+    EXPECT_EQ(log.at, (std::vector<uint64_t>{pc::now()}));
+    const uint64_t frame = kLine * 422;
+    EXPECT_EQ(pc::now(),
+              count_at((dot_at(t, kHercDotHz) / frame + 1) * frame + 404 * kLine, kHercDotHz));
     pc::reset();
 }
 
