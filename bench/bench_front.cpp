@@ -11,7 +11,6 @@
 //    the song and its sound playing meanwhile, song:0 without).
 // The window benchmarks run frontprobe (built beside this program) and need
 // Xvfb and xdotool; without them they are skipped with a message.
-// bench-libs: pc_front_whole pc_live
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -5,7 +5,6 @@
 // commands, comments and skips (QUON.SAV opened for each VW and VR).
 // items_per_second counts characters or records; "virtual_s" is the virtual
 // time one iteration takes.
-// bench-libs: player screen music hanlib storyreader
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

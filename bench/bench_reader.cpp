@@ -7,7 +7,6 @@
 //    bytes kept are the counter kept_bytes.
 //  - ReaderShowsAnEarlierScreen: inflating one kept screen, when the reader
 //    looks back.
-// bench-libs: pc_front_whole
 #include <benchmark/benchmark.h>
 #include <png.h>
 

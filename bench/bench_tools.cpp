@@ -2,7 +2,6 @@
 // against netpbm's pcxtoppm decoding the same file. The counter
 // "x_pcxtoppm" is the time of one stripconv run divided by the time of one
 // pcxtoppm run. The picture is made by netpbm too (pnmquant, ppmtopcx).
-// bench-libs:
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
