@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "compiler/compile.h"
+#include "compiler/warnings.h"
 
-// Keeps a warning for script line `line`, character column `column`. The
-// text says what is wrong, then in brackets what the player will do and how
-// to fix it.
-void Warn(COMPILE_t *c, long line, long column, const char *format, ...)
-    __attribute__((format(printf, 4, 5)));
+// Checks the whole story, prints every warning on c->msg in script order and
+// releases what the compilation kept. Returns the number of warnings. With
+// c->msg NULL (a compilation that failed) it only releases.
+long CompileFinish(COMPILE_t *c);
 
 // ------------------------------------------------------------ the commands
 // Operand kinds of a command, one letter each.
@@ -44,9 +44,6 @@ int16_t OperandsFit(const SIGNATURE_t *sig, const char *text);
 int16_t Blanks(const char *text);
 // Byte offset of word `num` in `text` (word 1 at 0), or -1 when there is none.
 long WordOffset(const char *text, int16_t num);
-// Characters in the first `n` bytes of `text`: a byte of 0x80 or more starts
-// a two-byte character, as the player draws them.
-long Characters(const char *text, long n);
 // The character column of byte `offset` of record `r`.
 long ColumnOf(const RECORD_t *r, long offset);
 // 1 when `word` (with or without the blank that ends it) is a decimal number

@@ -70,12 +70,7 @@ static void LoadTarget(COMPILE_t *c, const char *name, TARGET_t *t) {
             CompileStart(other, NULL, file, file);
             other->utf8 = c->utf8;
             CompileScript(other, fp, 0);
-            // Its own warnings are its own compilation's business.
-            for (long i = 0; i < other->nwarnings; i++)
-                free(other->warnings[i].text);
-            free(other->warnings);
-            other->warnings = NULL;
-            other->nwarnings = 0;
+            DropWarnings(other); // its own compilation's business
             t->from = 2;
             t->script = other;
             t->n = other->nrecords;

@@ -1,11 +1,10 @@
 // storycomp's core: pieces of script text to shifted, length-prefixed records.
 #include "compiler/compile.h"
 
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/check.h"
+#include "compiler/warnings.h"
 
 static const char STRHEADER[STORY_HEADER_SIZE] = STORY_HEADER_TEXT;
 static const char eof = (char)STORY_EOF_BYTE;
@@ -33,36 +32,6 @@ int WriteHeader(COMPILE_t *c) {
     if (fwrite(STRHEADER, 1, sizeof STRHEADER, c->out) != sizeof STRHEADER) return -1;
     if (fputc(eof, c->out) == EOF) return -1;
     return 1;
-}
-
-void Warn(COMPILE_t *c, long line, long column, const char *format, ...) {
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-
-    if (c->nwarnings == c->capwarnings) {
-        long cap = c->capwarnings > 0 ? 2 * c->capwarnings : 16;
-        WARNING_t *grown = (WARNING_t *)realloc(c->warnings, (size_t)cap * sizeof(WARNING_t));
-        if (grown == NULL) {
-            c->nomemory = 1;
-            return;
-        }
-        c->warnings = grown;
-        c->capwarnings = cap;
-    }
-    char *copy = strdup(text);
-    if (copy == NULL) {
-        c->nomemory = 1;
-        return;
-    }
-    WARNING_t *w = &c->warnings[c->nwarnings];
-    w->line = line;
-    w->column = column;
-    w->seq = c->nwarnings;
-    w->text = copy;
-    c->nwarnings++;
 }
 
 long RecordText(const char *piece, char *text) {
@@ -220,41 +189,4 @@ int CompilePiece(COMPILE_t *c, char *STRING, long len) {
         c->out == NULL || (fputc(SIZE, c->out) != EOF && fwrite(STRING, 1, SIZE, c->out) == SIZE);
     memset(STRING, 0, STRING_SIZE);
     return ok ? 1 : -1;
-}
-
-static int CompareWarnings(const void *a, const void *b) {
-    const WARNING_t *x = (const WARNING_t *)a, *y = (const WARNING_t *)b;
-    if (x->line != y->line) return x->line < y->line ? -1 : 1;
-    if (x->column != y->column) return x->column < y->column ? -1 : 1;
-    return x->seq < y->seq ? -1 : x->seq > y->seq;
-}
-
-long CompileFinish(COMPILE_t *c) {
-    c->u8script = !c->utf8 && !c->u8bad && c->u8follow == 0 && c->u8line > 0;
-    if (c->msg != NULL && !c->nomemory) {
-        CheckRecords(c);
-        CheckLogoFiles(c);
-        if (c->u8script)
-            Warn(c, c->u8line, c->u8column,
-                 "the script is UTF-8 but --utf8 was not given (the player shows its bytes as "
-                 "Johab, other characters than these; compile with storycomp --utf8)");
-    }
-    if (c->nwarnings > 0)
-        qsort(c->warnings, (size_t)c->nwarnings, sizeof(WARNING_t), CompareWarnings);
-    for (long i = 0; i < c->nwarnings; i++) {
-        WARNING_t *w = &c->warnings[i];
-        if (c->msg != NULL)
-            fprintf(c->msg, "%s:%ld:%ld: warning: %s\n", c->txtname, w->line, w->column, w->text);
-        free(w->text);
-    }
-    if (c->nomemory && c->msg != NULL)
-        fprintf(c->msg,
-                "%s: warning: no room to keep the records: the story was not checked in full\n",
-                c->txtname);
-    long n = c->nwarnings + c->nomemory;
-    free(c->warnings);
-    c->warnings = NULL;
-    c->nwarnings = 0;
-    ReleaseRecords(c);
-    return n;
 }

@@ -85,17 +85,16 @@ int WriteHeader(COMPILE_t *c);
 // or -1 when the story file cannot be written.
 int CompilePiece(COMPILE_t *c, char *STRING, long len);
 
-// Checks the whole story, prints every warning on c->msg in script order and
-// releases what the compilation kept. Returns the number of warnings. With
-// c->msg NULL (a compilation that failed) it only releases.
-long CompileFinish(COMPILE_t *c);
-
 // The text of the record that `piece` (`len` bytes, the zero-terminated piece
 // of a line as fgets gives it) becomes, as the player reads it back: up to the
 // first byte that the shift turns into 0 or the newline's value, and at most
 // 80 bytes. Returns the number of bytes stored before such a byte (the
 // record's length).
 long RecordText(const char *piece, char *text);
+
+// Characters in the first `n` bytes of `text`: a byte of 0x80 or more starts
+// a two-byte character, as the player draws them.
+long Characters(const char *text, long n);
 
 // Adds the shift to every byte of the zero-terminated `string` in place; the
 // length is measured again before every byte, so a byte that becomes 0 ends

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "compiler/check.h"
 #include "compiler/compile.h"
 #include "compiler/johab.h"
 #include "compiler/script.h"

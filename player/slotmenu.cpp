@@ -12,7 +12,6 @@
 
 #define KEY_F5 0x3F00
 #define KEY_F9 0x4300
-#define QUICK_TICKS 27 // about a second and a half
 
 // In Johab: "비어 있음" (empty) and "읽을 수 없음" (cannot be read).
 static const char EMPTYSLOT[] = "\xa7\xa1\xb4\xe1\x20\xb7\xb6\xb7\x71";
@@ -56,12 +55,6 @@ static void SaveNotice(int16_t code, int16_t slot) {
     int16_t color = _CW->forecolor;
     SaveErrorText(code, slot, text, sizeof text);
     NoticeBox(text);
-    _CW->forecolor = color;
-}
-
-void QuickNotice(const char *text) {
-    int16_t color = _CW->forecolor;
-    NoticeBoxFor(text, QUICK_TICKS);
     _CW->forecolor = color;
 }
 

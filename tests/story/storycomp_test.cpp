@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/check.h"
 #include "compiler/compile.h"
 #include "story/storyfile.h"
 #include "story_util.h"

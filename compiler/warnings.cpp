@@ -1,0 +1,71 @@
+// The warnings of a compilation: kept as the checks find them, told in
+// script order at the end.
+#include "compiler/warnings.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void Warn(COMPILE_t *c, long line, long column, const char *format, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+
+    if (c->nwarnings == c->capwarnings) {
+        long cap = c->capwarnings > 0 ? 2 * c->capwarnings : 16;
+        WARNING_t *grown = (WARNING_t *)realloc(c->warnings, (size_t)cap * sizeof(WARNING_t));
+        if (grown == NULL) {
+            c->nomemory = 1;
+            return;
+        }
+        c->warnings = grown;
+        c->capwarnings = cap;
+    }
+    char *copy = strdup(text);
+    if (copy == NULL) {
+        c->nomemory = 1;
+        return;
+    }
+    WARNING_t *w = &c->warnings[c->nwarnings];
+    w->line = line;
+    w->column = column;
+    w->seq = c->nwarnings;
+    w->text = copy;
+    c->nwarnings++;
+}
+
+static int CompareWarnings(const void *a, const void *b) {
+    const WARNING_t *x = (const WARNING_t *)a, *y = (const WARNING_t *)b;
+    if (x->line != y->line) return x->line < y->line ? -1 : 1;
+    if (x->column != y->column) return x->column < y->column ? -1 : 1;
+    return x->seq < y->seq ? -1 : x->seq > y->seq;
+}
+
+long TellWarnings(COMPILE_t *c) {
+    if (c->nwarnings > 0)
+        qsort(c->warnings, (size_t)c->nwarnings, sizeof(WARNING_t), CompareWarnings);
+    if (c->msg != NULL)
+        for (long i = 0; i < c->nwarnings; i++) {
+            const WARNING_t *w = &c->warnings[i];
+            fprintf(c->msg, "%s:%ld:%ld: warning: %s\n", c->txtname, w->line, w->column, w->text);
+        }
+    if (c->nomemory && c->msg != NULL)
+        fprintf(c->msg,
+                "%s: warning: no room to keep the records: the story was not checked in full\n",
+                c->txtname);
+    long n = c->nwarnings + c->nomemory;
+    DropWarnings(c);
+    return n;
+}
+
+void DropWarnings(COMPILE_t *c) {
+    for (long i = 0; i < c->nwarnings; i++)
+        free(c->warnings[i].text);
+    free(c->warnings);
+    c->warnings = NULL;
+    c->nwarnings = 0;
+    c->capwarnings = 0;
+}
