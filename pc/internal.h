@@ -1,7 +1,8 @@
-// Wiring between the machine's own files (machine, memory, keyboard, MPU-401,
-// heap, int86). Nothing outside pc/*.cpp includes this.
+// Wiring between the machine's own files (machine, power, RAM, memory, the
+// BIOS clock, keyboard, MPU-401, heap, int86). Nothing outside pc/*.cpp includes this.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "pc/dos.h"
@@ -16,12 +17,23 @@ void platform_call(uint64_t cost);
 // Delivers IRQ0 if it is pending and may be taken now.
 void deliver_pending();
 
-// Conventional memory, 0x00000-0x9FFFF (the BIOS data area at 0x400).
+// Conventional memory, 0x00000-0x9FFFF (the BIOS data area at 0x400): plain
+// storage (ram.cpp), read and written through the memory map (memory.cpp).
+inline constexpr uint32_t kConventionalBytes = 0xA0000;
+extern std::array<uint8_t, kConventionalBytes> conventional_ram;
 uint8_t *conventional_memory();
-void memory_reset();
+void ram_reset();    // all zero
+void memory_reset(); // the memory map's own state
 
-// Device resets, called by pc::reset in this order after the port table and
-// memory are cleared.
+// The core of the machine at power-on: time 0, the timer and interrupt
+// controller (their ports claimed), every vector an IRET, no events, no
+// ports of devices, no host.
+void machine_reset(const Config &config);
+// The BIOS's clock: dos_clock counts from the tick count found now.
+void bios_clock_reset();
+
+// Device resets, called by pc::reset in this order after the machine's core
+// and memory.
 void keyboard_reset();
 void mpu401_reset(unsigned base);
 void heap_reset(const Config &config);

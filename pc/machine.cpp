@@ -1,8 +1,9 @@
 // The machine: virtual time, the interrupt flag, the programmable interval
 // timer's channel 0 raising IRQ0, the interrupt controller's in-service state,
-// the interrupt vector table, the BIOS's own timer handler, the port table and
-// the one queue of timed events (the adapter's vertical retrace, scripted
-// keys), and the time limit.
+// the interrupt vector table, the port table and the one queue of timed
+// events (the adapter's vertical retrace, scripted keys), and the time limit.
+// It knows none of the devices: each claims its ports and schedules its
+// events here, and pc::reset (power.cpp) powers them on.
 //
 // Time moves only when the program touches the machine. Every platform call
 // first delivers a due IRQ0, then lets its cost pass; events inside that span
@@ -18,14 +19,9 @@
 
 #include "pc/internal.h"
 #include "pc/machine.h"
-#include "pc/vga.h"
 
 namespace pc {
 namespace {
-
-constexpr uint32_t kTicksPerDay = 0x1800B0; // BIOS ticks from midnight to midnight
-constexpr unsigned kBdaTicks = 0x6C;
-constexpr unsigned kBdaMidnight = 0x70;
 
 class NullHost final : public Host {
   public:
@@ -167,12 +163,6 @@ struct Machine {
     // nearer (a port write, a new event, a new limit, a reset) sets it to 0.
     uint64_t quiet_until = 0;
 
-    // dos_clock: ticks seen, days passed, the value returned last.
-    uint32_t clock_start = 0;
-    uint32_t clock_last_ticks = 0;
-    uint64_t clock_days = 0;
-    long clock_prev = -1;
-
     std::vector<PortHandler> handlers;
     std::array<uint8_t, 0x10000> port_map{}; // 0 = unclaimed, else handler index + 1
 
@@ -181,17 +171,6 @@ struct Machine {
 
 Machine m;
 NullHost null_host;
-
-uint32_t read32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-void write32(uint8_t *p, uint32_t v) {
-    p[0] = v & 0xFF;
-    p[1] = (v >> 8) & 0xFF;
-    p[2] = (v >> 16) & 0xFF;
-    p[3] = (v >> 24) & 0xFF;
-}
 
 uint64_t next_event_time() {
     uint64_t e = m.pit.next_irq();
@@ -317,10 +296,8 @@ void platform_call(uint64_t cost) {
     m.quiet_until = std::min(next_event_time(), m.limit);
 }
 
-} // namespace detail
-
 // ------------------------------------------------------------------- reset
-void reset(const Config &config) {
+void machine_reset(const Config &config) {
     m.config = config;
     m.t = 0;
     m.pit.reset(0);
@@ -331,7 +308,6 @@ void reset(const Config &config) {
     m.if_flag = true;
     m.depth = 0;
     m.vectors.fill(&iret_handler);
-    m.vectors[8] = &bios_timer_handler;
     m.events.clear();
     m.limit = UINT64_MAX;
     m.quiet_until = 0;
@@ -339,24 +315,11 @@ void reset(const Config &config) {
     m.handlers.clear();
     m.port_map.fill(0);
     m.host = &null_host;
-
-    detail::memory_reset();
-    uint8_t *bda = bios_data_area();
-    bda[0x13] = 640 & 0xFF; // conventional memory in KB
-    bda[0x14] = 640 >> 8;
-
     timer_ports();
     pic_ports();
-    vga::reset(config.adapter);
-    detail::keyboard_reset();
-    detail::mpu401_reset(config.mpu_base);
-    detail::heap_reset(config);
-
-    m.clock_start = bios_ticks();
-    m.clock_last_ticks = m.clock_start;
-    m.clock_days = 0;
-    m.clock_prev = -1;
 }
+
+} // namespace detail
 
 const Config &config() {
     return m.config;
@@ -429,23 +392,6 @@ bool irq0_in_service() {
 unsigned timer_divisor() {
     return m.pit.divisor();
 }
-uint32_t bios_ticks() {
-    return read32(bios_data_area() + kBdaTicks);
-}
-
-// The BIOS's INT 8: count the tick, roll over at midnight, call the user
-// tick hook (INT 1Ch), acknowledge the interrupt controller.
-void bios_timer_handler() {
-    uint8_t *bda = bios_data_area();
-    uint32_t ticks = read32(bda + kBdaTicks) + 1;
-    if (ticks >= kTicksPerDay) {
-        ticks = 0;
-        bda[kBdaMidnight] = 1;
-    }
-    write32(bda + kBdaTicks, ticks);
-    if (isr_t hook = m.vectors[0x1C]) hook();
-    outportb(0x20, 0x20);
-}
 
 // ------------------------------------------------------------------- ports
 void register_ports(unsigned first, unsigned last, PortIn in, PortOut out) {
@@ -457,10 +403,6 @@ void register_ports(unsigned first, unsigned last, PortIn in, PortOut out) {
     auto index = static_cast<uint8_t>(m.handlers.size());
     for (unsigned p = first; p <= last && p < 0x10000; ++p)
         m.port_map[p] = index;
-}
-
-uint8_t *bios_data_area() {
-    return detail::conventional_memory() + 0x400;
 }
 
 // -------------------------------------------------------- front-end hooks
@@ -551,24 +493,4 @@ void setvect(int intno, isr_t handler) {
 
 isr_t *vector_entry(int intno) {
     return &m.vectors[static_cast<unsigned>(intno) & 0xFF];
-}
-
-// Ticks since the program started; the count at 0040:006C starts again at
-// midnight, so each roll-over adds a day of ticks. A call that finds the
-// same value as the last one is a poll that found nothing new: time skips.
-long dos_clock(void) {
-    pc::detail::platform_call(0);
-    auto value = [] {
-        uint32_t ticks = pc::bios_ticks();
-        if (ticks < m.clock_last_ticks) m.clock_days += 1;
-        m.clock_last_ticks = ticks;
-        return static_cast<long>(m.clock_days * pc::kTicksPerDay + ticks - m.clock_start);
-    };
-    long v = value();
-    if (v == m.clock_prev) {
-        pc::skip_to_next_event(pc::now() + pc::kPollSkipLimit);
-        v = value();
-    }
-    m.clock_prev = v;
-    return v;
 }

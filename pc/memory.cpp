@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kConventionalEnd = 0xA0000;
 constexpr uint32_t kAdapterEnd = 0xC8000;
 
-std::array<uint8_t, kConventionalEnd> conventional;
+std::array<uint8_t, kConventionalEnd> &conventional = detail::conventional_ram;
 uint64_t display_bytes = 0; // display accesses not yet charged
 
 uint32_t linear(unsigned seg, unsigned off) {
@@ -75,15 +75,7 @@ bool plain_range(uint32_t a, unsigned off, size_t n) {
 } // namespace
 
 namespace detail {
-uint8_t *conventional_memory() {
-    return conventional.data();
-}
 void memory_reset() {
-    // Still as the program loaded it (all zero) at the first reset: clearing
-    // it would only make the kernel give every page of it.
-    static bool pristine = true;
-    if (!pristine) conventional.fill(0);
-    pristine = false;
     display_bytes = 0;
 }
 } // namespace detail
