@@ -1,17 +1,14 @@
 #include "tests/e2e/support.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "tests/support/process.h"
 
 namespace e2e {
 
@@ -58,42 +55,12 @@ void copy_files(const std::string &from, const std::string &to) {
                           fs::copy_options::overwrite_existing);
 }
 
-Bytes read_file(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-std::string read_text(const std::string &path) {
-    Bytes b = read_file(path);
-    return std::string(b.begin(), b.end());
-}
-
 int run(const std::vector<std::string> &argv, const std::string &cwd, std::string &output,
         const std::vector<std::string> &unset) {
-    std::string outpath = cwd + "/.output";
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        for (const std::string &name : unset)
-            unsetenv(name.c_str());
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    output = read_text(outpath);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const support::Outcome r =
+        support::run({.argv = argv, .dir = cwd, .err = support::Keep::with_output, .unset = unset});
+    output = r.out;
+    return r.status;
 }
 
 // --------------------------------------------------------------- pictures

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace e2e {
 
 using Bytes = std::vector<uint8_t>;
@@ -23,8 +25,8 @@ std::string demo_files();
 std::string work_folder(const std::string &name);
 // Copies the plain files of folder `from` into folder `to`.
 void copy_files(const std::string &from, const std::string &to);
-Bytes read_file(const std::string &path); // empty when missing
-std::string read_text(const std::string &path);
+using support::read_file; // empty when missing
+using support::read_text;
 
 // Runs argv[0] with its arguments in folder `cwd`, stdin from /dev/null,
 // stdout and stderr together into `output`. Variables named in `unset` are

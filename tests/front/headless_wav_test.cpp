@@ -1,18 +1,20 @@
 // Whole headless runs with --wav: the program's MIDI OUT stream, as the MIDI
 // log shows it, rendered to a WAV file at its time stamps, the same each run.
+#include <fcntl.h>
 #include <sndfile.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
+
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -33,11 +35,6 @@ bool read_wav(const fs::path &path, Wav &wav) {
     return ok;
 }
 
-std::string slurp(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A folder of this test process's own (tests of several builds may run at once).
 fs::path own_dir(const char *name) {
     const fs::path dir =
@@ -47,30 +44,30 @@ fs::path own_dir(const char *name) {
     return dir;
 }
 
-int run(const std::string &command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// frontprobe run headless with `args`: its status, standard error within its output.
+support::Outcome probe(std::vector<std::string> args) {
+    args.insert(args.begin(), {FRONTPROBE, "--headless"});
+    return support::run({.argv = args, .err = support::Keep::with_output});
 }
 
 TEST(HeadlessWav, RendersTheRunsMidiStreamAtItsTimeStamps) {
     const fs::path dir = own_dir("front_headless_wav");
     for (const char *name : {"a", "b"}) {
         const fs::path base = dir / name;
-        ASSERT_EQ(run(std::string(FRONTPROBE) + " --headless --keys '@1.5 ESC' --wav " +
-                      base.string() + ".wav --midi-log " + base.string() + ".log song >" +
-                      base.string() + ".out 2>&1"),
-                  0)
-            << slurp(base.string() + ".out");
+        const support::Outcome r = probe({"--keys", "@1.5 ESC", "--wav", base.string() + ".wav",
+                                          "--midi-log", base.string() + ".log", "song"});
+        ASSERT_EQ(r.status, 0) << r.out;
     }
     Wav wav;
     ASSERT_TRUE(read_wav(dir / "a.wav", wav));
     EXPECT_EQ(wav.info.samplerate, 44100);
     EXPECT_EQ(wav.info.channels, 2);
     EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    EXPECT_EQ(slurp(dir / "a.wav"), slurp(dir / "b.wav")) << "two runs gave different files";
+    EXPECT_EQ(support::read_file(dir / "a.wav"), support::read_file(dir / "b.wav"))
+        << "two runs gave different files";
 
     // The first note-on and the last byte, from the log (microseconds, hex).
-    std::istringstream log(slurp(dir / "a.log"));
+    std::istringstream log(support::read_text(dir / "a.log"));
     std::vector<std::pair<double, unsigned>> bytes;
     double us = 0;
     std::string hex;
@@ -122,10 +119,9 @@ TEST(HeadlessWav, TheVolumeScalesTheRender) {
     std::vector<Wav> wavs(3);
     for (size_t i = 0; i < 3; ++i) {
         const fs::path base = dir / runs[i].name;
-        ASSERT_EQ(run(std::string(FRONTPROBE) + " --headless --keys '" + runs[i].keys + "' --wav " +
-                      base.string() + ".wav song >" + base.string() + ".out 2>&1"),
-                  0)
-            << slurp(base.string() + ".out");
+        const support::Outcome r =
+            probe({"--keys", runs[i].keys, "--wav", base.string() + ".wav", "song"});
+        ASSERT_EQ(r.status, 0) << r.out;
         ASSERT_TRUE(read_wav(base.string() + ".wav", wavs[i]));
     }
     const double full = rms(wavs[0], 0.1, 1.4);
@@ -138,13 +134,11 @@ TEST(HeadlessWav, TheVolumeScalesTheRender) {
 
 TEST(HeadlessWav, AMissingSoundfontStopsTheRunBeforeItStarts) {
     const fs::path dir = own_dir("front_headless_wav_nosf");
-    const fs::path out = dir / "out.txt";
-    EXPECT_EQ(run(std::string(FRONTPROBE) + " --headless --soundfont /nonexistent.sf2 --wav " +
-                  (dir / "x.wav").string() + " song >" + out.string() + " 2>&1"),
-              1);
-    EXPECT_NE(slurp(out).find("soundfont /nonexistent.sf2 not found"), std::string::npos)
-        << slurp(out);
-    EXPECT_EQ(slurp(out).find("ready"), std::string::npos) << "the program ran";
+    const support::Outcome r =
+        probe({"--soundfont", "/nonexistent.sf2", "--wav", (dir / "x.wav").string(), "song"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("soundfont /nonexistent.sf2 not found"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ready"), std::string::npos) << "the program ran";
     EXPECT_FALSE(fs::exists(dir / "x.wav"));
     if (!HasFailure()) fs::remove_all(dir);
 }
@@ -156,14 +150,18 @@ TEST(HeadlessWav, AMissingSoundfontStopsTheRunBeforeItStarts) {
 // and any write that fails fails the run.
 TEST(OptionFiles, APipeIsWrittenInPlaceAndAFailedWriteEndsWithStatus1) {
     const fs::path dir = own_dir("front_option_files");
-    const std::string probe = std::string(FRONTPROBE) + " --headless --keys '@1.5 ESC' ";
-    const fs::path pipe = dir / "pipe.wav", got = dir / "got.wav", out = dir / "out.txt";
-    ASSERT_EQ(run("mkfifo " + pipe.string()), 0);
-    EXPECT_EQ(run("timeout 60 cat " + pipe.string() + " >" + got.string() + " & " + probe +
-                  "--wav " + pipe.string() + " song >" + out.string() + " 2>&1; s=$?; wait; " +
-                  "exit $s"),
-              0)
-        << slurp(out);
+    const fs::path pipe = dir / "pipe.wav", got = dir / "got.wav";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << pipe;
+    // A reader of the pipe that copies what comes through into got.wav.
+    const int into = open(got.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(into, 0) << got;
+    const pid_t cat = support::start({.argv = {"timeout", "60", "cat", pipe.string()}},
+                                     {{0, -1}, {1, into}, {2, -1}});
+    close(into);
+    ASSERT_GT(cat, 0);
+    support::Outcome r = probe({"--keys", "@1.5 ESC", "--wav", pipe.string(), "song"});
+    support::wait_for(cat);
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(fs::is_fifo(pipe)) << "the pipe was replaced";
     Wav wav;
     ASSERT_TRUE(read_wav(got, wav)) << "no WAV came through the pipe";
@@ -171,21 +169,22 @@ TEST(OptionFiles, APipeIsWrittenInPlaceAndAFailedWriteEndsWithStatus1) {
 
     const fs::path old = dir / "old.wav";
     std::ofstream(old) << "old";
-    EXPECT_EQ(run("ulimit -f 16; " + probe + "--wav " + old.string() + " song >" + out.string() +
-                  " 2>&1"),
-              1)
-        << slurp(out);
-    EXPECT_NE(slurp(out).find("pc: --wav: cannot write '" + old.string() + "': File too large"),
+    r = support::run(
+        {.argv = {FRONTPROBE, "--headless", "--keys", "@1.5 ESC", "--wav", old.string(), "song"},
+         .err = support::Keep::with_output,
+         .fsize_limit = 8192});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("pc: --wav: cannot write '" + old.string() + "': File too large"),
               std::string::npos)
-        << slurp(out);
-    EXPECT_EQ(slurp(old), "old");
+        << r.out;
+    EXPECT_EQ(support::read_text(old), "old");
 
-    EXPECT_EQ(run(probe + "--midi-log /dev/full song >" + out.string() + " 2>&1"), 1);
-    EXPECT_NE(slurp(out).find("pc: --midi-log: cannot write '/dev/full'"), std::string::npos)
-        << slurp(out);
+    r = probe({"--keys", "@1.5 ESC", "--midi-log", "/dev/full", "song"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("pc: --midi-log: cannot write '/dev/full'"), std::string::npos) << r.out;
     std::set<std::string> left;
     for (const auto &e : fs::directory_iterator(dir))
         left.insert(e.path().filename());
-    EXPECT_EQ(left, (std::set<std::string>{"got.wav", "old.wav", "out.txt", "pipe.wav"}));
+    EXPECT_EQ(left, (std::set<std::string>{"got.wav", "old.wav", "pipe.wav"}));
     if (!HasFailure()) fs::remove_all(dir);
 }

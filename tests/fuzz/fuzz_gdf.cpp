@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!(options & 0x10)) fuzz::write_file("S.GDF", data + pal, size - pal);
     fuzz::fresh_machine();
     int exited = fuzz::run_program([&] {
-        fuzz::start_player_display();
+        start_player_display();
         const int op = options & 3;
         const bool nopal = options & 0x04;
         if (op == 0 || op == 3) PutGDF(x, y, "S.GDF", num, nopal ? "NONE" : "S.PAL", count);

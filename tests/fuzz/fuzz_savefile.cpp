@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     int exited = fuzz::run_program(
         [&] {
-            fuzz::start_player_display();
+            start_player_display();
             hsetoutputmode(&_putORfont16);
             // A slot whose story or record is not there is refused here.
             if (LoadStory(1, 0) == 0) MainLoop(save.story);

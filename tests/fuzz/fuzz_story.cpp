@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     int exited = fuzz::run_program(
         [&] {
-            fuzz::start_player_display();
+            start_player_display();
             hsetoutputmode(&_putORfont16);
             MainLoop("S");
             fuzz::release_story();

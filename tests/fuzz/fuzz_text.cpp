@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     fuzz::fresh_machine();
     int exited = fuzz::run_program([&] {
-        fuzz::start_player_display();
+        start_player_display();
         fuzz::check(_errorcode == 0, "the library did not start");
         const Corners &c = kWindows[options & 3];
         if ((options & 3) != 0) {

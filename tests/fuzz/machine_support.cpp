@@ -112,15 +112,7 @@ void limit_interrupts(uint64_t budget) {
     pc::schedule(pc::now() + kWatchPeriod, watch_interrupts);
 }
 
-#ifndef HANLIB_BGI
-void start_player_display() {
-    linkhan(_stdhan_EGA_all_link);
-    inithan(initstdhan, 3, &_han8gd1, _ENGGD5_font);
-    selecthan(_all_select, _autoselect(_hanmode));
-    registerhgrfont(_ISPC_font);
-    registerkssfont(_IKS_font);
-}
-#else
+#ifdef HANLIB_BGI
 void start_tools_display() {
     linkhan(__initbgihan3all__);
     inithan(initbgihan, 3, &_han212gd1, _ENGMD3_font);

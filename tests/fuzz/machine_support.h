@@ -8,6 +8,7 @@
 
 #include "pc/machine.h"
 #include "tests/fuzz/support.h"
+#include "tests/support/player_display.h"
 
 namespace fuzz {
 
@@ -35,9 +36,8 @@ AutoHost &host();
 // library and the screen utilities back at their state at load.
 void fresh_machine(const pc::Config &config = {}, double seconds = 60);
 
-// The player's library start-up (standard mode 3, fonts as the player
-// registers them). The tools' start-up over the host graphics library.
-void start_player_display();
+// The tools' start-up over the host graphics library (the player's is
+// start_player_display(), which the player's tests share).
 void start_tools_display();
 
 // Ends the run as the time limit does once about `budget` timer interrupts

@@ -1,21 +1,11 @@
 // Loading a MIDI file into blocks, the byte readers, and the song set-up.
-#include <dirent.h>
-
 #include "music_fixture.h"
+#include "tests/support/descriptors.h"
 
 using smf::Bytes;
 using smf::Track;
 
 namespace {
-
-int openFileDescriptors() {
-    int n = 0;
-    DIR *d = opendir("/proc/self/fd");
-    while (readdir(d) != nullptr)
-        n++;
-    closedir(d);
-    return n;
-}
 
 // A playable file of exactly `size` bytes (at least 16,420): one track
 // padded with a text event, End of Track in the file's last three bytes.
@@ -257,10 +247,10 @@ TEST_F(MidiFile, LoadFailuresAndWhatTheyLeaveBehind) {
         if (c.mpu != 0) playSong(good, "FIRST.MID");
         long heapBefore = pc::heap_in_use();
         long allocationsBefore = pc::heap_allocations();
-        int fds = openFileDescriptors();
+        int fds = support::open_descriptors();
 
         EXPECT_EQ(playMidiData("NEXT.MID"), c.code) << c.what;
-        EXPECT_EQ(openFileDescriptors(), fds) << c.what;
+        EXPECT_EQ(support::open_descriptors(), fds) << c.what;
         if (c.previousStopped) {
             EXPECT_EQ(flagMidiPlay, 0) << c.what;
             EXPECT_EQ(getvect(8), biosHandler) << c.what;
@@ -297,10 +287,10 @@ TEST_F(MidiFile, BlockThatCannotBeAllocatedLeavesNothingAllocated) {
         config.heap_limit = c.limit;
         startMachine(config);
         writeFile("BIG.MID", song);
-        int fds = openFileDescriptors();
+        int fds = support::open_descriptors();
         EXPECT_EQ(playMidiData("BIG.MID"), MIDI_NO_MEMORY) << c.what;
         EXPECT_EQ(pc::heap_in_use(), 0) << c.what;
-        EXPECT_EQ(openFileDescriptors(), fds) << c.what;
+        EXPECT_EQ(support::open_descriptors(), fds) << c.what;
         EXPECT_EQ(flagMidiPlay, 0) << c.what;
         EXPECT_EQ(getvect(8), biosHandler) << c.what;
         for (uint8_t *p : _tmpMidiPtr)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/dos.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -34,12 +35,9 @@ class DosFileTest : public ::testing::Test {
         fs::remove_all(dir_);
     }
     static void put(const std::string &name, const std::string &bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
+        support::write_file(name, bytes);
     }
-    static std::string get(const std::string &name) {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string get(const std::string &name) { return support::read_text(name); }
     static std::string read_all(FILE *f) {
         std::string s;
         char buf[7]; // small, to cross buffer edges

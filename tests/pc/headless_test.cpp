@@ -13,6 +13,7 @@
 
 #include "machine_fixture.h"
 #include "pc/front/platform.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 using pc::front::HeadlessHost;
@@ -188,9 +189,7 @@ TEST_F(HeadlessTest, MidiLogLinesAreMicrosecondsAndHex) {
     log.byte(1193, 0x0A);                   // 999.8 us: rounded down
     log.byte(100 * pc::kTimerHz + 2, 0xFE); // 100 s and 1.67 us
     ASSERT_TRUE(log.close(error)) << error;
-    std::ifstream in(path);
-    std::string text{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(text, "0 90\n1000000 3c\n999 0a\n100000001 fe\n");
+    EXPECT_EQ(support::read_text(path), "0 90\n1000000 3c\n999 0a\n100000001 fe\n");
 }
 
 } // namespace

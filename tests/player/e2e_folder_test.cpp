@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/process.h"
+
 using namespace playtest;
 namespace fs = std::filesystem;
 
@@ -130,8 +132,10 @@ TEST(TwoRuns, InOneFolderTheSecondStopsBeforeGraphicsAndTheFirstKeepsItsVariable
     ASSERT_GE(pipe, 0);
     ASSERT_GT(fcntl(pipe, F_SETPIPE_SZ, 4096), 0);
 
-    fflush(nullptr);
-    pid_t first = fork();
+    pid_t first = support::start(
+        {.argv = {STORYPLAY, "--headless", "--no-sound", "--midi-log", fifo, "FIRST"},
+         .dir = f.path()},
+        {{0, -1}, {1, -1}, {2, -1}});
     ASSERT_GE(first, 0);
     // Should the test stop early, the held run goes with it.
     struct Reaper {
@@ -142,16 +146,6 @@ TEST(TwoRuns, InOneFolderTheSecondStopsBeforeGraphicsAndTheFirstKeepsItsVariable
             waitpid(pid, nullptr, 0);
         }
     } reaper{first};
-    if (first == 0) {
-        int null = open("/dev/null", O_RDWR);
-        if (null < 0 || chdir(f.path().c_str()) != 0) _exit(127);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execl(STORYPLAY, STORYPLAY, "--headless", "--no-sound", "--midi-log", fifo.c_str(), "FIRST",
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
     // Held: the pipe is full and the first variable written.
     int queued = 0;
     for (int i = 0; i < 3000 && queued < 4096; i++) {

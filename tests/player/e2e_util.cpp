@@ -1,18 +1,13 @@
 #include "tests/player/e2e_util.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace playtest {
 
@@ -99,15 +94,10 @@ RunOptions keys(const std::string &list) {
     return o;
 }
 
-static std::string slurp(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 Result play(const Folder &folder, const std::vector<std::string> &args, const RunOptions &options) {
     Result r;
-    Folder out; // snapshots, log and stderr apart from the story's folder
-    std::string snaps = out.file("snaps"), log = out.file("midi.log"), errpath = out.file("stderr");
+    Folder out; // snapshots and log apart from the story's folder
+    std::string snaps = out.file("snaps"), log = out.file("midi.log");
     std::vector<std::string> argv = {STORYPLAY, "--headless", "--no-sound", "--midi-log", log};
     if (options.snapshots) argv.insert(argv.end(), {"--snap", snaps});
     if (options.keys_given) argv.insert(argv.end(), {"--keys", options.keys});
@@ -116,40 +106,14 @@ Result play(const Folder &folder, const std::vector<std::string> &args, const Ru
     argv.insert(argv.end(), options.extra.begin(), options.extra.end());
     argv.insert(argv.end(), args.begin(), args.end());
 
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return r;
-    }
-    if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || err < 0 || chdir(folder.path().c_str()) != 0) _exit(127);
-        dup2(in, 0);
-        dup2(err, 1);
-        dup2(err, 2);
-        // A run that waits for something that never comes is killed, not
-        // waited for.
-        alarm(120);
-        if (options.fsize_limit > 0) {
-            // SIGXFSZ keeps its default action: the program must ignore it
-            // itself to report the failed write.
-            signal(SIGXFSZ, SIG_DFL);
-            struct rlimit lim = {static_cast<rlim_t>(options.fsize_limit),
-                                 static_cast<rlim_t>(options.fsize_limit)};
-            setrlimit(RLIMIT_FSIZE, &lim);
-        }
-        std::vector<char *> cargv;
-        for (const std::string &a : argv)
-            cargv.push_back(const_cast<char *>(a.c_str()));
-        cargv.push_back(nullptr);
-        execv(cargv[0], cargv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    r.err = slurp(errpath);
+    // A run that waits for something that never comes is ended, not waited for.
+    const support::Outcome ran = support::run({.argv = argv,
+                                               .dir = folder.path(),
+                                               .err = support::Keep::with_output,
+                                               .fsize_limit = options.fsize_limit,
+                                               .time_limit = 120});
+    r.status = ran.status;
+    r.err = ran.out;
     EXPECT_EQ(r.err.find("timer vector 8 left installed"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("timer left at divisor"), std::string::npos) << r.err;
 
@@ -162,7 +126,7 @@ Result play(const Folder &folder, const std::vector<std::string> &args, const Ru
         r.snaps.push_back(read_png(n));
 
     r.quon = folder.read("QUON.SAV");
-    std::string text = slurp(log);
+    std::string text = support::read_text(log);
     r.midi_log.assign(text.begin(), text.end());
     std::istringstream lines(text);
     unsigned long long us;

@@ -1,38 +1,14 @@
 #include "tests/player/files.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "story/story_format.h"
+#include "tests/support/files.h"
 
 namespace playtest {
 
-namespace fs = std::filesystem;
-
 // ------------------------------------------------------------------ folder
 
-Folder::Folder() {
-    std::string tmpl = (fs::temp_directory_path() / "storyplay_e2e_XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = buf.data();
-}
-
-Folder::~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
 void Folder::write(const std::string &name, const Bytes &bytes) const {
-    std::ofstream f(file(name), std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char *>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-    if (!f.good()) ADD_FAILURE() << "cannot write " << name;
+    if (!support::write_file(file(name), bytes)) ADD_FAILURE() << "cannot write " << name;
 }
 
 void Folder::write(const std::string &name, const std::string &bytes) const {
@@ -44,11 +20,7 @@ void Folder::story(const std::string &name, const std::vector<std::string> &line
 }
 
 Bytes Folder::read(const std::string &name) const {
-    std::error_code ec;
-    if (!fs::is_regular_file(file(name), ec)) return {};
-    std::ifstream f(file(name), std::ios::binary);
-    if (!f) return {};
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return support::read_file(file(name));
 }
 
 Bytes story_file(const std::vector<std::string> &lines) {

@@ -11,28 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace playtest {
 
 using Bytes = std::vector<uint8_t>;
 
-// A fresh folder, removed with all it holds when the object goes.
-class Folder {
+// A fresh folder, removed with all it holds when the object goes, and the
+// files in it.
+class Folder : public support::TempFolder {
   public:
-    Folder();
-    ~Folder();
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    Folder() : TempFolder("storyplay_e2e") {}
 
+    // A failure of the test when the file cannot be written.
     void write(const std::string &name, const Bytes &bytes) const;
     void write(const std::string &name, const std::string &bytes) const;
     // NAME.str from script lines; each gets its newline.
     void story(const std::string &name, const std::vector<std::string> &lines) const;
     Bytes read(const std::string &name) const; // empty when missing
-
-  private:
-    std::string path_;
 };
 
 // The bytes of a story file holding `lines`, each with its newline.

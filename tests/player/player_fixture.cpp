@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "hanlib/fonts/fontdata.h"
 #include "music/music.h"
 #include "pc/vga.h"
+#include "tests/support/player_display.h"
 
 void PlayerTest::start(const pc::Config &config) {
     StoryFileClose();
@@ -20,11 +20,7 @@ void PlayerTest::start(const pc::Config &config) {
     host = ScriptHost{};
     pc::set_host(&host);
 
-    linkhan(_stdhan_EGA_all_link);
-    inithan(initstdhan, 3, &_han8gd1, _ENGGD5_font);
-    selecthan(_all_select, _autoselect(_hanmode));
-    registerhgrfont(_ISPC_font);
-    registerkssfont(_IKS_font);
+    start_player_display();
     ASSERT_EQ(_errorcode, 0);
     hsetoutputmode(&_putORfont16);
 

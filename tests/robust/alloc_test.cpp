@@ -106,7 +106,7 @@ TEST_F(AllocationFailure, EveryAllocationOfAStoryEndsWithItsNoticeOrExit) {
             EXPECT_EQ(r.allocations, n + 1) << r.err;
         }
         // The variable file is written whole by every run; nothing else is written.
-        EXPECT_EQ(storytest::read_file(dir.file("QUON.SAV")).size(), 1000u);
+        EXPECT_EQ(support::read_text(dir.file("QUON.SAV")).size(), 1000u);
         std::vector<std::string> now = robust::names_in(dir.path());
         now.erase(std::remove(now.begin(), now.end(), "QUON.SAV"), now.end());
         EXPECT_EQ(now, files);
@@ -176,7 +176,7 @@ TEST_F(AllocationFailure, EveryAllocationOfASaveAndALoad) {
     const std::vector<std::string> keys = {"--keys", "F5 ENTER F9 ENTER ENTER"};
     Outcome whole = story(0, keys);
     ASSERT_EQ(whole.status, 0) << whole.err;
-    const std::string slot = storytest::read_file(dir.file("QSLOT1.SAV"));
+    const std::string slot = support::read_text(dir.file("QSLOT1.SAV"));
     ASSERT_GT(slot.size(), 1000u);
     EXPECT_EQ(whole.in_use, 0) << "a finished story leaves far memory in use";
     const std::vector<std::string> files = robust::names_in(dir.path());
@@ -197,7 +197,7 @@ TEST_F(AllocationFailure, EveryAllocationOfASaveAndALoad) {
         if (r.status == 0) {
             EXPECT_EQ(r.in_use, 0) << "memory not given back";
         }
-        const std::string now = storytest::read_file(dir.file("QSLOT1.SAV"));
+        const std::string now = support::read_text(dir.file("QSLOT1.SAV"));
         SAVEFILE_t save;
         EXPECT_TRUE(now.empty() || SaveFileRead((const uint8_t *)now.data(), (uint32_t)now.size(),
                                                 &save) == SAVE_OK)
@@ -235,8 +235,8 @@ TEST_P(ToolAllocationFailure, EveryAllocationEndsWithAMessageOrWholeFiles) {
     auto prepare = [&] {
         for (const std::string &name : robust::names_in(dir.path()))
             std::remove(dir.file(name).c_str());
-        storytest::write_file(dir.file("SMALL.pcx"), storytest::read_file(src.file("SMALL.pcx")));
-        storytest::write_file(dir.file("STRIP.pcx"), storytest::read_file(src.file("STRIP.pcx")));
+        storytest::write_file(dir.file("SMALL.pcx"), support::read_text(src.file("SMALL.pcx")));
+        storytest::write_file(dir.file("STRIP.pcx"), support::read_text(src.file("STRIP.pcx")));
         robust::put_picture_files(dir.path(), false);
     };
     auto with = [&](long n) {
@@ -252,7 +252,7 @@ TEST_P(ToolAllocationFailure, EveryAllocationEndsWithAMessageOrWholeFiles) {
     ASSERT_GE(whole.allocations, 1) << whole.err;
     std::vector<std::string> made;
     for (const std::string &o : tool.outputs)
-        made.push_back(storytest::read_file(dir.file(o)));
+        made.push_back(support::read_text(dir.file(o)));
 
     for (long n = 1; n <= whole.allocations; n++) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " +
@@ -265,7 +265,7 @@ TEST_P(ToolAllocationFailure, EveryAllocationEndsWithAMessageOrWholeFiles) {
         std::vector<std::string> now = robust::names_in(dir.path());
         if (r.status == 0) {
             for (size_t i = 0; i < tool.outputs.size(); i++)
-                EXPECT_EQ(storytest::read_file(dir.file(tool.outputs[i])), made[i])
+                EXPECT_EQ(support::read_text(dir.file(tool.outputs[i])), made[i])
                     << tool.outputs[i];
         } else {
             EXPECT_EQ(now, before) << "a failed conversion left files";

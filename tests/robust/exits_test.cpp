@@ -216,9 +216,9 @@ TEST_P(ToolExits, EachMessageWithItsStatusAndTheTimerGivenBack) {
     robust::put_picture_files(dir.path(), false);
     storytest::write_file(dir.file("EMPTY.pcx"), "");
     storytest::write_file(dir.file("EMPTY.GDF"), "");
-    storytest::write_file(dir.file("WRONG.pcx"), storytest::read_file(dir.file("W.GDF")));
+    storytest::write_file(dir.file("WRONG.pcx"), support::read_text(dir.file("W.GDF")));
     storytest::write_file(dir.file("CUT.GDF"),
-                          storytest::read_file(dir.file("W.GDF")).substr(0, 300));
+                          support::read_text(dir.file("W.GDF")).substr(0, 300));
     make_dir(dir.file("FOLDER.pcx"));
     const std::vector<std::string> before = robust::names_in(dir.path());
 

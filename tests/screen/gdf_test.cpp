@@ -1,6 +1,8 @@
 // GDF pictures and PAL palettes: the record walk, the palette offsets, the
 // strip pictures, and every kind of damaged or missing file.
 #include "tests/screen/screen_fixture.h"
+#include "tests/support/descriptors.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -179,7 +181,7 @@ TEST_F(GdfTest, DamagedOrMissingGdfFilesAreNotedAndNothingIsDrawn) {
         write_planes(background);
         host = ScriptHost{};
         host.keys = {kEnter};
-        const int files = open_files();
+        const int files = support::open_descriptors();
 
         PutGDF(5, 5, c.name, c.num, "A.PAL", 1);
 
@@ -188,7 +190,7 @@ TEST_F(GdfTest, DamagedOrMissingGdfFilesAreNotedAndNothingIsDrawn) {
         // The palette comes first and is loaded all the same.
         EXPECT_EQ(whole_dac(), dac_with_palette(1));
         EXPECT_EQ(pc::heap_in_use(), 0);
-        EXPECT_EQ(open_files(), files) << "the file is closed";
+        EXPECT_EQ(support::open_descriptors(), files) << "the file is closed";
     }
 }
 
@@ -232,7 +234,7 @@ TEST_F(GdfTest, NoMemoryForThePictureIsNotedAfterThePalette) {
     write_file("A.GDF", record(block_of(0, 0, 24, 6)));
     write_file("A.PAL", palettes(1));
     host.keys = {kEnter};
-    const int files = open_files();
+    const int files = support::open_descriptors();
 
     PutGDF(0, 0, "A.GDF", 0, "A.PAL", 0);
 
@@ -240,7 +242,7 @@ TEST_F(GdfTest, NoMemoryForThePictureIsNotedAfterThePalette) {
     expect_screen(background, "nothing drawn");
     EXPECT_EQ(whole_dac(), dac_with_palette(0));
     EXPECT_EQ(pc::heap_in_use(), 0);
-    EXPECT_EQ(open_files(), files);
+    EXPECT_EQ(support::open_descriptors(), files);
 }
 
 // ----------------------------------------------------------- strip pictures
@@ -279,7 +281,7 @@ class StripTest : public GdfTest {
 
 TEST_F(StripTest, FourStripsLandAtRows0_119_238_357WithPalette1) {
     write_file("STRIP.GDF", strip_file());
-    ASSERT_EQ(read_file("STRIP.GDF").size(), 155568u);
+    ASSERT_EQ(support::read_file("STRIP.GDF").size(), 155568u);
     write_file("STRIP.PAL", palettes(4));
 
     // The names as the story's SPI operands bring them, the first with its blank.
@@ -306,13 +308,13 @@ TEST_F(StripTest, NoMemoryReturnsSilentlyWithNothingDrawn) {
     write_planes(background);
     write_file("STRIP.GDF", strip_file());
     write_file("STRIP.PAL", palettes(4));
-    const int files = open_files();
+    const int files = support::open_descriptors();
     SPutGDF("STRIP.GDF", "STRIP.PAL");
     EXPECT_TRUE(host.seen.empty()) << "no notice";
     expect_screen(background, "nothing drawn");
     EXPECT_EQ(whole_dac(), dac_with_palette(1)) << "the palette was set before";
     EXPECT_EQ(pc::heap_in_use(), 0);
-    EXPECT_EQ(open_files(), files);
+    EXPECT_EQ(support::open_descriptors(), files);
 }
 
 TEST_F(StripTest, DamagedStripFilesDrawOnlyWhatWasReadWhole) {
@@ -344,7 +346,7 @@ TEST_F(StripTest, DamagedStripFilesDrawOnlyWhatWasReadWhole) {
         write_planes(background);
         host = ScriptHost{};
         host.keys = {kEnter};
-        const int files = open_files();
+        const int files = support::open_descriptors();
 
         SPutGDF(c.name, nullptr);
 
@@ -352,7 +354,7 @@ TEST_F(StripTest, DamagedStripFilesDrawOnlyWhatWasReadWhole) {
         expect_notice(expected, std::string("GDF File Error: ") + c.name);
         expect_screen(expected, "the strips read whole");
         EXPECT_EQ(pc::heap_in_use(), 0);
-        EXPECT_EQ(open_files(), files);
+        EXPECT_EQ(support::open_descriptors(), files);
     }
 }
 

@@ -2,15 +2,13 @@
 
 #include "music/music.h"
 #include "tests/music/smf_writer.h"
+#include "tests/support/files.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 std::set<int> colours_in(const Planes &p, int x0, int y0, int x1, int y1) {
     std::set<int> c;
@@ -66,14 +64,7 @@ void ScreenTest::TearDown() {
 }
 
 void ScreenTest::write_file(const std::string &name, const Bytes &bytes) {
-    std::ofstream f(name, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
-    ASSERT_TRUE(f.good()) << name;
-}
-
-Bytes ScreenTest::read_file(const std::string &name) {
-    std::ifstream f(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(support::write_file(name, bytes)) << name;
 }
 
 Bytes ScreenTest::record(const Bytes &block, int64_t len, int64_t body) {
@@ -119,15 +110,6 @@ std::vector<std::array<uint8_t, 3>> ScreenTest::dac_with_palette(int p) {
                                (uint8_t)(e.blue >> 2)};
     }
     return d;
-}
-
-int ScreenTest::open_files() {
-    int n = 0;
-    DIR *d = opendir("/proc/self/fd");
-    while (readdir(d) != nullptr)
-        n++;
-    closedir(d);
-    return n;
 }
 
 Planes ScreenTest::notice_over(const Planes &base, const std::string &text) {

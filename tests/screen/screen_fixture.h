@@ -39,7 +39,6 @@ class ScreenTest : public ::testing::Test {
 
     // ----------------------------------------------------------- files
     static void write_file(const std::string &name, const Bytes &bytes);
-    static Bytes read_file(const std::string &name);
     // A GDF record: the length field `len` (the block's size unless given),
     // then the block, cut or padded with 0xEE to `len` bytes unless `body` is
     // given as the count of bytes actually written.
@@ -51,8 +50,6 @@ class ScreenTest : public ::testing::Test {
     static Bytes palettes(int n);
     // The DAC as loading palette p of palettes() leaves it.
     static std::vector<std::array<uint8_t, 3>> dac_with_palette(int p);
-    // Open descriptors of the process (to catch a file left open).
-    static int open_files();
     // Starts a short song in the background (SONG.MID, a few dozen bytes of far memory).
     static void play_song();
 

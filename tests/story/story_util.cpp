@@ -2,50 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
-#include <fstream>
-#include <ftw.h>
-#include <sstream>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace storytest {
 
-TempDir::TempDir() {
-    const char *base = getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/storytest.XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = buf.data();
-}
-
-static int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
-    return remove(path);
-}
-
-TempDir::~TempDir() {
-    nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
 void write_file(const std::string &path, const std::string &bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!f) throw std::runtime_error("cannot write " + path);
-}
-
-std::string read_file(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+    if (!support::write_file(path, bytes)) throw std::runtime_error("cannot write " + path);
 }
 
 bool exists(const std::string &path) {
@@ -116,41 +80,9 @@ std::string test_name(const std::string &what) {
 
 RunResult run_program(const std::string &exe, const std::vector<std::string> &args,
                       const std::string &dir, long fsize_limit) {
-    TempDir io;
-    std::string outpath = io.file("stdout"), errpath = io.file("stderr");
-    RunResult r;
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) return r;
-    if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (fsize_limit > 0) {
-            // SIGXFSZ keeps its default action: a program must ignore it itself
-            // to report the failed write.
-            signal(SIGXFSZ, SIG_DFL);
-            struct rlimit lim = {static_cast<rlim_t>(fsize_limit),
-                                 static_cast<rlim_t>(fsize_limit)};
-            setrlimit(RLIMIT_FSIZE, &lim);
-        }
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(exe.c_str()));
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    r.out = read_file(outpath);
-    r.err = read_file(errpath);
-    return r;
+    std::vector<std::string> argv = {exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return support::run({.argv = argv, .dir = dir, .fsize_limit = fsize_limit});
 }
 
 } // namespace storytest

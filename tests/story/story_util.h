@@ -7,26 +7,17 @@
 #include <vector>
 
 #include "story/story_format.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
 
 namespace storytest {
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
+using TempDir = support::TempFolder;
 
-  private:
-    std::string path_;
-};
-
+// Throws std::runtime_error when the file cannot be written.
 void write_file(const std::string &path, const std::string &bytes);
-std::string read_file(const std::string &path); // empty when it cannot be read
+using support::read_text; // empty when it cannot be read
 bool exists(const std::string &path);
 std::vector<std::string> list_dir(const std::string &path); // sorted, without . and ..
 
@@ -50,10 +41,7 @@ Parsed parse_story(const std::string &bytes);
 // A parameterised case's description as a test name: letters and digits, _ for the rest.
 std::string test_name(const std::string &what);
 
-struct RunResult {
-    int status = -1; // exit status, or -1 when the program did not exit normally
-    std::string out, err;
-};
+using RunResult = support::Outcome;
 // Runs the program `exe` with `args` in folder `dir`, standard input empty.
 // `fsize_limit` > 0 limits the size of every file it writes (RLIMIT_FSIZE).
 RunResult run_program(const std::string &exe, const std::vector<std::string> &args,

@@ -124,7 +124,7 @@ TEST_P(Warns, AtLineAndColumnAndTheStoryIsUnchanged) {
         std::vector<std::string> want;
         for (std::string p : pieces(c.script))
             want.push_back(p.substr(0, p.find_first_of(std::string("\0\x10", 2))));
-        Parsed p = parse_story(read_file(dir_.file("STORY.str")));
+        Parsed p = parse_story(read_text(dir_.file("STORY.str")));
         ASSERT_TRUE(p.ok);
         EXPECT_EQ(p.records, want);
     }
@@ -360,7 +360,7 @@ TEST_F(Checker, CheckWritesNothingAndWerrorFailsOnAWarning) {
 
     r = compile(faulty, {"--werror", "STORY"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(read_file(dir_.file("STORY.str")), story_file(pieces(faulty)))
+    EXPECT_EQ(read_text(dir_.file("STORY.str")), story_file(pieces(faulty)))
         << "the story file is written all the same, byte for byte";
 
     r = compile("PS 1\nhello\n", {"--werror", "--check", "STORY"});

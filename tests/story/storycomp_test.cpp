@@ -47,7 +47,7 @@ class Storycomp : public ::testing::Test {
         write_file(dir_.file("STORY.txt"), script);
         return run_program(kStorycomp, args, dir_.path());
     }
-    std::string story() { return read_file(dir_.file("STORY.str")); }
+    std::string story() { return read_text(dir_.file("STORY.str")); }
     std::vector<std::string> records() {
         Parsed p = parse_story(story());
         EXPECT_TRUE(p.ok) << "not a well-formed story file";
@@ -143,7 +143,7 @@ TEST_F(Storycomp, ScriptNameIsMatchedWithoutRegardToCase) {
     write_file(dir_.file("Tale.TXT"), "CLS\n");
     RunResult r = run_program(kStorycomp, {"TALE"}, dir_.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(parse_story(read_file(dir_.file("TALE.str"))).records,
+    EXPECT_EQ(parse_story(read_text(dir_.file("TALE.str"))).records,
               std::vector<std::string>{"CLS\n"});
 }
 
@@ -151,7 +151,7 @@ TEST_F(Storycomp, ReplacesAnOlderStoryFileWhoseNameDiffersInCase) {
     write_file(dir_.file("STORY.STR"), "old");
     ASSERT_EQ(compile("CLS\n").status, 0);
     EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.STR", "STORY.txt"}));
-    EXPECT_EQ(parse_story(read_file(dir_.file("STORY.STR"))).records,
+    EXPECT_EQ(parse_story(read_text(dir_.file("STORY.STR"))).records,
               std::vector<std::string>{"CLS\n"});
 }
 
@@ -232,7 +232,7 @@ TEST_P(Utf8Refuses, WithLineAndColumnAndWritesNothing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("no story file written"), std::string::npos) << r.err;
-    EXPECT_EQ(read_file(dir_.file("STORY.str")), "older story");
+    EXPECT_EQ(read_text(dir_.file("STORY.str")), "older story");
     EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
 }
 
@@ -313,7 +313,7 @@ TEST_F(Storycomp, StoryFileThatCannotBeWrittenLeavesNothingHalfWritten) {
         r = run_program(kStorycomp, {"STORY"}, dir_.path(), limit);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("cannot write STORY.str"), std::string::npos) << r.err;
-        EXPECT_EQ(read_file(dir_.file("STORY.str")), "older story");
+        EXPECT_EQ(read_text(dir_.file("STORY.str")), "older story");
         EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
     }
 }
@@ -321,18 +321,8 @@ TEST_F(Storycomp, StoryFileThatCannotBeWrittenLeavesNothingHalfWritten) {
 // A storycomp started with its echo going to `out` (standard error and input
 // on /dev/null).
 pid_t start_storycomp(const std::string &dir, int out) {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        if (null < 0 || chdir(dir.c_str()) != 0) _exit(127);
-        dup2(null, 0);
-        dup2(out, 1);
-        dup2(null, 2);
-        execl(kStorycomp.c_str(), kStorycomp.c_str(), "STORY", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    return pid;
+    return support::start({.argv = {kStorycomp, "STORY"}, .dir = dir},
+                          {{0, -1}, {1, out}, {2, -1}});
 }
 
 class EndedBy : public Storycomp, public ::testing::WithParamInterface<int> {};
@@ -361,7 +351,7 @@ TEST_P(EndedBy, ASignalMidWriteLeavesTheOlderStoryAndNoTemporaryFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), GetParam()) << "it ends as the signal ends a program";
     EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
-    EXPECT_EQ(read_file(dir_.file("STORY.str")), "older story");
+    EXPECT_EQ(read_text(dir_.file("STORY.str")), "older story");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBy, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
@@ -394,7 +384,7 @@ TEST_F(Storycomp, AScriptLargerThanTheFileSizeLimitIsStillRead) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("storycomp: cannot write STORY.str: File too large"), std::string::npos)
         << r.err;
-    EXPECT_EQ(read_file(dir_.file("STORY.str")), "older story");
+    EXPECT_EQ(read_text(dir_.file("STORY.str")), "older story");
     EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
 }
 

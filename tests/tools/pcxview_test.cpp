@@ -1,6 +1,7 @@
 // PCX decoding to the screen: pictures land in the planes as encoded, the row
 // limits per adapter, the run-length codes, narrow, shifted and padded
 // pictures, the palette, and the files refused before anything is drawn.
+#include "tests/support/files.h"
 #include "tests/tools/pcx_encoder.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/pcxview.h"
@@ -14,7 +15,7 @@ class PcxviewTest : public ToolsTest {
     // Writes the file and decodes it on a started library.
     int16_t view(const std::vector<uint8_t> &file, int16_t maxy, int16_t mode = 3) {
         work_dir();
-        EXPECT_TRUE(pcxtest::write_file("PIC.PCX", file));
+        EXPECT_TRUE(support::write_file("PIC.PCX", file));
         EXPECT_EQ(start_tools(mode), 0);
         return pcxview("pic.pcx", maxy);
     }
@@ -181,7 +182,7 @@ TEST_F(PcxviewTest, TheHeaderPaletteGoesIntoTheColoursRegisters) {
     pic.palette[3 * 6 + 1] = 128;
     pic.palette[3 * 6 + 2] = 3;
     work_dir();
-    ASSERT_TRUE(pcxtest::write_file("PIC.PCX", pcxtest::encode(pic)));
+    ASSERT_TRUE(support::write_file("PIC.PCX", pcxtest::encode(pic)));
     ASSERT_EQ(start_tools(3), 0);
     union REGS r = {};
     r.x.ax = 0x1000; // palette register 1 away from its default
@@ -237,7 +238,7 @@ TEST_P(RefusedTest, NothingIsDrawnAndNoColourChanges) {
     std::vector<uint8_t> file = pcxtest::encode(pic, h);
     if (std::string(GetParam().what) == "short header") file.resize(100);
     work_dir();
-    ASSERT_TRUE(pcxtest::write_file("PIC.PCX", file));
+    ASSERT_TRUE(support::write_file("PIC.PCX", file));
     ASSERT_EQ(start_tools(3), 0);
     Planes before = read_planes();
     auto dac = pc::vga::dac_entry(1);
@@ -284,7 +285,7 @@ TEST_F(PcxviewTest, HerculesRowsAreInterleavedAndKeepTheLastPlane) {
     start(pc::Adapter::hercules);
     work_dir();
     Picture pic = pcxtest::pattern(640, 480, 9);
-    ASSERT_TRUE(pcxtest::write_file("PIC.PCX", pcxtest::encode(pic)));
+    ASSERT_TRUE(support::write_file("PIC.PCX", pcxtest::encode(pic)));
     // The tools have no Hercules driver: set the card up as the player's
     // library does and let the scroll at the start do nothing.
     linkhan(_stdhan_EGA_all_link);

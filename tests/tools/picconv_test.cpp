@@ -5,13 +5,13 @@
 // picconv states it) is below netpbm's (pnmcolormap 16, pnmremap -floyd) on the same pixels, and
 // the files equal what stripconv and fullconv make of the PCX picconv writes.
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/tools/pcx_encoder.h"
 #include "tests/tools/tools_fixture.h"
 
@@ -99,11 +99,6 @@ Rgb read_ppm(const std::string &path) {
     return p;
 }
 
-Bytes read_file(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
 uint8_t shown(uint8_t v) {
     const uint8_t v6 = v >> 2;
     return static_cast<uint8_t>(v6 << 2 | v6 >> 4);
@@ -161,21 +156,9 @@ Rgb shown_gdf(const Bytes &gdf, const Bytes &pal, bool strip) {
     return p;
 }
 
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-Ran run(const std::string &command) {
-    Ran r;
-    const int ws = std::system((command + " >out.txt 2>err.txt").c_str());
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-    std::stringstream o, e;
-    o << std::ifstream("out.txt").rdbuf();
-    e << std::ifstream("err.txt").rdbuf();
-    r.out = o.str();
-    r.err = e.str();
-    return r;
+// Runs a program in the current folder, or in `dir`.
+support::Outcome run(const std::vector<std::string> &argv, const std::string &dir = "") {
+    return support::run({.argv = argv, .dir = dir});
 }
 
 const std::string kPicconv = PICCONV_BIN;
@@ -204,7 +187,7 @@ TEST_P(PicconvSource, StripKeepsTheReservedColoursBeatsNetpbmAndEqualsStripconv)
     else
         ASSERT_TRUE(write_rgb_png("in.png", source = photo(640, 480)));
 
-    Ran r = run(kPicconv + " --pcx in.png PIC");
+    support::Outcome r = run({kPicconv, "--pcx", "in.png", "PIC"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("PIC.GDF, PIC.PAL, PIC.PCX: 640 x 480 strip picture from in.png (640 x "
                          "480)"),
@@ -212,7 +195,7 @@ TEST_P(PicconvSource, StripKeepsTheReservedColoursBeatsNetpbmAndEqualsStripconv)
         << r.out;
     EXPECT_NE(r.out.find("mean colour error"), std::string::npos) << r.out;
 
-    const Bytes gdf = read_file("PIC.GDF"), pal = read_file("PIC.PAL");
+    const Bytes gdf = support::read_file("PIC.GDF"), pal = support::read_file("PIC.PAL");
     ASSERT_EQ(gdf.size(), 155568u);
     ASSERT_EQ(pal.size(), 192u);
     for (int j = 1; j < 4; j++)
@@ -251,9 +234,9 @@ TEST_P(PicconvSource, StripKeepsTheReservedColoursBeatsNetpbmAndEqualsStripconv)
     // stripconv on the PCX picconv wrote makes the same two files.
     std::filesystem::create_directory("again");
     std::filesystem::copy_file("PIC.PCX", "again/PIC.PCX");
-    ASSERT_EQ(run(std::string("cd again && ") + STRIPCONV_BIN + " --headless PIC").status, 0);
-    EXPECT_EQ(read_file("again/PIC.GDF"), gdf);
-    EXPECT_EQ(read_file("again/PIC.PAL"), pal);
+    ASSERT_EQ(run({STRIPCONV_BIN, "--headless", "PIC"}, "again").status, 0);
+    EXPECT_EQ(support::read_file("again/PIC.GDF"), gdf);
+    EXPECT_EQ(support::read_file("again/PIC.PAL"), pal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PicconvSource,
@@ -282,9 +265,10 @@ TEST_F(PicconvTest, SizedPictureFitsLaysAlphaOnTheBackgroundAndEqualsFullconv) {
     ASSERT_TRUE(png_image_write_to_file(&image, "in.png", 0, rgba.data(), 0, nullptr));
 
     // 400 x 100 into 200 x 100: 200 x 50, rows 25 to 74.
-    Ran r = run(kPicconv + " --size 200 100 --keep none --background 0000fc --pcx in.png FACE");
+    support::Outcome r = run({kPicconv, "--size", "200", "100", "--keep", "none", "--background",
+                              "0000fc", "--pcx", "in.png", "FACE"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const Bytes gdf = read_file("FACE.GDF"), pal = read_file("FACE.PAL");
+    const Bytes gdf = support::read_file("FACE.GDF"), pal = support::read_file("FACE.PAL");
     ASSERT_EQ(gdf.size(), 4u + 8 + 4 * 100 * 26);
     ASSERT_EQ(pal.size(), 48u);
     EXPECT_EQ(get16(gdf, 4), 200);
@@ -305,15 +289,14 @@ TEST_F(PicconvTest, SizedPictureFitsLaysAlphaOnTheBackgroundAndEqualsFullconv) {
 
     std::filesystem::create_directory("again");
     std::filesystem::copy_file("FACE.PCX", "again/FACE.PCX");
-    ASSERT_EQ(run(std::string("cd again && ") + FULLCONV_BIN + " --headless FACE 200 100").status,
-              0);
-    EXPECT_EQ(read_file("again/FACE.GDF"), gdf);
-    EXPECT_EQ(read_file("again/FACE.PAL"), pal);
+    ASSERT_EQ(run({FULLCONV_BIN, "--headless", "FACE", "200", "100"}, "again").status, 0);
+    EXPECT_EQ(support::read_file("again/FACE.GDF"), gdf);
+    EXPECT_EQ(support::read_file("again/FACE.PAL"), pal);
 }
 
 struct Refusal {
     const char *name;
-    std::string args;
+    std::vector<std::string> args;
     int status;
     const char *says;
 };
@@ -324,7 +307,9 @@ TEST_P(PicconvRefusal, SaysWhyAndWritesNothing) {
     work_dir();
     ASSERT_TRUE(write_rgb_png("in.png", photo(64, 48)));
     { std::ofstream("text.png") << "not a picture\n"; }
-    Ran r = run(kPicconv + " " + GetParam().args);
+    std::vector<std::string> argv = {kPicconv};
+    argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+    support::Outcome r = run(argv);
     EXPECT_EQ(r.status, GetParam().status) << r.err;
     EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
     for (auto &e : std::filesystem::directory_iterator("."))
@@ -334,22 +319,36 @@ TEST_P(PicconvRefusal, SaysWhyAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PicconvRefusal,
     ::testing::Values(
-        Refusal{"no_name", "in.png", 2, "picconv: IN.png and NAME are needed"},
-        Refusal{"long_name", "in.png PICTURE12", 2, "NAME \"PICTURE12\" must have 1 to 8"},
-        Refusal{"too_wide", "--size 641 10 in.png P", 2, "W \"641\" is not a number from 0 to 640"},
-        Refusal{"too_large", "--size 640 300 in.png P", 2,
+        Refusal{"no_name", {"in.png"}, 2, "picconv: IN.png and NAME are needed"},
+        Refusal{"long_name", {"in.png", "PICTURE12"}, 2, "NAME \"PICTURE12\" must have 1 to 8"},
+        Refusal{"too_wide",
+                {"--size", "641", "10", "in.png", "P"},
+                2,
+                "W \"641\" is not a number from 0 to 640"},
+        Refusal{"too_large",
+                {"--size", "640", "300", "in.png", "P"},
+                2,
                 "takes 97208 bytes, more than the 65535"},
-        Refusal{"strip_and_size", "--strip --size 10 10 in.png P", 2,
+        Refusal{"strip_and_size",
+                {"--strip", "--size", "10", "10", "in.png", "P"},
+                2,
                 "--strip and --size exclude each other"},
-        Refusal{"at_without_size", "--at 0 0 in.png P", 2, "--at goes with --size"},
-        Refusal{"off_the_screen", "--size 100 100 --at 600 0 in.png P", 2,
+        Refusal{"at_without_size", {"--at", "0", "0", "in.png", "P"}, 2, "--at goes with --size"},
+        Refusal{"off_the_screen",
+                {"--size", "100", "100", "--at", "600", "0", "in.png", "P"},
+                2,
                 "a 100 x 100 picture at (600, 0) goes beyond the 640 x 480 screen"},
-        Refusal{"bad_keep", "--keep 0,16 in.png P", 2, "--keep takes entries from 0 to 15"},
-        Refusal{"bad_dither", "--dither maybe in.png P", 2, "--dither takes on or off"},
-        Refusal{"bad_background", "--background 12345 in.png P", 2, "--background takes a colour"},
-        Refusal{"unknown_option", "--colours 8 in.png P", 2, "unknown option '--colours'"},
-        Refusal{"missing_png", "none.png P", 1, "picconv: cannot read none.png:"},
-        Refusal{"not_a_png", "text.png P", 1, "picconv: cannot read text.png:"}),
+        Refusal{
+            "bad_keep", {"--keep", "0,16", "in.png", "P"}, 2, "--keep takes entries from 0 to 15"},
+        Refusal{"bad_dither", {"--dither", "maybe", "in.png", "P"}, 2, "--dither takes on or off"},
+        Refusal{"bad_background",
+                {"--background", "12345", "in.png", "P"},
+                2,
+                "--background takes a colour"},
+        Refusal{
+            "unknown_option", {"--colours", "8", "in.png", "P"}, 2, "unknown option '--colours'"},
+        Refusal{"missing_png", {"none.png", "P"}, 1, "picconv: cannot read none.png:"},
+        Refusal{"not_a_png", {"text.png", "P"}, 1, "picconv: cannot read text.png:"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

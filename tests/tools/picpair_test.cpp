@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
+#include "tests/support/files.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/picpair.h"
 
@@ -15,13 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string contents(const std::string &name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-void put(const std::string &name, const std::string &bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
 std::set<std::string> names_here() {
     std::set<std::string> names;
     for (auto &e : fs::directory_iterator("."))
@@ -41,8 +33,8 @@ TEST_P(PicPair, BothNewFilesOrTheOldOnes) {
     const PairCase &c = GetParam();
     work_dir();
     if (c.old_files) {
-        put("PIC.GDF", "old gdf");
-        put("PIC.PAL", "old pal");
+        support::write_file("PIC.GDF", "old gdf");
+        support::write_file("PIC.PAL", "old pal");
     }
     picpair_t p;
     ASSERT_EQ(picopen(&p, "PIC.GDF", "PIC.PAL"), 0);
@@ -52,7 +44,7 @@ TEST_P(PicPair, BothNewFilesOrTheOldOnes) {
         // Taken after the check: the rename of the PAL is what fails.
         fs::remove("PIC.PAL");
         fs::create_directory("PIC.PAL");
-        put("PIC.PAL/x", "");
+        support::write_file("PIC.PAL/x", "");
     }
     int r = picfinish(&p);
     std::set<std::string> expected = {"PIC.GDF", "PIC.PAL"};
@@ -61,13 +53,13 @@ TEST_P(PicPair, BothNewFilesOrTheOldOnes) {
         ASSERT_EQ(p.failed, &p.pal);
         EXPECT_STREQ(p.failed->target, "PIC.PAL");
         if (c.old_files)
-            EXPECT_EQ(contents("PIC.GDF"), "old gdf");
+            EXPECT_EQ(support::read_text("PIC.GDF"), "old gdf");
         else
             expected = {"PIC.PAL"};
     } else {
         EXPECT_EQ(r, 0);
-        EXPECT_EQ(contents("PIC.GDF"), "new gdf");
-        EXPECT_EQ(contents("PIC.PAL"), "new pal");
+        EXPECT_EQ(support::read_text("PIC.GDF"), "new gdf");
+        EXPECT_EQ(support::read_text("PIC.PAL"), "new pal");
     }
     EXPECT_EQ(names_here(), expected) << "a file was left aside";
 }

@@ -2,10 +2,7 @@
 // write byte by byte, what they show (snapshots against the same drawing done
 // here), their exit status and messages, and what they refuse. One round trip
 // goes through netpbm, an encoder that is not ours.
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -13,48 +10,23 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/tools/pcx_encoder.h"
 #include "tests/tools/tools_fixture.h"
-
-extern char **environ;
 
 namespace {
 
 using pcxtest::Picture;
 using Bytes = std::vector<uint8_t>;
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
+using support::Outcome;
 
 // Runs a program in the current folder; stdout is dropped.
 Outcome run_tool(const std::string &bin, const std::vector<std::string> &args) {
-    const std::string errfile = std::filesystem::current_path().string() + ".stderr";
-    std::vector<std::string> all = {bin};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (auto &a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid;
-    Outcome r;
-    if (posix_spawn(&pid, bin.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
-        int ws = 0;
-        waitpid(pid, &ws, 0);
-        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    std::ifstream in(errfile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
+    std::vector<std::string> argv = {bin};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return support::run({.argv = argv, .out = support::Keep::dropped});
 }
 
 // Snapshots go beside the test's folder, so that they are not among its files.
@@ -166,7 +138,7 @@ class RunsTest : public ToolsTest {
         return pal;
     }
     void write_pcx(const std::string &name, const Picture &pic) {
-        ASSERT_TRUE(pcxtest::write_file(name, pcxtest::encode(pic)));
+        ASSERT_TRUE(support::write_file(name, pcxtest::encode(pic)));
     }
 
     // The screen as this process's library draws it: the picture's rows
@@ -214,7 +186,7 @@ TEST_F(RunsTest, RowsAndPixelsBeyondWhatIsDrawnAreWarnedAbout) {
             EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         else
             EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
-        EXPECT_FALSE(pcxtest::read_file(c.args[0] + ".GDF").empty());
+        EXPECT_FALSE(support::read_file(c.args[0] + ".GDF").empty());
     }
 }
 
@@ -225,11 +197,11 @@ TEST_F(RunsTest, FullconvKeepsTheTopLeftRectangleAndReportsIt) {
     Outcome r = headless(FULLCONV_BIN, {"LOGO", "320", "100"});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    Bytes gdf = pcxtest::read_file("LOGO.GDF");
+    Bytes gdf = support::read_file("LOGO.GDF");
     EXPECT_EQ(gdf.size(), 16412u);
     EXPECT_EQ(get32(gdf, 0), 16408);
     expect_block(gdf, 4, pic, 0, 320, 100, "LOGO.GDF");
-    Bytes pal = pcxtest::read_file("LOGO.PAL");
+    Bytes pal = support::read_file("LOGO.PAL");
     ASSERT_EQ(pal.size(), 48u);
     EXPECT_EQ(pal[18], 252);
     EXPECT_EQ(pal[19], 128);
@@ -276,7 +248,7 @@ TEST_P(RectTest, FullconvTakesRectanglesThatFitScreenAndRecord) {
     Outcome r = run_tool(FULLCONV_BIN, {"--headless", "PIC", c.w, c.h});
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.gdf_size) {
-        Bytes gdf = pcxtest::read_file("PIC.GDF");
+        Bytes gdf = support::read_file("PIC.GDF");
         EXPECT_EQ(static_cast<long>(gdf.size()), c.gdf_size);
         EXPECT_EQ(get32(gdf, 0), c.gdf_size - 4);
     } else {
@@ -301,14 +273,14 @@ TEST_F(RunsTest, StripconvWritesFourStripsAndFourPalettes) {
     write_pcx("VIEW.pcx", pic);
     Outcome r = headless(STRIPCONV_BIN, {"VIEW"});
     ASSERT_EQ(r.status, 0) << r.err;
-    Bytes gdf = pcxtest::read_file("VIEW.GDF");
+    Bytes gdf = support::read_file("VIEW.GDF");
     ASSERT_EQ(gdf.size(), 155568u);
     for (int j = 0; j < 4; j++) {
         size_t at = static_cast<size_t>(j) * (4 + 38888);
         EXPECT_EQ(get32(gdf, at), 38888) << "strip " << j;
         expect_block(gdf, at + 4, pic, 119 * j, 640, 120, "VIEW.GDF");
     }
-    Bytes pal = pcxtest::read_file("VIEW.PAL");
+    Bytes pal = support::read_file("VIEW.PAL");
     ASSERT_EQ(pal.size(), 192u);
     auto want = kept(pic.palette);
     for (int j = 0; j < 4; j++)
@@ -347,14 +319,14 @@ Bytes palettes(const std::vector<std::array<uint8_t, 48>> &pals) {
 TEST_F(RunsTest, StripviewShowsThePictureInTheChosenPalette) {
     work_dir();
     Picture pic = picture(8);
-    ASSERT_TRUE(pcxtest::write_file("PIC.GDF", strip_file(pic)));
+    ASSERT_TRUE(support::write_file("PIC.GDF", strip_file(pic)));
     std::array<uint8_t, 48> a{}, b{}, c{};
     for (int i = 0; i < 48; i++) {
         a[i] = static_cast<uint8_t>(i * 4);
         b[i] = static_cast<uint8_t>(252 - i * 4);
         c[i] = static_cast<uint8_t>((i * 36) & 0xFC);
     }
-    ASSERT_TRUE(pcxtest::write_file("OTHER.PAL", palettes({a, b, c})));
+    ASSERT_TRUE(support::write_file("OTHER.PAL", palettes({a, b, c})));
     for (int index : {1, 2}) {
         Outcome r = headless(STRIPVIEW_BIN, {"PIC", "OTHER", std::to_string(index)});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -388,7 +360,7 @@ TEST_F(RunsTest, RoundTripThroughNetpbm) {
     Outcome r = headless(STRIPVIEW_BIN, {"PIC", "PIC", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    Bytes q = pcxtest::read_file("q.ppm");
+    Bytes q = support::read_file("q.ppm");
     const std::string magic = "P6\n640 480\n255\n";
     ASSERT_GE(q.size(), magic.size() + 640 * 480 * 3);
     ASSERT_TRUE(std::equal(magic.begin(), magic.end(), q.begin()));
@@ -483,14 +455,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    pcxtest::Header h;
                                    h.bitpx = 8;
                                    h.nplanes = 1;
-                                   pcxtest::write_file(
+                                   support::write_file(
                                        "pic.pcx", pcxtest::encode(pcxtest::pattern(64, 64, 1), h));
                                },
                                "PIC.pcx is not a 16-colour PCX picture of four planes"},
                       BadInput{"not a PCX at all",
-                               [] { pcxtest::write_file("PIC.PCX", Bytes(300, 'x')); },
+                               [] { support::write_file("PIC.PCX", Bytes(300, 'x')); },
                                "is not a 16-colour PCX"},
-                      BadInput{"an empty file", [] { pcxtest::write_file("PIC.pcx", {}); },
+                      BadInput{"an empty file", [] { support::write_file("PIC.pcx", Bytes{}); },
                                "is not a 16-colour"}),
     [](const auto &info) { return name_of(info.param.what); });
 
@@ -510,7 +482,7 @@ TEST_P(UnwritableTest, OutputThatCannotBeWrittenLeavesTheOldFiles) {
     std::filesystem::create_directory(u.blocked);
     const std::string other = std::string(u.blocked) == "PIC.GDF" ? "PIC.PAL" : "PIC.GDF";
     const Bytes old = {'o', 'l', 'd'};
-    pcxtest::write_file(other, old);
+    support::write_file(other, old);
     bool full = std::string(u.program) == "fullconv";
     std::vector<std::string> args = {"--headless", "PIC"};
     if (full) args.insert(args.end(), {"64", "64"});
@@ -520,7 +492,7 @@ TEST_P(UnwritableTest, OutputThatCannotBeWrittenLeavesTheOldFiles) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(files_here(), (std::set<std::string>{"PIC.pcx", u.blocked, other}));
-    EXPECT_EQ(pcxtest::read_file(other), old);
+    EXPECT_EQ(support::read_file(other), old);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -534,12 +506,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunsTest, AnOldFileOfAnotherSpellingIsReplaced) {
     work_dir();
     write_pcx("PIC.pcx", picture());
-    pcxtest::write_file("pic.gdf", Bytes(10, 1));
-    pcxtest::write_file("Pic.Pal", Bytes(10, 1));
+    support::write_file("pic.gdf", Bytes(10, 1));
+    support::write_file("Pic.Pal", Bytes(10, 1));
     ASSERT_EQ(run_tool(FULLCONV_BIN, {"--headless", "PIC", "64", "64"}).status, 0);
     EXPECT_EQ(files_here(), (std::set<std::string>{"PIC.pcx", "pic.gdf", "Pic.Pal"}));
-    EXPECT_EQ(pcxtest::read_file("pic.gdf").size(), 4u + 8 + 4 * 64 * 9);
-    EXPECT_EQ(pcxtest::read_file("Pic.Pal").size(), 48u);
+    EXPECT_EQ(support::read_file("pic.gdf").size(), 4u + 8 + 4 * 64 * 9);
+    EXPECT_EQ(support::read_file("Pic.Pal").size(), 48u);
 }
 
 TEST_F(RunsTest, WithoutMemoryForTheBlockNothingIsWritten) {
@@ -601,8 +573,8 @@ TEST_P(BadStripTest, StripviewDrawsOnlyStripsReadWhole) {
     Bytes gdf = strip_file(pic),
           pal = palettes({pic.palette, pic.palette, pic.palette, pic.palette});
     b.bend(gdf, pal);
-    if (!gdf.empty() || std::string(b.what) == "an empty GDF") pcxtest::write_file("PIC.GDF", gdf);
-    if (!pal.empty()) pcxtest::write_file("PIC.PAL", pal);
+    if (!gdf.empty() || std::string(b.what) == "an empty GDF") support::write_file("PIC.GDF", gdf);
+    if (!pal.empty()) support::write_file("PIC.PAL", pal);
     Outcome r = headless(STRIPVIEW_BIN, b.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(b.says), std::string::npos) << r.err;
