@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,8 +30,9 @@
 #include "pc/front/front.h"
 #include "pc/front/midi.h"
 #include "pc/front/synth.h"
-
-extern char **environ;
+#include "tests/music/smf_writer.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -48,17 +47,6 @@ struct Song {
     std::vector<pc::front::TimedByte> stream; // as the MIDI OUT port would send it
     Bytes smf;                                // the same as a format-0 file
 };
-
-void vlq(Bytes &to, uint32_t v) {
-    Bytes b{static_cast<uint8_t>(v & 0x7F)};
-    while (v >>= 7)
-        b.insert(b.begin(), static_cast<uint8_t>(0x80 | (v & 0x7F)));
-    to.insert(to.end(), b.begin(), b.end());
-}
-void be(Bytes &to, uint32_t v, int n) {
-    for (int s = 8 * (n - 1); s >= 0; s -= 8)
-        to.push_back(static_cast<uint8_t>(v >> s));
-}
 
 Song make_song(int seconds) {
     struct Ev {
@@ -87,66 +75,27 @@ Song make_song(int seconds) {
                      [](const Ev &a, const Ev &b) { return a.tick < b.tick; });
 
     Song song;
-    Bytes track;
+    smf::Track track;
     uint32_t last = 0;
     for (const Ev &e : evs) {
         // 120 beats a minute: a tick is 1/960 s.
         const uint64_t time = e.tick * pc::kTimerHz / 960;
         for (uint8_t b : e.msg)
             song.stream.push_back({time, b});
-        vlq(track, e.tick - last);
+        track.ev(e.tick - last, e.msg);
         last = e.tick;
-        track.insert(track.end(), e.msg.begin(), e.msg.end());
     }
-    vlq(track, 0);
-    track.insert(track.end(), {0xFF, 0x2F, 0x00});
-    song.smf = {'M', 'T', 'h', 'd'};
-    be(song.smf, 6, 4);
-    be(song.smf, 0, 2);
-    be(song.smf, 1, 2);
-    be(song.smf, 480, 2);
-    song.smf.insert(song.smf.end(), {'M', 'T', 'r', 'k'});
-    be(song.smf, static_cast<uint32_t>(track.size()), 4);
-    song.smf.insert(song.smf.end(), track.begin(), track.end());
+    track.end();
+    song.smf = smf::file(0, 480, {track});
     return song;
 }
 
 // ------------------------------------------------------------ processes
-pid_t spawn(const std::vector<std::string> &args, int out_fd = -1, int err_fd = -1) {
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int wait_for(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int run(const std::vector<std::string> &args) {
-    const pid_t pid = spawn(args);
-    return pid < 0 ? -1 : wait_for(pid);
-}
-
-std::string output_of(const std::string &command) {
-    std::string out;
-    if (FILE *p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
+// Runs a program to its end, its output dropped: true when it exits with 0.
+bool run_quietly(const std::vector<std::string> &args) {
+    return support::run(
+               {.argv = args, .out = support::Keep::dropped, .err = support::Keep::dropped})
+               .status == 0;
 }
 
 bool have(const char *tool) {
@@ -164,9 +113,10 @@ void WavRender(benchmark::State &state) {
     const Song song = make_song(60);
     const fs::path dir = work_dir();
     const fs::path mid = dir / "song.mid", ours = dir / "ours.wav", theirs = dir / "theirs.wav";
-    std::ofstream(mid, std::ios::binary)
-        .write(reinterpret_cast<const char *>(song.smf.data()),
-               static_cast<std::streamsize>(song.smf.size()));
+    if (!support::write_file(mid, song.smf)) {
+        state.SkipWithError("cannot write the song");
+        return;
+    }
     const std::string sf2 = pc::front::default_soundfont();
     const bool fluidsynth = have("fluidsynth");
     double ours_s = 0, theirs_s = 0;
@@ -184,8 +134,8 @@ void WavRender(benchmark::State &state) {
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         if (fluidsynth) {
             const auto f0 = Clock::now();
-            run({"fluidsynth", "-ni", "-q", "-r", "44100", "-F", theirs.string(), sf2,
-                 mid.string()});
+            run_quietly({"fluidsynth", "-ni", "-q", "-r", "44100", "-F", theirs.string(), sf2,
+                         mid.string()});
             theirs_s += std::chrono::duration<double>(Clock::now() - f0).count();
         }
     }
@@ -211,7 +161,8 @@ class Xserver {
   public:
     bool start(std::string &error) {
         if (!display_.empty()) return true;
-        const std::string said = output_of("'" XVFB_START "' 2>&1");
+        const std::string said =
+            support::run({.argv = {XVFB_START}, .err = support::Keep::with_output}).out;
         std::istringstream line(said);
         std::string display;
         long pid = 0;
@@ -254,30 +205,29 @@ class Probe {
         const int efd = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<std::string> args{exe.string()};
         args.insert(args.end(), options.begin(), options.end());
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        pid_ = spawn(args, fd, efd);
+        pid_ =
+            support::start({.argv = args, .env = {"SDL_AUDIODRIVER=dummy"}}, {{1, fd}, {2, efd}});
         close(fd);
         close(efd);
         for (int i = 0; i < 200 && output().find("ready") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        window_ = output_of("xdotool search --name '^frontprobe' 2>/dev/null | head -1");
-        while (!window_.empty() && window_.back() == '\n')
-            window_.pop_back();
+        const std::string found =
+            support::run({.argv = {"xdotool", "search", "--name", "^frontprobe"},
+                          .err = support::Keep::dropped})
+                .out;
+        window_ = found.substr(0, found.find('\n')); // the first
         if (pid_ < 0 || window_.empty()) {
-            std::ifstream in(err_);
-            error =
-                "frontprobe did not open its window on " + std::string(getenv("DISPLAY")) + ": " +
-                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            error = "frontprobe did not open its window on " + std::string(getenv("DISPLAY")) +
+                    ": " + support::read_text(err_);
             return false;
         }
-        std::system(
-            ("xdotool mousemove --window " + window_ + " 100 100 windowfocus " + window_).c_str());
+        run_quietly(
+            {"xdotool", "mousemove", "--window", window_, "100", "100", "windowfocus", window_});
         return true;
     }
     // Host CPU seconds (user + system, all threads) so far.
     double cpu_seconds() const {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string stat = support::read_text("/proc/" + std::to_string(pid_) + "/stat");
         std::istringstream rest(stat.substr(stat.rfind(')') + 2));
         std::string field;
         unsigned long utime = 0, stime = 0;
@@ -287,11 +237,8 @@ class Probe {
         }
         return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
-    void key(const std::string &name) const { std::system(("xdotool key " + name).c_str()); }
-    std::string output() const {
-        std::ifstream in(out_);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void key(const std::string &name) const { run_quietly({"xdotool", "key", name}); }
+    std::string output() const { return support::read_text(out_); }
     // Ends the run with ESC; false if it had to be killed.
     bool finish() {
         key("Escape");
@@ -308,7 +255,7 @@ class Probe {
     ~Probe() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
-            wait_for(pid_);
+            support::wait_for(pid_);
         }
         std::error_code ec;
         if (!out_.empty()) fs::remove_all(out_.parent_path(), ec);

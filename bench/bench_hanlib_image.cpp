@@ -21,17 +21,9 @@ void start_library() {
         hsolidbarpxy(0, y, 639, (int16_t)(y + 7), y / 16);
 }
 
-// Runs `call` in the benchmark loop and reports its time against memcpy.
+// Runs `call` in the benchmark loop against memcpy, with the bytes it moves.
 template <typename F> void run_against_memcpy(benchmark::State &state, size_t bytes, F call) {
-    double ref = bench::memcpy_ns(bytes);
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        call();
-    auto t1 = std::chrono::steady_clock::now();
-    double per_call =
-        std::chrono::duration<double, std::nano>(t1 - t0).count() / (double)state.iterations();
-    state.counters["x_memcpy"] = per_call / ref;
-    state.counters["memcpy_us"] = ref / 1000.0;
+    bench::run_against_memcpy(state, bytes, call);
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes);
 }
 

@@ -45,17 +45,11 @@ void fullscreen(benchmark::State &state, const putfont_t *mode) {
     hsetoutputmode(mode);
     std::vector<std::string> lines = hangulscreen();
     const size_t planebytes = 4 * 80 * 480;
-    double ref = bench::memcpy_ns(planebytes);
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    bench::run_against_memcpy(state, planebytes, [&] {
         for (int row = 0; row < 30; row++)
             hputsnxy(1, (int16_t)(row + 1), -1, lines[row].c_str());
-    auto t1 = std::chrono::steady_clock::now();
-    double per_screen =
-        std::chrono::duration<double, std::nano>(t1 - t0).count() / (double)state.iterations();
+    });
     state.SetItemsProcessed((int64_t)state.iterations() * 1200);
-    state.counters["x_memcpy"] = per_screen / ref;
-    state.counters["memcpy_us"] = ref / 1000.0;
 }
 
 void BM_hputsnxy_hangul_screen_opaque(benchmark::State &state) {

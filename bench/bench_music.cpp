@@ -10,83 +10,37 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "music/midiker.h"
 #include "pc/machine.h"
+#include "tests/music/smf_writer.h"
+#include "tests/support/files.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void vlq(Bytes &to, uint32_t v) {
-    Bytes b{static_cast<uint8_t>(v & 0x7F)};
-    while (v >>= 7)
-        b.insert(b.begin(), static_cast<uint8_t>(0x80 | (v & 0x7F)));
-    to.insert(to.end(), b.begin(), b.end());
-}
-
-void be(Bytes &to, uint32_t v, int n) {
-    for (int s = 8 * (n - 1); s >= 0; s -= 8)
-        to.push_back(static_cast<uint8_t>(v >> s));
-}
-
-Bytes smfFile(uint16_t division, const std::vector<Bytes> &tracks) {
-    Bytes f{'M', 'T', 'h', 'd'};
-    be(f, 6, 4);
-    be(f, 1, 2);
-    be(f, static_cast<uint32_t>(tracks.size()), 2);
-    be(f, division, 2);
-    for (const Bytes &t : tracks) {
-        f.insert(f.end(), {'M', 'T', 'r', 'k'});
-        be(f, static_cast<uint32_t>(t.size()), 4);
-        f.insert(f.end(), t.begin(), t.end());
-    }
-    return f;
-}
-
-void endOfTrack(Bytes &t, uint32_t delta) {
-    vlq(t, delta);
-    t.insert(t.end(), {0xFF, 0x2F, 0x00});
-}
-
-std::string benchFolder;
-
-void removeBenchFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path("/", ignored);
-    std::filesystem::remove_all(benchFolder, ignored);
-}
+using smf::Bytes;
 
 // Song files are opened by name in the current folder: a folder of our own,
 // removed at exit.
 void writeFile(const char *name, const Bytes &b) {
-    if (benchFolder.empty()) {
-        char templ[] = "/tmp/bench_music_XXXXXX";
-        if (mkdtemp(templ) == nullptr || chdir(templ) != 0) std::abort();
-        benchFolder = templ;
-        std::atexit(removeBenchFolder);
-    }
-    std::ofstream(name, std::ios::binary)
-        .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+    bench::enter_scratch_folder("bench_music");
+    if (!support::write_file(name, b)) std::abort();
 }
 
 // 32 tracks, each with a channel message on every tick, at 480 ticks a
 // quarter note and the default tempo: divisor 1242.
 void BM_WorstTick(benchmark::State &state) {
     const uint32_t ticks = 4000;
-    std::vector<Bytes> tracks(32);
+    std::vector<smf::Track> tracks(32);
     for (int t = 0; t < 32; t++) {
-        Bytes &tr = tracks[t];
+        smf::Track &tr = tracks[t];
         uint8_t ch = static_cast<uint8_t>(t & 15);
-        vlq(tr, 0);
-        tr.insert(tr.end(), {static_cast<uint8_t>(0x90 | ch), 40, 100});
-        for (uint32_t k = 1; k < ticks; k++) {
-            vlq(tr, 1); // running status: note on, then off with velocity 0
-            tr.insert(tr.end(),
-                      {static_cast<uint8_t>(40 + (k % 40)), (k & 1) ? uint8_t(0) : uint8_t(100)});
-        }
-        endOfTrack(tr, 1);
+        tr.ev(0, {static_cast<uint8_t>(0x90 | ch), 40, 100});
+        for (uint32_t k = 1; k < ticks; k++) // running status: note on, then off with velocity 0
+            tr.ev(1, {static_cast<uint8_t>(40 + (k % 40)), (k & 1) ? uint8_t(0) : uint8_t(100)});
+        tr.end(1);
     }
-    writeFile("WORST.MID", smfFile(480, tracks));
+    writeFile("WORST.MID", smf::file(1, 480, tracks));
 
     pc::reset();
     uint64_t bytes = 0, first = 0, last = 0, busy = 0;
@@ -150,15 +104,14 @@ void BM_ThreeMinuteSongTimeStamps(benchmark::State &state) {
             t += 240.0 * s.us / division / 1e6;
         }
     }
-    Bytes tr;
+    smf::Track tr;
     uint32_t at = 0;
     for (const Event &e : events) {
-        vlq(tr, e.tick - at);
-        tr.insert(tr.end(), e.bytes.begin(), e.bytes.end());
+        tr.ev(e.tick - at, e.bytes);
         at = e.tick;
     }
-    endOfTrack(tr, tick - at);
-    writeFile("LONGSONG.MID", smfFile(division, {tr}));
+    tr.end(tick - at);
+    writeFile("LONGSONG.MID", smf::file(1, division, {tr}));
 
     double maxErr = 0, sumErr = 0, lastErr = 0;
     for (auto _ : state) {

@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "hanlib/fonts/fontdata.h"
+#include "bench/scratch_folder.h"
 #include "hanlib/hanlib.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "player/player.h"
 #include "story/story_format.h"
+#include "tests/support/player_display.h"
 
 namespace {
 
@@ -27,31 +28,15 @@ struct EnterHost : pc::Host {
     void prompt() override { pc::push_key(0x1C0D); }
 } host;
 
-// The scratch folder, removed at the end.
-struct Scratch {
-    std::string dir;
-    ~Scratch() {
-        if (dir.empty()) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-} scratch;
-
 // The library as storyplay starts it, once, in a scratch folder.
 void start_player() {
     static bool started = false;
     if (started) return;
     started = true;
-    char dir[] = "/tmp/bench_player_XXXXXX";
-    if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
-    scratch.dir = dir;
+    bench::enter_scratch_folder("bench_player");
     pc::reset();
     pc::set_host(&host);
-    linkhan(_stdhan_EGA_all_link);
-    inithan(initstdhan, 3, &_han8gd1, _ENGGD5_font);
-    selecthan(_all_select, _autoselect(_hanmode));
-    registerhgrfont(_ISPC_font);
-    registerkssfont(_IKS_font);
+    start_player_display();
     hsetoutputmode(&_putORfont16);
 }
 

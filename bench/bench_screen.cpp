@@ -14,26 +14,13 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/scratch_folder.h"
 #include "hanlib/hanlib.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "screen/screen.h"
 
 namespace {
-
-// A folder of its own for the picture file, removed at exit.
-std::string folder;
-void enter_folder() {
-    if (!folder.empty()) return;
-    char tmpl[] = "/tmp/bench_screen_XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) std::abort();
-    folder = tmpl;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::current_path("/", ignored);
-        std::filesystem::remove_all(folder, ignored);
-    });
-}
 
 // Four 640 x 120 strips of stripes, as the strip converter writes them.
 size_t write_strip_picture(const char *name) {
@@ -54,18 +41,10 @@ size_t write_strip_picture(const char *name) {
 }
 
 void BM_SPutGDF_fullscreen(benchmark::State &state) {
-    enter_folder();
+    bench::enter_scratch_folder("bench_screen");
     bench::start_library();
     size_t bytes = write_strip_picture("STRIP.GDF");
-    double ref = bench::memcpy_ns(bytes);
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        SPutGDF("STRIP.GDF", nullptr);
-    auto t1 = std::chrono::steady_clock::now();
-    double per_call =
-        std::chrono::duration<double, std::nano>(t1 - t0).count() / (double)state.iterations();
-    state.counters["x_memcpy"] = per_call / ref;
-    state.counters["memcpy_us"] = ref / 1000.0;
+    bench::run_against_memcpy(state, bytes, [] { SPutGDF("STRIP.GDF", nullptr); });
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes);
 }
 BENCHMARK(BM_SPutGDF_fullscreen)->Unit(benchmark::kMicrosecond);
@@ -77,16 +56,10 @@ void BM_four_strips_from_memory(benchmark::State &state) {
     std::vector<unsigned char> block((size_t)himagesize(0, 0, 639, 119));
     hgetimage(0, 0, 639, 119, block.data());
     size_t bytes = 4 * (4 + block.size());
-    double ref = bench::memcpy_ns(bytes);
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    bench::run_against_memcpy(state, bytes, [&] {
         for (int16_t i = 0; i < 4; i++)
             hputimage(0, (int16_t)(i * 119), block.data());
-    auto t1 = std::chrono::steady_clock::now();
-    double per_call =
-        std::chrono::duration<double, std::nano>(t1 - t0).count() / (double)state.iterations();
-    state.counters["x_memcpy"] = per_call / ref;
-    state.counters["memcpy_us"] = ref / 1000.0;
+    });
 }
 BENCHMARK(BM_four_strips_from_memory)->Unit(benchmark::kMicrosecond);
 

@@ -44,4 +44,18 @@ inline double memcpy_ns(size_t n) {
     return std::chrono::duration<double, std::nano>(t1 - t0).count() / reps;
 }
 
+// Runs `call` in the benchmark loop and reports its time against a memcpy of
+// `bytes`: "x_memcpy" (the time of one call over the memcpy's) and "memcpy_us".
+template <typename F> void run_against_memcpy(benchmark::State &state, size_t bytes, F call) {
+    const double ref = memcpy_ns(bytes);
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        call();
+    auto t1 = std::chrono::steady_clock::now();
+    const double per_call =
+        std::chrono::duration<double, std::nano>(t1 - t0).count() / (double)state.iterations();
+    state.counters["x_memcpy"] = per_call / ref;
+    state.counters["memcpy_us"] = ref / 1000.0;
+}
+
 } // namespace bench

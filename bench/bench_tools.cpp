@@ -3,9 +3,6 @@
 // "x_pcxtoppm" is the time of one stripconv run divided by the time of one
 // pcxtoppm run. The picture is made by netpbm too (pnmquant, ppmtopcx).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,7 +13,7 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
+#include "tests/support/process.h"
 
 namespace {
 
@@ -24,24 +21,11 @@ namespace fs = std::filesystem;
 
 // Runs a program in `dir` with its output dropped; false when it fails.
 bool run(const std::vector<std::string> &args, const fs::path &dir) {
-    std::vector<std::string> all = args;
-    std::vector<char *> argv;
-    for (auto &a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    fs::path saved = fs::current_path();
-    fs::current_path(dir);
-    pid_t pid;
-    int ws = -1;
-    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &ws, 0);
-    fs::current_path(saved);
-    posix_spawn_file_actions_destroy(&fa);
-    return ws == 0;
+    return support::run({.argv = args,
+                         .dir = dir.string(),
+                         .out = support::Keep::dropped,
+                         .err = support::Keep::dropped})
+               .status == 0;
 }
 
 double seconds_of(const std::vector<std::string> &args, const fs::path &dir) {
