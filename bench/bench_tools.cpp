@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/netpbm.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -40,21 +40,10 @@ const fs::path &picture_dir() {
     if (!dir.empty()) return dir;
     dir = fs::temp_directory_path() / ("bench_tools." + std::to_string(getpid()));
     fs::create_directories(dir);
-    {
-        std::ofstream src(dir / "src.ppm", std::ios::binary);
-        src << "P6\n640 480\n255\n";
-        for (int y = 0; y < 480; y++)
-            for (int x = 0; x < 640; x++) {
-                char rgb[3] = {static_cast<char>((x * 255) / 639),
-                               static_cast<char>((y * 255) / 479),
-                               static_cast<char>(((x / 16 + y / 12) % 5) * 60)};
-                src.write(rgb, 3);
-            }
-    }
-    std::string cmd = "cd '" + dir.string() +
-                      "' && pnmquant 16 src.ppm > q.ppm 2>/dev/null && "
-                      "ppmtopcx -planes 4 q.ppm > PIC.pcx 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) dir.clear();
+    if (!support::netpbm_picture(dir.string(), [](int x, int y) {
+            return static_cast<uint8_t>(((x / 16 + y / 12) % 5) * 60);
+        }))
+        dir.clear();
     return dir;
 }
 

@@ -5,12 +5,12 @@
 #include <png.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 
 #include "tests/support/files.h"
+#include "tests/support/netpbm.h"
 #include "tests/support/process.h"
 #include "tests/tools/pcx_encoder.h"
 #include "tests/tools/tools_fixture.h"
@@ -342,20 +342,8 @@ TEST_F(RunsTest, RoundTripThroughNetpbm) {
     if (std::system("command -v pnmquant >/dev/null && command -v ppmtopcx >/dev/null") != 0)
         FAIL() << "netpbm is not installed (./kit deps installs it)";
     // A picture of many colours, reduced to 16 and written by netpbm.
-    {
-        std::ofstream src("src.ppm", std::ios::binary);
-        src << "P6\n640 480\n255\n";
-        for (int y = 0; y < 480; y++)
-            for (int x = 0; x < 640; x++) {
-                char rgb[3] = {static_cast<char>((x * 255) / 639),
-                               static_cast<char>((y * 255) / 479),
-                               static_cast<char>(((x / 40 + y / 30) % 3) * 100)};
-                src.write(rgb, 3);
-            }
-    }
-    ASSERT_EQ(std::system("pnmquant 16 src.ppm > q.ppm 2>/dev/null && "
-                          "ppmtopcx -planes 4 q.ppm > PIC.pcx 2>/dev/null"),
-              0);
+    ASSERT_TRUE(support::netpbm_picture(
+        ".", [](int x, int y) { return static_cast<uint8_t>(((x / 40 + y / 30) % 3) * 100); }));
     ASSERT_EQ(run_tool(STRIPCONV_BIN, {"--headless", "PIC"}).status, 0);
     Outcome r = headless(STRIPVIEW_BIN, {"PIC", "PIC", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
