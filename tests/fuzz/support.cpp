@@ -10,6 +10,8 @@
 #include <cstring>
 #include <set>
 
+#include "tests/support/descriptors.h"
+
 namespace fuzz {
 namespace {
 
@@ -39,20 +41,6 @@ void remove_scratch() {
         closedir(d);
     }
     rmdir(scratch.c_str());
-}
-
-std::set<int> open_descriptors() {
-    std::set<int> fds;
-    DIR *d = opendir("/proc/self/fd");
-    if (d == nullptr) return fds;
-    int own = dirfd(d);
-    for (dirent *e = readdir(d); e != nullptr; e = readdir(d)) {
-        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        int fd = std::atoi(e->d_name);
-        if (fd != own) fds.insert(fd);
-    }
-    closedir(d);
-    return fds;
 }
 
 } // namespace
@@ -112,7 +100,7 @@ std::vector<std::string> folder_names() {
 
 int run_program(const std::function<void()> &body, // NOLINT(bugprone-easily-swappable-parameters)
                 const std::function<void()> &at_exit) {
-    std::set<int> before = open_descriptors();
+    std::set<int> before = support::open_descriptors();
     int status = -1;
     ++catching;
     try {
@@ -130,7 +118,7 @@ int run_program(const std::function<void()> &body, // NOLINT(bugprone-easily-swa
     --catching;
     if (status < 0 && !streams.empty()) fail("a file was left open");
     close_streams(); // as exit does
-    for (int fd : open_descriptors()) {
+    for (int fd : support::open_descriptors()) {
         if (before.count(fd)) continue;
         if (status < 0) fail("a file was left open");
         close(fd);

@@ -247,7 +247,7 @@ TEST_F(MidiFile, LoadFailuresAndWhatTheyLeaveBehind) {
         if (c.mpu != 0) playSong(good, "FIRST.MID");
         long heapBefore = pc::heap_in_use();
         long allocationsBefore = pc::heap_allocations();
-        int fds = support::open_descriptors();
+        const std::set<int> fds = support::open_descriptors();
 
         EXPECT_EQ(playMidiData("NEXT.MID"), c.code) << c.what;
         EXPECT_EQ(support::open_descriptors(), fds) << c.what;
@@ -287,7 +287,7 @@ TEST_F(MidiFile, BlockThatCannotBeAllocatedLeavesNothingAllocated) {
         config.heap_limit = c.limit;
         startMachine(config);
         writeFile("BIG.MID", song);
-        int fds = support::open_descriptors();
+        const std::set<int> fds = support::open_descriptors();
         EXPECT_EQ(playMidiData("BIG.MID"), MIDI_NO_MEMORY) << c.what;
         EXPECT_EQ(pc::heap_in_use(), 0) << c.what;
         EXPECT_EQ(support::open_descriptors(), fds) << c.what;

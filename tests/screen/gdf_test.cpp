@@ -181,7 +181,7 @@ TEST_F(GdfTest, DamagedOrMissingGdfFilesAreNotedAndNothingIsDrawn) {
         write_planes(background);
         host = ScriptHost{};
         host.keys = {kEnter};
-        const int files = support::open_descriptors();
+        const std::set<int> files = support::open_descriptors();
 
         PutGDF(5, 5, c.name, c.num, "A.PAL", 1);
 
@@ -234,7 +234,7 @@ TEST_F(GdfTest, NoMemoryForThePictureIsNotedAfterThePalette) {
     write_file("A.GDF", record(block_of(0, 0, 24, 6)));
     write_file("A.PAL", palettes(1));
     host.keys = {kEnter};
-    const int files = support::open_descriptors();
+    const std::set<int> files = support::open_descriptors();
 
     PutGDF(0, 0, "A.GDF", 0, "A.PAL", 0);
 
@@ -308,7 +308,7 @@ TEST_F(StripTest, NoMemoryReturnsSilentlyWithNothingDrawn) {
     write_planes(background);
     write_file("STRIP.GDF", strip_file());
     write_file("STRIP.PAL", palettes(4));
-    const int files = support::open_descriptors();
+    const std::set<int> files = support::open_descriptors();
     SPutGDF("STRIP.GDF", "STRIP.PAL");
     EXPECT_TRUE(host.seen.empty()) << "no notice";
     expect_screen(background, "nothing drawn");
@@ -346,7 +346,7 @@ TEST_F(StripTest, DamagedStripFilesDrawOnlyWhatWasReadWhole) {
         write_planes(background);
         host = ScriptHost{};
         host.keys = {kEnter};
-        const int files = support::open_descriptors();
+        const std::set<int> files = support::open_descriptors();
 
         SPutGDF(c.name, nullptr);
 

@@ -1,11 +1,12 @@
-// How many descriptors this process has open, to show that a routine closes
-// what it opens.
+// The descriptors this process has open, to show that a routine closes what
+// it opens (and which ones it left).
 #pragma once
+
+#include <set>
 
 namespace support {
 
-// The entries of /proc/self/fd (the count includes the descriptor that reads
-// them, and "." and "..": compare two counts, not a count with a number).
-int open_descriptors();
+// The numbers in /proc/self/fd, without the one that reads them.
+std::set<int> open_descriptors();
 
 } // namespace support
