@@ -1,6 +1,7 @@
 #include "tests/fuzz/support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <set>
 
 #include "tests/support/descriptors.h"
+#include "tests/support/files.h"
 
 namespace fuzz {
 namespace {
@@ -66,24 +68,16 @@ void enter_scratch() {
 }
 
 void write_file(const char *name, const uint8_t *data, size_t size) {
-    FILE *f = std::fopen(name, "wb");
-    if (f == nullptr) fail("cannot write a file in the scratch folder");
-    if (size > 0 && std::fwrite(data, 1, size, f) != size)
-        fail("short write in the scratch folder");
-    std::fclose(f);
+    if (!support::write_file(name, data, size)) fail("cannot write a file in the scratch folder");
 }
 
 std::vector<uint8_t> read_file(const char *name, bool *exists) {
-    std::vector<uint8_t> bytes;
-    FILE *f = std::fopen(name, "rb");
-    if (exists != nullptr) *exists = f != nullptr;
-    if (f == nullptr) return bytes;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-    return bytes;
+    if (exists != nullptr) {
+        const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        *exists = fd >= 0;
+        if (fd >= 0) close(fd);
+    }
+    return support::read_file(name);
 }
 
 std::vector<std::string> folder_names() {
