@@ -187,15 +187,7 @@ TEST(EgaColour, PaletteRegistersHoldEgaColoursAndTheDacIsAbsent) {
 TEST(HerculesScreen, GraphicsPageShowsSetBitsInBanksOfEightKilobytes) {
     reset_with(pc::Adapter::hercules);
     EXPECT_EQ(pc::render_screen().width, 0) << "text mode";
-    // 640 x 400 graphics, page 0, as a display library programs it.
-    const uint8_t crtc[12] = {0x31, 0x28, 0x29, 0x08, 0x68, 0x02,
-                              0x64, 0x65, 0x02, 0x03, 0x02, 0x01};
-    outportb(0x3BF, 0x01);
-    outportb(0x3B8, 0x02);
-    for (uint8_t i = 0; i < 12; ++i) {
-        outportb(0x3B4, i);
-        outportb(0x3B5, crtc[i]);
-    }
+    hercules_graphics_setup(); // 640 x 400, page 0
     outportb(0x3B8, 0x0A);
     pokeb(0xB000, 0, 0x80);               // row 0, pixel 0
     pokeb(0xB000, 0x2000 + 1, 0x01);      // row 1, pixel 15

@@ -34,6 +34,20 @@ inline void set_mode(uint8_t mode) {
     int10(mode);
 }
 
+// The Hercules card's 640 x 400 graphics as a display library programs it:
+// graphics allowed, graphics mode with the display still off, then the CRT
+// controller (800 dots a line, 422 lines, sync from line 404).
+inline void hercules_graphics_setup() {
+    const uint8_t crtc[12] = {0x31, 0x28, 0x29, 0x08, 0x68, 0x02,
+                              0x64, 0x65, 0x02, 0x03, 0x02, 0x01};
+    outportb(0x3BF, 0x01);
+    outportb(0x3B8, 0x02);
+    for (uint8_t i = 0; i < 12; ++i) {
+        outportb(0x3B4, i);
+        outportb(0x3B5, crtc[i]);
+    }
+}
+
 // Sequencer and graphics controller: index in the low byte, data in the high.
 inline void seq(uint8_t index, uint8_t value) {
     outport(0x3C4, index | value << 8);

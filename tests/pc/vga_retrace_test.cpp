@@ -179,15 +179,7 @@ TEST(HerculesStatus, BitSevenTogglesOnlyOnAHerculesCard) {
 TEST(HerculesStatus, BitSevenIsLowDuringVerticalSyncOfTheProgrammedFrame) {
     reset_with(pc::Adapter::hercules);
     EXPECT_NEAR(pc::vga::refresh_hz(), 49.8, 0.1) << "the BIOS's text mode";
-    // 640 x 400 graphics: 800 dots a line, 422 lines, sync from line 404.
-    const uint8_t crtc[12] = {0x31, 0x28, 0x29, 0x08, 0x68, 0x02,
-                              0x64, 0x65, 0x02, 0x03, 0x02, 0x01};
-    outportb(0x3BF, 0x01);
-    outportb(0x3B8, 0x02);
-    for (uint8_t i = 0; i < 12; ++i) {
-        outportb(0x3B4, i);
-        outportb(0x3B5, crtc[i]);
-    }
+    hercules_graphics_setup(); // 800 dots a line, 422 lines, sync from line 404
     EXPECT_NEAR(pc::vga::refresh_hz(), 16e6 / (800.0 * 422.0), 1e-9);
     while (!(inportb(0x3BA) & 0x80)) {
     }
