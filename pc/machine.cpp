@@ -370,6 +370,7 @@ EventId schedule(uint64_t t, std::function<void()> fn, bool ends_skip) {
 }
 
 void cancel(EventId id) {
+    if (id == 0) return; // no event has id 0
     auto it = std::find_if(m.events.begin(), m.events.end(),
                            [id](const Event &e) { return e.seq == id; });
     if (it != m.events.end()) m.events.erase(it);

@@ -63,7 +63,7 @@ void set_time_limit(uint64_t t);
 // depend on when its surroundings are told of something.
 using EventId = uint64_t;
 EventId schedule(uint64_t t, std::function<void()> fn, bool ends_skip = true);
-void cancel(EventId id); // an event that ran or was cancelled: nothing happens
+void cancel(EventId id); // 0, or an event that ran or was cancelled: nothing happens
 // True once end_run was called, or main() saw dos_main return
 // (note_run_ending): the program's exit handlers are running.
 bool run_ending();

@@ -11,25 +11,23 @@ namespace pc::vga {
 
 namespace {
 
-bool g_pending = false;
-EventId g_event = 0;
+EventId g_event = 0; // the announcement in the queue; 0 when none
 uint64_t g_at = UINT64_MAX;
 
 void announce(uint64_t at);
 
 void schedule_after(uint64_t t) {
-    if (g_pending) cancel(g_event);
-    g_pending = false;
+    cancel(g_event);
+    g_event = 0;
     g_at = active_beam().next_vsync_after(t);
     if (g_at == UINT64_MAX) return;
     const uint64_t at = g_at;
     g_event = schedule(
         at, [at] { announce(at); }, false);
-    g_pending = true;
 }
 
 void announce(uint64_t at) {
-    g_pending = false;
+    g_event = 0;        // it has run
     schedule_after(at); // first, so that the host sees the retrace after this one
     host()->wait_until(at);
     host()->retrace();
@@ -42,7 +40,7 @@ void schedule_retrace() {
 }
 
 void reset_retrace() {
-    g_pending = false;
+    g_event = 0; // the machine's queue was emptied with it
     g_at = UINT64_MAX;
 }
 
