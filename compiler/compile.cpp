@@ -149,7 +149,6 @@ int CompilePiece(COMPILE_t *c, char *STRING, long len) {
 
     if (!c->continuing) {
         c->line++;
-        c->column = 0;
         c->charcolumn = 0;
     } else {
         Warn(c, c->line, c->charcolumn + 1,
@@ -179,7 +178,6 @@ int CompilePiece(COMPILE_t *c, char *STRING, long len) {
                cut == stored && stored > 0 && STRING[stored - 1] == '\n');
 
     c->continuing = (stored == STRING_SIZE - 1 && STRING[stored - 1] != '\n');
-    c->column += stored;
     c->charcolumn += Characters(STRING, stored);
 
     PasswordString(STRING);

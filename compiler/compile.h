@@ -36,8 +36,7 @@ struct COMPILE_t {
     const char *strname; // the story file as messages name it: NAME.str
     int utf8;            // the script was UTF-8 and is stored in Johab
     long line;           // script line of the current piece, from 1
-    long column;         // bytes of that line stored by its earlier pieces
-    long charcolumn;     // the same in characters
+    long charcolumn;     // characters of that line stored by its earlier pieces
     int continuing;      // the last piece filled STRING without ending its line
 
     // The records, kept in a temporary file so that memory does not grow
