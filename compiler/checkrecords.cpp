@@ -90,7 +90,7 @@ static void CheckName(COMPILE_t *c, const RECORD_t *r, long col, const char *wor
 
 // A number the player keeps in 8 bits: a picture, a palette, a value.
 static void CheckByte(COMPILE_t *c, const RECORD_t *r, long col, long v, char after,
-                      const SIGNATURE_t *sig, const NAMED_t *named) {
+                      const NAMED_t *named) {
     uint8_t u = (uint8_t)v;
     const char *what = after == 'g' ? "picture" : after == 'p' ? "palette" : "value";
     if (v < 0 || v > 255)
@@ -108,7 +108,6 @@ static void CheckByte(COMPILE_t *c, const RECORD_t *r, long col, long v, char af
              "palette %u: %s holds %ld palette%s, from 0 (the player shows the notice \"PAL File "
              "Error\" and keeps the colours; use one of them)",
              u, named->pal, named->palettes, named->palettes == 1 ? "" : "s");
-    (void)sig;
 }
 
 // The count of PS, TS and M, and the skip count of MN and VN.
@@ -217,7 +216,7 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
                          v, (int16_t)v);
                 break;
             case 'b':
-                CheckByte(c, r, col, v, before, sig, &named);
+                CheckByte(c, r, col, v, before, &named);
                 break;
             case 'v':
                 if (v < 0 || v > 999)
