@@ -70,8 +70,9 @@ void CheckTextLine(COMPILE_t *c, const RECORD_t *r);
 void CheckLogoFiles(COMPILE_t *c);
 
 // ------------------------------------------------------------ files
-// The name the player opens for a name operand: up to its blank, cut to the
-// 13 bytes the player's name buffers hold. 1 when it had to be cut.
+// The name the player opens for a name operand, cut as the player cuts it
+// (CopyName into NAME_SIZE bytes); `dest` holds NAME_SIZE bytes. 1 when it is
+// longer than any 8.3 name.
 int16_t PlayerName(const char *operand, char *dest);
 // 1 when the file opens as the player would open it.
 int16_t FileThere(const char *name);

@@ -5,18 +5,15 @@
 
 #include "compiler/check.h"
 #include "pc/dos.h"
+#include "story/storyfile.h"
 
-#define PLAYER_NAME 13 // the player's name buffers: 14 bytes with the zero
+#define DOS_NAME_MAX 12 // the longest 8.3 name
 #define GDF_MAXRECORD 65535L
 #define PAL_SIZE 48
 
 int16_t PlayerName(const char *operand, char *dest) {
-    size_t n = strcspn(operand, " ");
-    int16_t cut = n > PLAYER_NAME - 1;
-    if (n > PLAYER_NAME) n = PLAYER_NAME;
-    memcpy(dest, operand, n);
-    dest[n] = '\0';
-    return cut;
+    CopyName(dest, operand, NAME_SIZE);
+    return strlen(dest) > DOS_NAME_MAX;
 }
 
 int16_t FileThere(const char *name) {

@@ -52,7 +52,7 @@ struct NAMED_t {
 
 static void CheckName(COMPILE_t *c, const RECORD_t *r, long col, const char *word, char kind,
                       const SIGNATURE_t *sig, NAMED_t *named) {
-    char name[16];
+    char name[NAME_SIZE];
     if (PlayerName(word, name)) {
         Warn(c, r->line, col,
              "file name \"%s\" longer than 12 characters (the player cuts it to 13 and finds no "
