@@ -24,14 +24,12 @@ static const RECORD_t *At(const TARGET_t *t, long j) {
     return t->script != NULL ? Record(t->script, j) : j < t->n ? &t->records[j] : NULL;
 }
 
-// The records of the story file NAME.str, as the player's reader gives them.
-static void ReadStoryFile(FILE *fp, TARGET_t *t) {
+// The records of the story file that StoryFileOpen opened, read with the
+// player's own reader.
+static void ReadStoryFile(TARGET_t *t) {
     long cap = 0;
-    fseek(fp, (long)STORY_HEADER_SIZE + 1, SEEK_SET);
-    for (int size; (size = fgetc(fp)) != EOF;) {
-        char raw[256];
-        size_t got = fread(raw, 1, (size_t)size, fp);
-        raw[got < STORY_RECORD_TEXT ? got : STORY_RECORD_TEXT] = '\0';
+    char string[STORY_STRING_SIZE];
+    while (GetString(string) > 0) {
         if (t->n == cap) {
             cap = cap > 0 ? 2 * cap : 64;
             RECORD_t *grown = (RECORD_t *)realloc(t->records, (size_t)cap * sizeof(RECORD_t));
@@ -42,10 +40,7 @@ static void ReadStoryFile(FILE *fp, TARGET_t *t) {
         memset(r, 0, sizeof *r);
         r->line = t->n;
         r->column = 1;
-        strcpy(r->text, raw);
-        for (size_t i = 0; i < strlen(r->text); i++)
-            r->text[i] = (char)(uint8_t)((uint8_t)r->text[i] - STORY_SHIFT);
-        if ((size_t)size != got) break;
+        strcpy(r->text, string);
     }
 }
 
@@ -80,12 +75,10 @@ static void LoadTarget(COMPILE_t *c, const char *name, TARGET_t *t) {
         fclose(fp);
         return;
     }
-    snprintf(file, sizeof file, "%.8s.str", name);
-    fp = dos_fopen(file, "rb");
-    if (fp != NULL) {
+    if (StoryFileOpen(name) > 0) {
         t->from = 3;
-        ReadStoryFile(fp, t);
-        fclose(fp);
+        ReadStoryFile(t);
+        StoryFileClose();
     }
 }
 
