@@ -55,17 +55,13 @@ static int16_t ReadVarFile(uint8_t **vars, uint32_t *size) {
     return result == SAVE_MEMORY_ERROR ? result : result < 0 ? (int16_t)SAVE_WRITE_ERROR : 0;
 }
 
-static uint16_t BlockWord(const uint8_t *p) {
-    return (uint16_t)(p[0] | p[1] << 8);
-}
-
 // Puts the pixels of image block `block`, drawn at screen (px, py), into the
 // image block `screen` of the whole screen: what a menu or a message keeps
 // of the screen under it goes back into the picture that is saved.
 static void PutUnder(uint8_t *screen, int16_t px, int16_t py, const uint8_t *block) {
-    int32_t sw = BlockWord(screen), sh = BlockWord(screen + 2), srow = BlockWord(screen + 6);
-    int32_t w = BlockWord(block), h = BlockWord(block + 2);
-    int32_t bitoff = BlockWord(block + 4), rowlen = BlockWord(block + 6);
+    int32_t sw = _getword(screen), sh = _getword(screen + 2), srow = _getword(screen + 6);
+    int32_t w = _getword(block), h = _getword(block + 2);
+    int32_t bitoff = _getword(block + 4), rowlen = _getword(block + 6);
     for (int32_t p = 0; p < 4; p++) {
         const uint8_t *from = block + 8 + p * h * rowlen;
         uint8_t *to = screen + 8 + p * sh * srow;
@@ -250,7 +246,7 @@ static int16_t ReadSlot(int16_t slot, uint8_t **data, SAVEFILE_t *save) {
     if (result < 0) return result;
     // The player's one screen; before the graphics mode is on, the one it will be.
     const hanmodeinfo_t *mode = &_hanmodetable[STORY_SCREEN_MODE];
-    if (BlockWord(save->packed) != mode->width || BlockWord(save->packed + 2) != mode->height)
+    if (_getword(save->packed) != mode->width || _getword(save->packed + 2) != mode->height)
         return SAVE_DAMAGED;
     memcpy(CHECKEDSTORY, save->story, SAVE_STORY_SIZE);
     return StoryCheck(save->story, save->offset);
