@@ -19,22 +19,17 @@ uint8_t VARCOUNT = 0;
     printerr(1, "\r\nFatal error: cannot %s %s: %s\r\n", what, filename, why);
 }
 
-void StartVar(void) {
-    FILE *fp = dos_fopen(VARFILE, "wb");
-    if (fp == NULL) VarFileError("create", VARFILE);
-    int16_t bad = 0;
-    for (int16_t i = 0; i < VARFILE_SIZE; i++)
-        if (fputc(0, fp) == EOF) bad = 1;
-    if (fclose(fp) != 0) bad = 1;
-    if (bad) VarFileError("write", VARFILE);
-}
-
 void LoadVar(const uint8_t *vars, uint32_t size) {
     FILE *fp = dos_fopen(VARFILE, "wb");
     if (fp == NULL) VarFileError("create", VARFILE);
     int16_t bad = size > 0 && fwrite(vars, size, 1, fp) != 1;
     if (fclose(fp) != 0) bad = 1;
     if (bad) VarFileError("write", VARFILE);
+}
+
+void StartVar(void) {
+    static const uint8_t zeros[VARFILE_SIZE] = {0};
+    LoadVar(zeros, VARFILE_SIZE);
 }
 
 void WriteVar(const char *filename, uint16_t num, uint8_t result) {
