@@ -342,9 +342,7 @@ void LoadApply(void) {
     }
     if (s->song[0] != '\0') PlaySong(s->song);
 
-    farfree(LOADBUFFER);
-    farfree(LOADSCREEN);
-    LOADBUFFER = LOADSCREEN = NULL;
+    LoadCancel(); // the slot's bytes and its screen are used up
     if (quick) {
         char text[40];
         snprintf(text, sizeof text, "Loaded from slot %d", SAVE_QUICK_SLOT);
