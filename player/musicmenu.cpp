@@ -6,7 +6,7 @@
 #include "pc/dos.h"
 #include "player/player.h"
 
-char MUSICNAME[13] = "";
+char MUSICNAME[SAVE_NAME_SIZE] = "";
 
 void PlaySong(const char *name) {
     // A file that does not open leaves the song that plays playing; one that

@@ -40,25 +40,6 @@ extern long RECORDPOS;
 // The screen the player draws on (inithan's mode: 640 x 480, 16 colours).
 #define STORY_SCREEN_MODE 3
 
-// ========================================================== message window
-// Draws `max` lines over the bottom of the screen, four to a page with a
-// prompt after each page; `wait` 1 types them out with a delay before every
-// character (TS), 0 draws them at once (PS).
-void Message(char **message, int16_t max, int16_t wait);
-
-// While a message is on: the message area as it was before it (an image
-// block drawn at (0, top)), and the state it began with. A save made during
-// the message is the state before it, so that a load types it again whole.
-// `buffer` is null while no message is on.
-typedef struct {
-    const unsigned char *buffer;
-    int16_t top;
-    int16_t forecolor, backcolor;
-    int16_t num[5];   // TALKANINUM
-    uint8_t state[5]; // TALKANISTATE
-} MESSAGEUNDER_t;
-extern MESSAGEUNDER_t MESSAGEUNDER;
-
 // ========================================================= talk animations
 #define TALKANI_SLOTS 5
 #define TALKANI_FRAMES 3
@@ -74,8 +55,8 @@ extern uint8_t TALKANISTATE[TALKANI_SLOTS]; // 1 = on
 
 // Where each loaded frame came from, so that a save can name it.
 typedef struct {
-    char name[14]; // the GDF file; empty while the frame is not loaded
-    uint8_t num;   // the picture in it
+    char name[NAME_SIZE]; // the GDF file; empty while the frame is not loaded
+    uint8_t num;          // the picture in it
 } TALKANIFILE_t;
 extern TALKANIFILE_t TALKANIFILE[TALKANI_SLOTS][TALKANI_FRAMES];
 
@@ -88,6 +69,25 @@ void FreeAnimate(uint8_t aninum);
 void TalkAniOn(int16_t aninum);
 void PlayTalkAnimate(void);
 
+// ========================================================== message window
+// Draws `max` lines over the bottom of the screen, four to a page with a
+// prompt after each page; `wait` 1 types them out with a delay before every
+// character (TS), 0 draws them at once (PS).
+void Message(char **message, int16_t max, int16_t wait);
+
+// While a message is on: the message area as it was before it (an image
+// block drawn at (0, top)), and the state it began with. A save made during
+// the message is the state before it, so that a load types it again whole.
+// `buffer` is null while no message is on.
+typedef struct {
+    const unsigned char *buffer;
+    int16_t top;
+    int16_t forecolor, backcolor;
+    int16_t num[TALKANI_SLOTS];   // TALKANINUM
+    uint8_t state[TALKANI_SLOTS]; // TALKANISTATE
+} MESSAGEUNDER_t;
+extern MESSAGEUNDER_t MESSAGEUNDER;
+
 // ================================================ print and talk commands
 void PrintsMenu(const char *src); // PS count, + count text records
 void TalksMenu(const char *src);  // TS count, + count text records
@@ -99,7 +99,7 @@ void MusicMenu(const char *src);     // PM file
 void MusicStopMenu(void);            // SM
 // Plays the song `name` as PM does and remembers it as the song playing.
 void PlaySong(const char *name);
-extern char MUSICNAME[13]; // the song PM played last; empty after SM
+extern char MUSICNAME[SAVE_NAME_SIZE]; // the song PM played last; empty after SM
 
 // ==================================================== jumps and menus
 extern int16_t MENUCOUNT;       // entry chosen at the last M, -1 for ESC
