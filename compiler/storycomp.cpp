@@ -55,6 +55,12 @@ static const char *Reason(int err) {
     return err != 0 ? strerror(err) : "unknown error";
 }
 
+// 1 when NAME was given with the script's .txt, which storycomp adds itself.
+static int EndsInTxt(const char *name) {
+    size_t len = strlen(name);
+    return len > 4 && strcasecmp(name + len - 4, ".txt") == 0;
+}
+
 // The name to give the story file. The player opens names without regard to
 // case (the exact spelling if it exists, else the first match in byte order),
 // so an older story file spelt differently is the one to replace: a second
@@ -135,10 +141,8 @@ int main(int argc, char *argv[]) {
     if (name == NULL || name[0] == '\0')
         return UsageError("missing NAME, the script's name without .txt", "");
     if (strlen(name) > 8) {
-        size_t len = strlen(name);
-        int txt = len > 4 && strcasecmp(name + len - 4, ".txt") == 0;
         fprintf(stderr, "storycomp: NAME \"%s\" has more than 8 characters%s\n%s", name,
-                txt ? " (give it without .txt)" : "", USAGE);
+                EndsInTxt(name) ? " (give it without .txt)" : "", USAGE);
         return 2;
     }
     snprintf(TXT, sizeof TXT, "%s.txt", name);
@@ -151,10 +155,8 @@ int main(int argc, char *argv[]) {
     FILE *in = dos_fopen(TXT, "rt");
     if (in == NULL) {
         int err = errno;
-        size_t len = strlen(name);
-        int txt = len > 4 && strcasecmp(name + len - 4, ".txt") == 0;
         fprintf(stderr, "storycomp: cannot open %s: %s%s\n", TXT, Reason(err),
-                txt ? " (give NAME without .txt)" : "");
+                EndsInTxt(name) ? " (give NAME without .txt)" : "");
         JohabClose();
         return 1;
     }
