@@ -8,7 +8,7 @@
 #include "compiler/johab.h"
 #include "compiler/script.h"
 
-static const char *Reason(int err) {
+const char *Reason(int err) {
     return err != 0 ? strerror(err) : "unknown error";
 }
 

@@ -11,3 +11,7 @@
 // without it, nothing is printed. Returns 1, or -1 when the script cannot be
 // read or converted or the story file cannot be written.
 int CompileScript(COMPILE_t *c, FILE *in, int echo);
+
+// The text of the errno value `err` for storycomp's messages; "unknown error"
+// when the call that failed left errno at 0.
+const char *Reason(int err);

@@ -51,10 +51,6 @@ static int UsageError(const char *what, const char *arg) {
     return 2;
 }
 
-static const char *Reason(int err) {
-    return err != 0 ? strerror(err) : "unknown error";
-}
-
 // 1 when NAME was given with the script's .txt, which storycomp adds itself.
 static int EndsInTxt(const char *name) {
     size_t len = strlen(name);
