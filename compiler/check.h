@@ -23,6 +23,7 @@ typedef struct {
     int16_t first;        // 0: the whole word is compared, else its first letters
     const char *operands; // kinds, in order
     int16_t reads;        // 1: the count operand says how many records follow; 3: TAS
+    const char *shown;    // the operands as the author writes them, for messages
 } SIGNATURE_t;
 
 // The player's command table, in its order of comparison.

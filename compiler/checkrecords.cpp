@@ -9,28 +9,6 @@
 #include "compiler/check.h"
 #include "story/storyfile.h"
 
-// The operands of a command as the author would write them.
-static const char *OperandNames(const SIGNATURE_t *sig) {
-    if (sig == &FRAME_SIGNATURE) return "x y FILE.GDF n";
-    switch (sig->word[0]) {
-    case 'P':
-        if (sig->word[1] == 'M') return "FILE.MID";
-        if (sig->word[1] == 'I') return "x y FILE.GDF n FILE.PAL p";
-        return "n";
-    case 'T':
-        return sig->word[1] == 'S' ? "n" : "slot";
-    case 'V':
-        return sig->word[1] == 'W' ? "variable value" : sig->word[1] == 'R' ? "variable" : "v k";
-    case 'G':
-        return "STORY LABEL";
-    case 'M':
-        return sig->word[1] == 'N' ? "v k" : "n";
-    case 'S':
-        return "FILE.GDF FILE.PAL";
-    }
-    return "";
-}
-
 // What the player does when the file of a name operand is missing.
 static const char *MissingFile(char kind) {
     switch (kind) {
@@ -168,8 +146,7 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
         Warn(c, r->line, ColumnOf(r, (long)strcspn(r->text, "\n")),
              "%s needs %d operand%s (%s %s), this line has %d (the player reads the missing ones "
              "as 0 or as empty names; add them)",
-             sig->word, need, need > 1 ? "s" : "", sig == &FRAME_SIGNATURE ? "F" : sig->word,
-             OperandNames(sig), have);
+             sig->word, need, need > 1 ? "s" : "", sig->word, sig->shown, have);
     } else if (have > need && need > 0) {
         // Those without operands take what follows as they please: CLS 1 clears.
         long at = WordOffset(r->text, (int16_t)(need + 2));
@@ -327,7 +304,7 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
             if (strcasecmp(command, s->word) == 0) {
                 Warn(c, r->line, r->column,
                      "%s without its operands (the player passes the line over; write %s %s)",
-                     s->word, s->word, OperandNames(s));
+                     s->word, s->word, s->shown);
                 return;
             }
             size_t d = wl;

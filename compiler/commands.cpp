@@ -9,14 +9,27 @@
 
 // In the order the main loop tries them.
 const SIGNATURE_t SIGNATURES[] = {
-    {"PM", 0, "i", 0},      {"TAS", 0, "s", 3},  {"TAE", 0, "s", 0}, {"VR", 0, "v", 0},
-    {"VW", 0, "vb", 0},     {"VN", 0, "bk", 0},  {"GT", 0, "nl", 0}, {"M", 0, "k", 1},
-    {"MN", 0, "mk", 0},     {"CLS", 3, "", 0},   {"SM", 2, "", 0},   {"FI", 2, "", 0},
-    {"FO", 2, "", 0},       {"END", 3, "", 0},   {"PS", 0, "k", 1},  {"TS", 0, "k", 1},
-    {"PI", 0, "wwgbpb", 0}, {"SPI", 0, "gp", 0},
+    {"PM", 0, "i", 0, "FILE.MID"},
+    {"TAS", 0, "s", 3, "slot"},
+    {"TAE", 0, "s", 0, "slot"},
+    {"VR", 0, "v", 0, "variable"},
+    {"VW", 0, "vb", 0, "variable value"},
+    {"VN", 0, "bk", 0, "v k"},
+    {"GT", 0, "nl", 0, "STORY LABEL"},
+    {"M", 0, "k", 1, "n"},
+    {"MN", 0, "mk", 0, "v k"},
+    {"CLS", 3, "", 0, ""},
+    {"SM", 2, "", 0, ""},
+    {"FI", 2, "", 0, ""},
+    {"FO", 2, "", 0, ""},
+    {"END", 3, "", 0, ""},
+    {"PS", 0, "k", 1, "n"},
+    {"TS", 0, "k", 1, "n"},
+    {"PI", 0, "wwgbpb", 0, "x y FILE.GDF n FILE.PAL p"},
+    {"SPI", 0, "gp", 0, "FILE.GDF FILE.PAL"},
 };
 const int16_t SIGNATURE_COUNT = (int16_t)(sizeof SIGNATURES / sizeof SIGNATURES[0]);
-const SIGNATURE_t FRAME_SIGNATURE = {"F", 0, "wwgb", 0};
+const SIGNATURE_t FRAME_SIGNATURE = {"F", 0, "wwgb", 0, "x y FILE.GDF n"};
 
 int16_t FindSignature(const char *text) {
     char command[STORY_STRING_SIZE];
