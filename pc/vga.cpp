@@ -337,6 +337,28 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
 }
 } // namespace
 
+// The byte the write mode, rotation, set/reset, function and bit mask make
+// of `value` for each plane, against the latches.
+[[gnu::always_inline]] inline uint32_t Card::combine(uint8_t value) const {
+    uint32_t data;
+    switch (write_mode_) {
+    case 0:
+        data = spread(rotate_right(value, rotate_));
+        data = (data & ~enable_sr_) | sr_and_esr_;
+        data = alu(data);
+        return (data & bit_mask_) | (latch_ & ~bit_mask_);
+    case 1:
+        return latch_;
+    case 2:
+        data = alu(kExpand[value & 0x0F]);
+        return (data & bit_mask_) | (latch_ & ~bit_mask_);
+    default: {
+        uint32_t mask = spread(rotate_right(value, rotate_) & bit_mask8_);
+        return (alu(set_reset_) & mask) | (latch_ & ~mask);
+    }
+    }
+}
+
 [[gnu::always_inline]] inline void Card::write_planar(uint32_t off, uint8_t value) {
     vram_zero_ = false;
     const uint32_t at = off & addr_mask_;
@@ -355,30 +377,7 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
         touch();
         return;
     }
-    uint32_t data;
-    {
-        switch (write_mode_) {
-        case 0:
-            data = spread(rotate_right(value, rotate_));
-            data = (data & ~enable_sr_) | sr_and_esr_;
-            data = alu(data);
-            data = (data & bit_mask_) | (latch_ & ~bit_mask_);
-            break;
-        case 1:
-            data = latch_;
-            break;
-        case 2:
-            data = alu(kExpand[value & 0x0F]);
-            data = (data & bit_mask_) | (latch_ & ~bit_mask_);
-            break;
-        default: {
-            uint32_t mask = spread(rotate_right(value, rotate_) & bit_mask8_);
-            data = (alu(set_reset_) & mask) | (latch_ & ~mask);
-            break;
-        }
-        }
-    }
-    store_cell(at, data);
+    store_cell(at, combine(value));
     touch();
 }
 
@@ -453,11 +452,17 @@ void Card::read_planar_run(uint32_t off, uint8_t *dst, size_t n) {
     return static_cast<uint8_t>(~x);
 }
 
+// A byte goes to plane (off & 3) at address (off & ~3), if the map mask
+// enables that plane: one store, and the plane list of the planar path is
+// left as it is.
 void Card::write_chain4(uint32_t off, uint8_t value) {
-    uint32_t keep = map_mask_;
-    map_mask_ &= 0xFFu << (8 * (off & 3));
-    write_planar(off & 0xFFFC, value);
-    map_mask_ = keep;
+    vram_zero_ = false;
+    const unsigned plane = off & 3;
+    if (map_mask_ >> (8 * plane) & 0xFF) {
+        const uint32_t data = fast_ ? spread(value) : combine(value);
+        planes_[plane][off & 0xFFFC & addr_mask_] = static_cast<uint8_t>(data >> (8 * plane));
+    }
+    touch();
 }
 
 uint8_t Card::read_chain4(uint32_t off) {

@@ -151,6 +151,7 @@ class Card {
     uint8_t read_chain4(uint32_t off);
     void write_chain4(uint32_t off, uint8_t value);
     uint32_t alu(uint32_t data) const;
+    uint32_t combine(uint8_t value) const;
     uint8_t status_in();
     void seq_out(uint8_t value);
     void gc_out(uint8_t value);

@@ -275,4 +275,26 @@ TEST(VgaChain4, ModeThirteenStoresEachByteOnce) {
     pc::reset();
 }
 
+// In mode 13h the map mask still decides which bytes land, and a write with
+// the bit mask set combines with the latches of the last read.
+TEST(VgaChain4, ModeThirteenHonoursMapMaskAndBitMask) {
+    reset_with(pc::Adapter::vga);
+    set_mode(0x13);
+    seq(2, 0x0D); // plane 1 off: offsets 1, 5, 9, ... keep what they had
+    for (unsigned o = 0; o < 8; ++o)
+        pokeb(0xA000, o, 0xAA);
+    EXPECT_EQ(peekb(0xA000, 0), 0xAA);
+    EXPECT_EQ(peekb(0xA000, 1), 0x00) << "a disabled plane takes no byte";
+    EXPECT_EQ(peekb(0xA000, 5), 0x00);
+    EXPECT_EQ(peekb(0xA000, 6), 0xAA);
+    seq(2, 0x0F);
+    gc(8, 0x0F);            // only the low nibble from the processor
+    (void)peekb(0xA000, 2); // latches: 0xAA in planes 0, 2 and 3
+    pokeb(0xA000, 2, 0x55);
+    EXPECT_EQ(peekb(0xA000, 2), 0xA5);
+    EXPECT_EQ(peekb(0xA000, 3), 0xAA) << "the other planes at that address are untouched";
+    gc(8, 0xFF);
+    pc::reset();
+}
+
 } // namespace
