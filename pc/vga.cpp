@@ -364,16 +364,10 @@ inline uint8_t rotate_right(uint8_t v, unsigned n) {
     const uint32_t at = off & addr_mask_;
     if (fast_) { // every enabled plane takes the byte as it is
         if (map_mask_ != listed_mask_) list_write_planes();
-        if (one_plane_) {
+        if (one_plane_)
             one_plane_[at] = value;
-            touch();
-            return;
-        }
-        // Locals: a byte store could alias the list, which would be read again.
-        const unsigned count = write_plane_count_;
-        const std::array<uint8_t, 4> list = write_planes_;
-        for (unsigned n = 0; n < count; ++n)
-            planes_[list[n]][at] = value;
+        else
+            store_cell(at, spread(value));
         touch();
         return;
     }
