@@ -70,17 +70,6 @@ static int _keepaside(const char *target, char *keep, size_t size) {
     return -1;
 }
 
-// Renames the new file into place: 0, or -1 with o->err set.
-static int _putinplace(outfile_t *o) {
-    if (rename(o->tmpname, o->target) != 0) {
-        o->err = errno;
-        return -1;
-    }
-    dos_temp_drop(o->tmpname);
-    o->tmpname[0] = 0;
-    return 0;
-}
-
 int picfinish(picpair_t *p) {
     p->failed = NULL;
     int gdfok = outclose(&p->gdf) == 0, palok = outclose(&p->pal) == 0;
@@ -94,11 +83,11 @@ int picfinish(picpair_t *p) {
     if (_keepaside(p->gdf.target, keep, sizeof keep) < 0) {
         p->gdf.err = errno;
         p->failed = &p->gdf;
-    } else if (_putinplace(&p->gdf) < 0) {
+    } else if (outcommit(&p->gdf) < 0) {
         p->failed = &p->gdf;
         // Moved aside (no hard link): back where it was.
         if (keep[0] && access(p->gdf.target, F_OK) != 0) rename(keep, p->gdf.target);
-    } else if (_putinplace(&p->pal) < 0) {
+    } else if (outcommit(&p->pal) < 0) {
         p->failed = &p->pal;
         // The old GDF back in place of the new one, or no GDF if there was none.
         if (keep[0])
