@@ -32,6 +32,16 @@ int getnumber(const char *text, long max, long *value) {
     return 1;
 }
 
+int checkpicsize(const char *program, long w, long h) {
+    long need = 8 + 4 * h * ((w + 14) / 8);
+    if (need <= 65535) return 1;
+    fprintf(stderr,
+            "%s: a %ld x %ld picture takes %ld bytes, more than the 65535 a picture may have (at "
+            "full width at most 202 rows)\n",
+            program, w, h, need);
+    return 0;
+}
+
 // The readers open names without regard to case (the exact spelling if it
 // exists, else the first match in byte order), so that is the file to
 // replace: a second one beside it would not be the one they read.

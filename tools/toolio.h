@@ -12,6 +12,10 @@
 int checkname(const char *name);
 // A decimal number from 0 to `max`, digits only: 1 with *value set, or 0.
 int getnumber(const char *text, long max, long *value);
+// Whether a W x H picture's block (16 colours) fits the 65535 bytes the
+// player reads a picture with: 1, or 0 with the reason on stderr, after
+// "PROGRAM: ".
+int checkpicsize(const char *program, long w, long h);
 
 // An output file written beside its final name and renamed over it once
 // complete, so that a failure leaves the old file (or none), never half of

@@ -61,14 +61,7 @@ static int CheckArgs(int argc, char *argv[]) {
                 h);
         return 2;
     }
-    long need = 8 + 4 * h * ((w + 14) / 8);
-    if (need > 65535) {
-        fprintf(stderr,
-                "fullconv: a %ld x %ld picture takes %ld bytes, more than the 65535 a picture may "
-                "have (at full width at most 202 rows)\n",
-                w, h, need);
-        return 2;
-    }
+    if (!checkpicsize("fullconv", w, h)) return 2;
     return 0;
 }
 

@@ -153,14 +153,7 @@ static int CheckArgs(int argc, char *argv[]) {
                         opt.height);
                 return 2;
             }
-            long need = 8 + 4L * opt.height * ((opt.width + 14) / 8);
-            if (need > 65535) {
-                fprintf(stderr,
-                        "picconv: a %d x %d picture takes %ld bytes, more than the 65535 a "
-                        "picture may have (at full width at most 202 rows)\n",
-                        opt.width, opt.height, need);
-                return 2;
-            }
+            if (!checkpicsize("picconv", opt.width, opt.height)) return 2;
             sized = 1;
             opt.strip = 0;
             i += 2;
