@@ -18,10 +18,10 @@
 namespace pc {
 namespace {
 
-constexpr uint32_t kConventionalEnd = 0xA0000;
+constexpr uint32_t kConventionalEnd = detail::kConventionalBytes;
 constexpr uint32_t kAdapterEnd = 0xC8000;
 
-std::array<uint8_t, kConventionalEnd> &conventional = detail::conventional_ram;
+auto &conventional = detail::conventional_ram;
 uint64_t display_bytes = 0; // display accesses not yet charged
 
 uint32_t linear(unsigned seg, unsigned off) {
