@@ -182,6 +182,7 @@ static int16_t WriteSaveFile(int16_t slot, const SAVEFILE_t *save) {
     strcpy(temp + strlen(temp) - 3, "$$$");
     FILE *fp = dos_fopen(temp, "wb");
     if (fp == NULL) return SAVE_WRITE_ERROR;
+    dos_temp_add(temp); // a signal from here on takes the half-written file with it
     WRITING_t w = {fp, 1};
     FilePut(head, sizeof head, &w);
     FilePut(save->vars, save->varsize, &w);
@@ -192,9 +193,13 @@ static int16_t WriteSaveFile(int16_t slot, const SAVEFILE_t *save) {
         ok = 0;
         err = errno;
     }
-    if (ok && dos_rename(temp, name) == 0) return 0;
+    if (ok && dos_rename(temp, name) == 0) {
+        dos_temp_drop(temp);
+        return 0;
+    }
     if (ok) err = errno;
     dos_remove(temp);
+    dos_temp_drop(temp);
     errno = err;
     return SAVE_WRITE_ERROR;
 }
