@@ -30,7 +30,6 @@ struct Run {
     std::unique_ptr<pc::Host> host;
     Snapshots snapshots;
     MidiLog midi_log;
-    bool midi_log_open = false;
     std::unique_ptr<LiveSound> live_sound;
     std::unique_ptr<WavCapture> wav;
 };
@@ -43,7 +42,7 @@ void finish() {
     std::string error;
     // A file an option asked for that could not be written fails the run.
     bool unwritten = false;
-    if (run.midi_log_open && !run.midi_log.close(error)) {
+    if (!run.midi_log.close(error)) {
         std::fprintf(stderr, "pc: --midi-log: %s\n", error.c_str());
         unwritten = true;
     }
@@ -131,7 +130,6 @@ int main(int argc, char **argv) {
     if (!o.snap_dir.empty() && !run.snapshots.open(o.snap_dir, error)) fail(2, "--snap: " + error);
     if (!o.midi_log.empty()) {
         if (!run.midi_log.open(o.midi_log, error)) fail(2, "--midi-log: " + error);
-        run.midi_log_open = true;
         pc::add_midi_sink([](uint64_t t, uint8_t b) { run.midi_log.byte(t, b); });
     }
     if (!o.dir.empty() && chdir(o.dir.c_str()) != 0)

@@ -1,30 +1,24 @@
 // The MIDI byte log: every MIDI OUT byte with its moment in microseconds.
 
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
 
 #include "pc/front/platform.h"
 
 namespace pc::front {
 
-MidiLog::~MidiLog() = default;
-
 bool MidiLog::open(const std::string &path, std::string &error) {
-    open_ = out_.open(path, error);
-    return open_;
+    return out_.open(path, error);
 }
 
 void MidiLog::byte(uint64_t time, uint8_t value) {
-    if (!open_) return;
+    if (!out_.stream()) return;
     // Whole microseconds, rounded down; exact in 64 bits for years of time.
     uint64_t us = time / kTimerHz * 1000000 + time % kTimerHz * 1000000 / kTimerHz;
     std::fprintf(out_.stream(), "%" PRIu64 " %02x\n", us, value);
 }
 
 bool MidiLog::close(std::string &error) {
-    if (!open_) return true;
-    open_ = false;
+    if (!out_.stream()) return true;
     return out_.commit(error);
 }
 

@@ -128,14 +128,12 @@ class HeadlessHost final : public Host {
 // lower-case hex digits, "1234567 90".
 class MidiLog {
   public:
-    ~MidiLog();
     bool open(const std::string &path, std::string &error);
     void byte(uint64_t time, uint8_t value);
     bool close(std::string &error);
 
   private:
-    OutputFile out_;
-    bool open_ = false;
+    OutputFile out_; // its stream is null while no log is open
 };
 
 } // namespace pc::front
