@@ -12,9 +12,7 @@ bool MidiLog::open(const std::string &path, std::string &error) {
 
 void MidiLog::byte(uint64_t time, uint8_t value) {
     if (!out_.stream()) return;
-    // Whole microseconds, rounded down; exact in 64 bits for years of time.
-    uint64_t us = time / kTimerHz * 1000000 + time % kTimerHz * 1000000 / kTimerHz;
-    std::fprintf(out_.stream(), "%" PRIu64 " %02x\n", us, value);
+    std::fprintf(out_.stream(), "%" PRIu64 " %02x\n", whole_microseconds(time), value);
 }
 
 bool MidiLog::close(std::string &error) {

@@ -124,6 +124,12 @@ class HeadlessHost final : public Host {
 };
 
 // ------------------------------------------------------------- MIDI log
+// Virtual time in whole microseconds, rounded down: the MIDI log's time
+// stamps. Exact in 64 bits for years of time.
+constexpr uint64_t whole_microseconds(uint64_t counts) {
+    return counts / kTimerHz * 1000000 + counts % kTimerHz * 1000000 / kTimerHz;
+}
+
 // One line per MIDI OUT byte: the time in microseconds and the byte in two
 // lower-case hex digits, "1234567 90".
 class MidiLog {

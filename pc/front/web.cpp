@@ -221,8 +221,8 @@ struct WebMusic {
         if (!open || !parser.feed(time, b, e)) return;
         const auto now = static_cast<uint64_t>(qsk_page_audio_frame());
         const uint64_t frame = schedule.place(e.time, now);
-        // Whole microseconds, rounded down, as the MIDI log writes them.
-        const uint64_t us = e.time / kTimerHz * 1000000 + e.time % kTimerHz * 1000000 / kTimerHz;
+        // Time stamped as the MIDI log stamps it.
+        const uint64_t us = whole_microseconds(e.time);
         qsk_page_midi(static_cast<double>(frame), static_cast<double>(us), e.status, e.data1,
                       e.data2, e.sysex.data(), static_cast<int>(e.sysex.size()));
     }
