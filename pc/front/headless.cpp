@@ -308,7 +308,7 @@ void HeadlessHost::prompt() {
         return;
     }
     if (!scripted_) {
-        if (at_prompt_key_) at_prompt_key_();
+        snapshot();
         push_key(kEnter);
         return;
     }
