@@ -162,11 +162,10 @@ bool quantize(const Rgb &rgb, const picrequest_t &request, picresult_t &result,
             ++free_slot;
         slot_of[j] = free_slot;
         const liq_color &c = palette->entries[j];
-        result.palette[free_slot] =
-            piccolor_t{static_cast<uint8_t>(c.r & 0xFC), static_cast<uint8_t>(c.g & 0xFC),
-                       static_cast<uint8_t>(c.b & 0xFC)};
+        result.palette[free_slot] = piccolor_t{c.r, c.g, c.b};
         ++free_slot;
     }
+    // Every entry in 6 bits, kept ones too.
     for (int i = 0; i < 16; ++i) {
         piccolor_t &c = result.palette[i];
         c = piccolor_t{static_cast<uint8_t>(c.r & 0xFC), static_cast<uint8_t>(c.g & 0xFC),
