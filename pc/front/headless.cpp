@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "pc/front/bioskeys.h"
 #include "pc/front/platform.h"
 #include "pc/front/reader.h"
 
@@ -302,14 +303,13 @@ void HeadlessHost::give_timed() {
 }
 
 void HeadlessHost::prompt() {
-    constexpr uint16_t kEnter = 0x1C0D;
     if (run_ending()) { // an exit handler waits for a key: let it go on
-        push_key(kEnter);
+        push_key(kWordEnter);
         return;
     }
     if (!scripted_) {
         snapshot();
-        push_key(kEnter);
+        push_key(kWordEnter);
         return;
     }
     Reader &r = reader();

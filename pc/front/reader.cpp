@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "pc/dos.h"
+#include "pc/front/bioskeys.h"
 #include "pc/front/platform.h"
 
 namespace pc::front {
 namespace {
 
-constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kUp = 0x4800, kDown = 0x5000;
 constexpr auto kFlash = std::chrono::seconds(2); // a changed volume stays in the corner
 // Bytes of text that add one auto pause to a page's wait: about a line and
 // a half of Korean read in the time an empty page waits.
@@ -70,17 +70,17 @@ bool Reader::at_prompt() {
     if (h.kind == PROMPT_LIST && target_ >= 0) {
         // One step at a time: the menu moves its selection and tells it again.
         if (h.current != target_) {
-            push_key(h.current < target_ ? kDown : kUp);
+            push_key(h.current < target_ ? kWordDown : kWordUp);
             return true;
         }
         target_ = -1;
         if (!choose_) return false;
         choose_ = false;
-        push_key(kEnter);
+        push_key(kWordEnter);
         return true;
     }
     if (h.kind == PROMPT_PAGE && (hurrying() || (auto_ && pc::now() >= due()))) {
-        push_key(kEnter);
+        push_key(kWordEnter);
         return true;
     }
     return false;
@@ -157,13 +157,13 @@ void Reader::point(int x, int y) {
 
 void Reader::click(int x, int y) {
     if (back_ > 0) {
-        key(kEnter); // taken: back to the story
+        key(kWordEnter); // taken: back to the story
         return;
     }
     note_prompt();
     const PromptHint &h = prompt_hint();
     if (h.kind == PROMPT_PAGE) {
-        push_key(kEnter);
+        push_key(kWordEnter);
     } else if (const int i = entry_at(x, y); i >= 0) {
         target_ = i;
         choose_ = true;
@@ -171,7 +171,7 @@ void Reader::click(int x, int y) {
 }
 
 void Reader::right_click() {
-    key(kEsc);
+    key(kWordEsc);
 }
 
 double Reader::gain() const {

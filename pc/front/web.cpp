@@ -74,7 +74,6 @@ constexpr double kMaxLagMs = 100;
 // A program busy for longer than this without a wait yields anyway, so the
 // page paints and takes its events.
 constexpr double kBusyMs = 30;
-constexpr uint16_t kEnter = 0x1C0D;
 
 // The page's audio: a script processor of 4096 frames, two of them of margin.
 constexpr uint64_t kAudioBlock = 4096;
@@ -133,7 +132,7 @@ class WebHost final : public Host {
             return;
         }
         if (pc::run_ending()) { // an exit handler waits for a key: let it go on
-            pc::push_key(kEnter);
+            pc::push_key(kWordEnter);
             return;
         }
         take_keys();
