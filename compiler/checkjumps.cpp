@@ -189,13 +189,6 @@ static long CheckGoto(COMPILE_t *c, const RECORD_t *r, TARGET_t *targets, int *n
     return t->from == 1 ? land : -1;
 }
 
-// The record that a text line at `j` belongs to.
-static long Owner(const int8_t *text, long j) {
-    while (j > 0 && text[j])
-        j--;
-    return j;
-}
-
 void CheckJumps(COMPILE_t *c, const int8_t *text) {
     long n = c->nrecords;
     long gotos = 0;
@@ -245,7 +238,7 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
             continue;
         }
         if (text[i + k + 1]) {
-            RECORD_t o = *Record(c, Owner(text, i + k + 1));
+            RECORD_t o = *Record(c, TextOwner(text, i + k + 1));
             long stop = Record(c, i + k + 1)->line;
             Warn(c, r->line, col,
                  "%s skips %ld records and stops inside the lines that %s on line %ld reads (the "

@@ -399,6 +399,12 @@ static void CheckFollowing(COMPILE_t *c, long i, const SIGNATURE_t *sig, long fo
     }
 }
 
+long TextOwner(const int8_t *text, long j) {
+    while (j > 0 && text[j])
+        j--;
+    return j;
+}
+
 // A record whose last operand would lose its last character for want of the
 // newline: only the script's last line can be one.
 static void CheckLastLine(COMPILE_t *c, const int8_t *text) {
@@ -409,10 +415,7 @@ static void CheckLastLine(COMPILE_t *c, const int8_t *text) {
     if (r->newline || strlen(r->text) >= STORY_RECORD_TEXT) return;
     if (text[c->nrecords - 1]) {
         // A text line shows whole; a frame line's last operand is read.
-        long owner = c->nrecords - 1;
-        while (owner > 0 && text[owner])
-            owner--;
-        const RECORD_t *o = Record(c, owner);
+        const RECORD_t *o = Record(c, TextOwner(text, c->nrecords - 1));
         int16_t s = o != NULL ? FindSignature(o->text) : -1;
         if (s < 0 || SIGNATURES[s].reads != 3) return;
     }
