@@ -5,6 +5,11 @@
 #include <dirent.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "story/storyfile.h"
 
 namespace storytest {
 
@@ -76,6 +81,21 @@ std::string test_name(const std::string &what) {
     for (char &ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
+}
+
+ReaderHome::ReaderHome() {
+    char buf[4096];
+    if (getcwd(buf, sizeof buf) != nullptr)
+        path_ = buf;
+    else
+        ADD_FAILURE() << "the current folder cannot be named";
+}
+
+ReaderHome::~ReaderHome() {
+    StoryFileClose();
+    if (!path_.empty()) {
+        EXPECT_EQ(chdir(path_.c_str()), 0);
+    }
 }
 
 RunResult run_program(const std::string &exe, const std::vector<std::string> &args,

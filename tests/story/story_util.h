@@ -41,6 +41,21 @@ Parsed parse_story(const std::string &bytes);
 // A parameterised case's description as a test name: letters and digits, _ for the rest.
 std::string test_name(const std::string &what);
 
+// The player's reader opens story files in the current folder. A fixture
+// that goes into its scratch folder keeps one of these: it remembers where
+// the test began, and on the way out closes the story file left open and goes
+// back there.
+class ReaderHome {
+  public:
+    ReaderHome();
+    ~ReaderHome();
+    ReaderHome(const ReaderHome &) = delete;
+    ReaderHome &operator=(const ReaderHome &) = delete;
+
+  private:
+    std::string path_;
+};
+
 using RunResult = support::Outcome;
 // Runs the program `exe` with `args` in folder `dir`, standard input empty.
 // `fsize_limit` > 0 limits the size of every file it writes (RLIMIT_FSIZE).

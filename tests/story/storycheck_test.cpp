@@ -372,16 +372,7 @@ TEST_F(Checker, CheckWritesNothingAndWerrorFailsOnAWarning) {
 
 class AgainstThePlayer : public Checker {
   protected:
-    void SetUp() override {
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        old_ = buf;
-        logo();
-    }
-    void TearDown() override {
-        StoryFileClose();
-        EXPECT_EQ(chdir(old_.c_str()), 0);
-    }
+    void SetUp() override { logo(); }
     // Compiles the script, carries out its first record with `handler` as
     // the player does and returns the record the main loop reads next.
     std::string next_after(const std::string &script, void (*handler)(const char *)) {
@@ -396,7 +387,8 @@ class AgainstThePlayer : public Checker {
         GetString(string);
         return string;
     }
-    std::string old_, err_;
+    std::string err_;
+    ReaderHome home_;
 };
 
 TEST_F(AgainstThePlayer, GtGoesOnAfterTheLineTheWarningNames) {

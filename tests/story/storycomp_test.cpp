@@ -392,16 +392,7 @@ TEST_F(Storycomp, AScriptLargerThanTheFileSizeLimitIsStillRead) {
 
 class RoundTrip : public Storycomp {
   protected:
-    void SetUp() override {
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        old_ = buf;
-    }
-    void TearDown() override {
-        StoryFileClose();
-        EXPECT_EQ(chdir(old_.c_str()), 0);
-    }
-    std::string old_;
+    ReaderHome home_;
 };
 
 TEST_F(RoundTrip, ThePlayerReadsEachLineAsItWasTyped) {

@@ -20,15 +20,8 @@ namespace {
 class StoryReader : public ::testing::Test {
   protected:
     void SetUp() override {
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        old_ = buf;
         ASSERT_EQ(chdir(dir_.path().c_str()), 0);
         stream = nullptr;
-    }
-    void TearDown() override {
-        StoryFileClose();
-        EXPECT_EQ(chdir(old_.c_str()), 0);
     }
     void story(const std::string &name, const std::string &bytes) {
         write_file(dir_.file(name), bytes);
@@ -44,7 +37,7 @@ class StoryReader : public ::testing::Test {
     }
 
     TempDir dir_;
-    std::string old_;
+    ReaderHome home_;
 };
 
 TEST_F(StoryReader, HeaderOnlyFileHasNoRecords) {
