@@ -225,9 +225,8 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
         const RECORD_t *r = &skip;
         int16_t s = FindSignature(r->text);
         if (text[i] || s < 0 || SIGNATURES[s].word[1] != 'N' || Blanks(r->text) < 2) continue;
-        char word[STORY_STRING_SIZE], shown[64];
-        GetOption(r->text, word, 3);
-        long k = (int16_t)atol(word);
+        char shown[64];
+        long k = (int16_t)GetOptionNum(r->text, 3);
         long col = ColumnOf(r, WordOffset(r->text, 3));
         if (k <= 0) continue;
         if (i + k >= n) {

@@ -124,9 +124,7 @@ static void CheckMenuValue(COMPILE_t *c, const RECORD_t *r, long col, long v, lo
     }
     const RECORD_t *m = Record(c, menu);
     if (m == NULL) return;
-    char word[STORY_STRING_SIZE];
-    GetOption(m->text, word, 2);
-    long entries = (int16_t)atol(word);
+    long entries = (int16_t)GetOptionNum(m->text, 2);
     if (entries > 0 && (v < -1 || v >= entries))
         Warn(c, r->line, col,
              "entry %ld: the menu at line %ld has %ld entries, 0 to %ld, and -1 for ESC (the "
@@ -332,9 +330,7 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
     char also[96] = "";
     const SIGNATURE_t *first = &SIGNATURES[FindSignature(guess[0])];
     if (first->reads == 1) {
-        char word[STORY_STRING_SIZE];
-        GetOption(r->text, word, 2);
-        long n = atol(word);
+        long n = GetOptionNum(r->text, 2);
         if (n == 1)
             snprintf(also, sizeof also, ", and reads the line after it as a record of its own");
         else if (n > 1)
@@ -453,9 +449,7 @@ void CheckRecords(COMPILE_t *c) {
 
         long follow = 0;
         if (sig->reads == 1) {
-            char word[STORY_STRING_SIZE];
-            GetOption(r->text, word, 2);
-            int16_t n = (int16_t)atol(word);
+            int16_t n = (int16_t)GetOptionNum(r->text, 2);
             // PS 0 shows an empty message; M 0 is passed over.
             follow = n > 0 ? n : 0;
         } else if (sig->reads == 3) {
