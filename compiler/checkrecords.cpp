@@ -283,7 +283,7 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
         return;
     }
 
-    const char *guess[4];
+    const SIGNATURE_t *guess[4];
     int nguess = 0;
     int operands = Blanks(r->text) > 0;
     for (int16_t i = 0; i < SIGNATURE_COUNT && nguess < 4; i++) {
@@ -295,7 +295,7 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
             if (wl == 3 ? OneEdit(command, s->word)
                         : len == 2 && toupper((unsigned char)command[0]) == s->word[1] &&
                               toupper((unsigned char)command[1]) == s->word[0])
-                guess[nguess++] = s->word;
+                guess[nguess++] = s;
             continue;
         }
         if (!operands) {
@@ -323,12 +323,12 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
             for (size_t k = wl; k < len; k++)
                 if (!isalpha((unsigned char)command[k])) near = 0;
         }
-        if (near && OperandsFit(s, r->text)) guess[nguess++] = s->word;
+        if (near && OperandsFit(s, r->text)) guess[nguess++] = s;
     }
     if (nguess == 0) return;
 
     char also[96] = "";
-    const SIGNATURE_t *first = &SIGNATURES[FindSignature(guess[0])];
+    const SIGNATURE_t *first = guess[0];
     if (first->reads == 1) {
         long n = GetOptionNum(r->text, 2);
         if (n == 1)
@@ -344,8 +344,8 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
     Warn(c, r->line, r->column,
          "\"%s\" is no command (the player passes the line over%s; did "
          "you mean %s%s%s%s%s?)",
-         command, also, guess[0], nguess > 1 ? " or " : "", nguess > 1 ? guess[1] : "",
-         nguess > 2 ? " or " : "", nguess > 2 ? guess[2] : "");
+         command, also, guess[0]->word, nguess > 1 ? " or " : "", nguess > 1 ? guess[1]->word : "",
+         nguess > 2 ? " or " : "", nguess > 2 ? guess[2]->word : "");
 }
 
 // The records a PS, TS, M or TAS at `i` reads after it.
