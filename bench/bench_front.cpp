@@ -33,6 +33,7 @@
 #include "tests/music/smf_writer.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -173,6 +174,8 @@ class Xserver {
         display_ = display;
         pid_ = static_cast<pid_t>(pid);
         setenv("DISPLAY", display_.c_str(), 1);
+        // The windows read no settings of the user running the benchmarks.
+        setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
         return true;
     }
     // The server is not our child: it is gone when it can no longer be signalled.
@@ -184,6 +187,7 @@ class Xserver {
     }
 
   private:
+    support::TempFolder config_{"qsk_bench_config"};
     pid_t pid_ = -1;
     std::string display_;
 };

@@ -6,6 +6,14 @@
 . "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 with_xvfb_cleanup
 
+# The reader's settings of a window run are its own, never those of the user
+# running the tests: a run that turns full screen on (Alt+Enter) must not
+# leave it on for the user, or for the next test. A script that looks at the
+# settings sets XDG_CONFIG_HOME itself after sourcing this.
+qsk_config=$(mktemp -d "${TMPDIR:-/tmp}/qsk-config.XXXXXX") || exit 1
+export XDG_CONFIG_HOME=$qsk_config
+trap '_xvfb_cleanup; rm -rf "$qsk_config"' EXIT
+
 # fail MESSAGE: says why, shows the programs' output, and ends the test.
 fail() { echo "FAIL: $*"; for f in out*.txt err*.txt; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 
