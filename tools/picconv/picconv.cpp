@@ -197,42 +197,36 @@ static int CheckArgs(int argc, char *argv[]) {
     return 0;
 }
 
-// Writes the GDF and PAL files beside their names and puts both in place,
-// or neither; the PCX, when asked for, goes in place after them.
-static void WriteFiles(const unsigned char *gdf, size_t gdflen, const unsigned char *pal,
-                       size_t pallen, const uint8_t *pcx, size_t pcxlen) {
-    outfile_t x;
-    x.fp = NULL;
-    x.tmpname[0] = 0;
+// The files are written beside their names. The PCX, when asked for, is
+// written first; then the GDF and PAL, which go in place both or neither,
+// and the PCX after them.
+static outfile_t X;
+static picpair_t FILES;
+
+static void OpenFiles(const uint8_t *pcx, size_t pcxlen) {
+    X.fp = NULL;
+    X.tmpname[0] = 0;
     if (pcx != NULL) {
-        if (outopen(&x, PCX) < 0)
-            printerr(1, "picconv: cannot create %s: %s\n", PCX, strerror(x.err));
-        outwrite(&x, pcx, pcxlen);
-        if (outclose(&x) < 0) printerr(1, "picconv: cannot write %s: %s\n", PCX, strerror(x.err));
+        if (outopen(&X, PCX) < 0)
+            printerr(1, "picconv: cannot create %s: %s\n", PCX, strerror(X.err));
+        outwrite(&X, pcx, pcxlen);
+        if (outclose(&X) < 0) printerr(1, "picconv: cannot write %s: %s\n", PCX, strerror(X.err));
     }
-    picpair_t files;
-    if (picopen(&files, GDF, PAL) < 0) {
-        outdiscard(&x);
-        printerr(1, "picconv: cannot create %s: %s\n", files.failed->target,
-                 strerror(files.failed->err));
+    if (picopen(&FILES, GDF, PAL) < 0) {
+        outdiscard(&X);
+        printerr(1, "picconv: cannot create %s: %s\n", FILES.failed->target,
+                 strerror(FILES.failed->err));
     }
-    outwrite(&files.gdf, gdf, gdflen);
-    outwrite(&files.pal, pal, pallen);
-    if (picfinish(&files) < 0) {
-        outdiscard(&x);
-        printerr(1, "picconv: cannot write %s: %s\n", files.failed->target,
-                 strerror(files.failed->err));
-    }
-    if (pcx != NULL && outcommit(&x) < 0)
-        printerr(1, "picconv: cannot write %s: %s\n", PCX, strerror(x.err));
 }
 
-static void _putlong(unsigned char *p, int32_t v) {
-    uint32_t u = (uint32_t)v;
-    p[0] = (unsigned char)u;
-    p[1] = (unsigned char)(u >> 8);
-    p[2] = (unsigned char)(u >> 16);
-    p[3] = (unsigned char)(u >> 24);
+static void FinishFiles(int pcx) {
+    if (picfinish(&FILES) < 0) {
+        outdiscard(&X);
+        printerr(1, "picconv: cannot write %s: %s\n", FILES.failed->target,
+                 strerror(FILES.failed->err));
+    }
+    if (pcx && outcommit(&X) < 0)
+        printerr(1, "picconv: cannot write %s: %s\n", PCX, strerror(X.err));
 }
 
 int dos_main(int, char *[]) {
@@ -280,27 +274,23 @@ int dos_main(int, char *[]) {
     int32_t SIZE = opt.strip
                        ? himagesize(0, 0, (int16_t)(_CW->width - 1), q)
                        : himagesize(0, 0, (int16_t)(opt.width - 1), (int16_t)(opt.height - 1));
-    size_t gdflen = (size_t)records * (4 + (size_t)SIZE), pallen = (size_t)records * sizeof RGB;
-    unsigned char *gdf = (unsigned char *)malloc(gdflen), *pal = (unsigned char *)malloc(pallen);
     // Zeroed: the bytes of a record past its block are written as they are.
     unsigned char *buffer = (unsigned char *)farcalloc(1, (unsigned long)SIZE);
-    if (gdf == NULL || pal == NULL || buffer == NULL) printerr(1, "picconv: not enough memory\n");
+    if (buffer == NULL) printerr(1, "picconv: not enough memory\n");
+    OpenFiles(opt.pcx ? pcx : NULL, pcxlen);
+    free(pcx);
     for (int16_t j = 0; j < records; j++) {
         if (opt.strip)
             hgetimage(0, (int16_t)(j * q), (int16_t)(_CW->width - 1), (int16_t)((j + 1) * q),
                       buffer);
         else
             hgetimage(0, 0, (int16_t)(opt.width - 1), (int16_t)(opt.height - 1), buffer);
-        unsigned char *record = gdf + (size_t)j * (4 + (size_t)SIZE);
-        _putlong(record, SIZE);
-        memcpy(record + 4, buffer, (size_t)SIZE);
-        memcpy(pal + (size_t)j * sizeof RGB, RGB, sizeof RGB);
+        outlong(&FILES.gdf, SIZE);
+        outwrite(&FILES.gdf, buffer, (size_t)SIZE);
+        outwrite(&FILES.pal, RGB, sizeof RGB);
     }
     farfree(buffer);
-    WriteFiles(gdf, gdflen, pal, pallen, opt.pcx ? pcx : NULL, pcxlen);
-    free(gdf);
-    free(pal);
-    free(pcx);
+    FinishFiles(opt.pcx);
 
     char kept[64] = "";
     for (int i = 0; i < 16; i++)
