@@ -7,7 +7,6 @@
 #include <png.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 
 #include "tests/support/files.h"
@@ -217,9 +216,13 @@ TEST_P(PicconvSource, StripKeepsTheReservedColoursBeatsNetpbmAndEqualsStripconv)
 
     // netpbm's 16 colours on the same pixels, as the screen would show them.
     write_ppm("in.ppm", source);
-    ASSERT_EQ(std::system("pnmcolormap 16 in.ppm > map.ppm 2>/dev/null && "
-                          "pnmremap -floyd -mapfile=map.ppm in.ppm > netpbm.ppm 2>/dev/null"),
-              0)
+    // Each program's output is a file the next one reads.
+    auto netpbm_to = [](const char *writes, const std::vector<std::string> &argv) {
+        const support::Outcome r = support::run({.argv = argv, .err = support::Keep::dropped});
+        return r.status == 0 && support::write_file(writes, r.out);
+    };
+    ASSERT_TRUE(netpbm_to("map.ppm", {"pnmcolormap", "16", "in.ppm"}) &&
+                netpbm_to("netpbm.ppm", {"pnmremap", "-floyd", "-mapfile=map.ppm", "in.ppm"}))
         << "netpbm is not installed (./kit deps installs it)";
     Rgb netpbm = read_ppm("netpbm.ppm");
     ASSERT_EQ(netpbm.width, 640);
