@@ -189,8 +189,8 @@ void Card::reset(Adapter adapter) {
     dac_write_ = dac_read_ = dac_wphase_ = dac_rphase_ = 0;
     dac_reading_ = false;
     recompute();
+    // vga::reset schedules the retrace once both cards and the BIOS are reset.
     beam_.set_raster(kRaster400);
-    schedule_retrace();
 }
 
 void Card::load_default_dac(bool full256) {
