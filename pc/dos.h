@@ -137,9 +137,10 @@ void farfree(void *block);
 // Opens an 8.3 name in the current folder, the name matched without regard to
 // case. Modes as stdio's; "t" (text mode) reads CR LF as LF and ends the file
 // at ^Z. The stream is a stdio FILE: fread, fgets, fseek, fclose as usual (a
-// text stream read from memory has no handle). Only a regular file of the
-// folder opens: a path, a DOS device name, a FIFO or device give ENOENT, a
-// symbolic link ELOOP, a folder EISDIR, and none of them is waited on.
+// text stream, read or written through its CR LF filter, has no handle).
+// Only a regular file of the folder opens: a path, a DOS device name, a FIFO
+// or device give ENOENT, a symbolic link ELOOP, a folder EISDIR, and none of
+// them is waited on.
 FILE *dos_fopen(const char *name, const char *mode);
 // Renames a file of the current folder (INT 21h AH=56h), both names matched
 // as dos_fopen matches them. A file under the new name is replaced, in one
