@@ -1,10 +1,12 @@
 // The jumps: the story file and label of each GT, matched the way the player
 // searches for them, and the records that MN and VN skip.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "compiler/check.h"
+#include "compiler/labels.h"
 #include "compiler/script.h"
 #include "pc/dos.h"
 #include "story/storyfile.h"
@@ -92,45 +94,41 @@ static void Where(const TARGET_t *t, const RECORD_t *r, char *dest, size_t size)
         snprintf(dest, size, "record %ld of %s.str", r->line, t->name);
 }
 
-// The record after which the player goes on: the first, from the top of the
-// file, that begins with the label less its last character, compared without
-// regard to case. -1 when none does.
-static long Landing(const TARGET_t *t, const char *label) {
-    size_t n = strlen(label);
-    n = n > 0 ? n - 1 : 0;
-    for (long j = 0; j < t->n; j++) {
-        const RECORD_t *r = At(t, j);
-        if (r != NULL && strncasecmp(r->text, label, n) == 0) return j;
-    }
-    return -1;
+// A GT whose label is looked for.
+struct JUMP_t {
+    long record; // the GT's
+    long line;   // where its label is written
+    long column;
+    int target; // its story, in the table of targets
+    long label; // its number in the index
+};
+
+// The target that `name` names, found in (or added to) the table of targets,
+// whose slots hold target numbers (-1 where empty) in a power of two.
+static TARGET_t *TargetOf(COMPILE_t *c, const char *name, TARGET_t *targets, int *ntargets,
+                          int *slot, size_t mask) {
+    size_t h = 5381;
+    for (const char *p = name; *p != '\0'; p++)
+        h = h * 33 + (size_t)tolower((uint8_t)*p);
+    size_t i = h & mask;
+    for (; slot[i] >= 0; i = (i + 1) & mask)
+        if (strcasecmp(targets[slot[i]].name, name) == 0) return &targets[slot[i]];
+    slot[i] = *ntargets;
+    TARGET_t *t = &targets[(*ntargets)++];
+    LoadTarget(c, name, t);
+    return t;
 }
 
-// The record that is the label and nothing else: the same bytes, else the
-// same letters in another case.
-static long LabelLine(const TARGET_t *t, const char *label) {
-    size_t n = strlen(label);
-    for (int exact = 1; exact >= 0; exact--)
-        for (long j = 0; j < t->n; j++) {
-            const RECORD_t *r = At(t, j);
-            if (r == NULL) continue;
-            const char *s = r->text;
-            if (strcspn(s, "\n") == n &&
-                (exact ? strncmp(s, label, n) : strncasecmp(s, label, n)) == 0)
-                return j;
-        }
-    return -1;
-}
-
-// One GT: its story file and its label. Returns the record of the script
-// itself after which the player goes on, or -1.
-static long CheckGoto(COMPILE_t *c, const RECORD_t *r, TARGET_t *targets, int *ntargets) {
+// One GT: its story file and its label. Returns 1 when its label is to be
+// looked for (and fills `jump`), else 0.
+static int ReadGoto(COMPILE_t *c, const RECORD_t *r, TARGET_t *targets, int *ntargets, int *slot,
+                    size_t mask, LABELS_t *labels, JUMP_t *jump) {
     char word[STORY_STRING_SIZE], name[STORY_STRING_SIZE], label[STORY_STRING_SIZE];
-    char shown[64], where[64], landed[64], there[64];
-    if (Blanks(r->text) < 1) return -1;
+    if (Blanks(r->text) < 1) return 0;
     GetOption(r->text, word, 2);
     long col = ColumnOf(r, WordOffset(r->text, 2));
     size_t len = strcspn(word, " ");
-    if (len == 0) return -1; // an empty operand, told already
+    if (len == 0) return 0; // an empty operand, told already
     memcpy(name, word, len);
     name[len] = '\0';
     if (len > STORYNAME_MAX) {
@@ -138,41 +136,51 @@ static long CheckGoto(COMPILE_t *c, const RECORD_t *r, TARGET_t *targets, int *n
              "story name \"%s\" longer than 8 characters (the player shows the notice \"Story "
              "File Error\" and the story ends; use a shorter name)",
              name);
-        return -1;
+        return 0;
     }
-    TARGET_t *t = NULL;
-    for (int k = 0; k < *ntargets; k++)
-        if (strcasecmp(targets[k].name, name) == 0) t = &targets[k];
-    if (t == NULL) {
-        t = &targets[(*ntargets)++];
-        LoadTarget(c, name, t);
-    }
+    TARGET_t *t = TargetOf(c, name, targets, ntargets, slot, mask);
     if (t->from == 0) {
         Warn(c, r->line, col,
              "story %s: neither %s.str nor %s.txt is beside the script (the player shows the "
              "notice \"Story File Error\" and the story ends; write and compile that story)",
              name, name, name);
-        return -1;
+        return 0;
     }
-    if (Blanks(r->text) < 2) return -1; // told with the operands
+    if (Blanks(r->text) < 2) return 0; // told with the operands
     GetOption(r->text, label, 3);
-    long lcol = ColumnOf(r, WordOffset(r->text, 3));
-    if (label[0] == '\0') return -1;
-    Shown(c, label, shown, sizeof shown);
-    long land = Landing(t, label), exact = LabelLine(t, label);
+    if (label[0] == '\0') return 0;
+    jump->line = r->line;
+    jump->column = ColumnOf(r, WordOffset(r->text, 3));
+    jump->target = (int)(t - targets);
+    jump->label = LabelsAdd(labels, jump->target, label);
+    if (jump->label < 0) {
+        c->nomemory = 1;
+        return 0;
+    }
+    return 1;
+}
+
+// What the player makes of the GT `jump`, told when it is not the label
+// line. Returns the record of the script itself after which the player goes
+// on, or -1.
+static long TellGoto(COMPILE_t *c, const JUMP_t *jump, TARGET_t *targets, const LABELS_t *labels) {
+    char shown[64], where[64], landed[64], there[64];
+    const TARGET_t *t = &targets[jump->target];
+    Shown(c, LabelsText(labels, jump->label), shown, sizeof shown);
+    long land = LabelsLanding(labels, jump->label), exact = LabelsLine(labels, jump->label);
     snprintf(there, sizeof there, t->from == 1 ? "this story" : "%s", t->name);
     if (land < 0) {
-        Warn(c, r->line, lcol,
+        Warn(c, jump->line, jump->column,
              "label \"%s\" is in no line of %s (the player reads to the end of the file and the "
              "story ends; add the label or correct the GT)",
              shown, there);
         return -1;
     }
-    const RECORD_t *l = At(t, land);
-    Where(t, l, where, sizeof where);
-    Shown(c, l->text, landed, sizeof landed);
+    RECORD_t l = *At(t, land);
+    Where(t, &l, where, sizeof where);
+    Shown(c, l.text, landed, sizeof landed);
     if (exact < 0)
-        Warn(c, r->line, lcol,
+        Warn(c, jump->line, jump->column,
              "no line of %s is the label \"%s\" (the player compares one character less, "
              "without regard to case, and goes on after %s \"%s\"; add the label on a line of "
              "its own)",
@@ -180,7 +188,7 @@ static long CheckGoto(COMPILE_t *c, const RECORD_t *r, TARGET_t *targets, int *n
     else if (exact != land) {
         char labelat[64];
         Where(t, At(t, exact), labelat, sizeof labelat);
-        Warn(c, r->line, lcol,
+        Warn(c, jump->line, jump->column,
              "the player goes on after %s \"%s\", not after the label \"%s\" on %s (it compares "
              "one character less than the label, without regard to case, from the top of the "
              "file; make the labels differ before their last character)",
@@ -197,25 +205,48 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
         int16_t s = r != NULL ? FindSignature(r->text) : -1;
         if (!text[i] && s >= 0 && strcmp(SIGNATURES[s].word, "GT") == 0) gotos++;
     }
+    size_t mask = 15;
+    while (mask < 2 * (size_t)gotos)
+        mask = 2 * mask + 1;
     long *landed = (long *)malloc(((size_t)n + 1) * sizeof(long)); // GT record per label, or -1
     TARGET_t *targets = (TARGET_t *)calloc((size_t)gotos + 1, sizeof(TARGET_t)); // one a story
+    int *slot = (int *)malloc((mask + 1) * sizeof(int));
+    JUMP_t *jumps = (JUMP_t *)malloc(((size_t)gotos + 1) * sizeof(JUMP_t));
+    LABELS_t *labels = LabelsNew(gotos);
     int ntargets = 0;
-    if (landed == NULL || targets == NULL) {
+    long njumps = 0;
+    if (landed == NULL || targets == NULL || slot == NULL || jumps == NULL || labels == NULL) {
         c->nomemory = 1;
         free(landed);
         free(targets);
+        free(slot);
+        free(jumps);
+        LabelsFree(labels);
         return;
     }
     for (long i = 0; i < n; i++)
         landed[i] = -1;
+    for (size_t i = 0; i <= mask; i++)
+        slot[i] = -1;
 
+    // The GTs and their stories first, then every story's records once for
+    // all of its labels, then what each GT makes of its label.
     for (long i = 0; i < n; i++) {
         const RECORD_t *r = Record(c, i);
         int16_t s = r != NULL ? FindSignature(r->text) : -1;
         if (text[i] || s < 0 || strcmp(SIGNATURES[s].word, "GT") != 0) continue;
-        RECORD_t gt = *r; // the search reads the others
-        long at = CheckGoto(c, &gt, targets, &ntargets);
-        if (at >= 0 && landed[at] < 0) landed[at] = i;
+        RECORD_t gt = *r; // loading a story reads other records
+        jumps[njumps].record = i;
+        if (ReadGoto(c, &gt, targets, &ntargets, slot, mask, labels, &jumps[njumps])) njumps++;
+    }
+    for (int k = 0; k < ntargets; k++)
+        for (long j = 0; targets[k].from != 0 && j < targets[k].n; j++) {
+            const RECORD_t *r = At(&targets[k], j);
+            if (r != NULL) LabelsLook(labels, k, r->text, j);
+        }
+    for (long g = 0; g < njumps; g++) {
+        long at = TellGoto(c, &jumps[g], targets, labels);
+        if (at >= 0 && landed[at] < 0) landed[at] = jumps[g].record;
     }
 
     for (long i = 0; i < n; i++) {
@@ -267,5 +298,8 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
         free(targets[k].records);
     }
     free(targets);
+    free(slot);
+    free(jumps);
+    LabelsFree(labels);
     free(landed);
 }
