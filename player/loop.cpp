@@ -75,6 +75,7 @@ void MainLoop(const char *file) {
         return;
     }
     storyend = 0;
+    READEREND = 0;
     // F5 and F9 in every menu of the story.
     ListMenuKeyHook = QuickKey;
     for (;;) {
@@ -96,6 +97,11 @@ void MainLoop(const char *file) {
 
         i = FindCommand(command);
         if (i >= 0) COMMANDS[i].handler(string);
+        if (READEREND) {
+            // Ended in the reader's menu at a page of the message.
+            MusicStopMenu();
+            break;
+        }
         if (storyend) break;
     }
     ListMenuKeyHook = NULL;

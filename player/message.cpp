@@ -34,24 +34,40 @@ MESSAGEUNDER_t MESSAGEUNDER;
 
 // The page prompt, then any key, then the screen under the text comes back.
 // The platform is told that this wait is a page and how much text it shows.
-// F5 and F9 are not keys of the page. 1 when a load now waits: the message
-// is left as it is.
+// F5 and F9 are not keys of the page, and ESC opens the reader's menu, after
+// which the page waits again. PAGE_LOAD when a load now waits (the message is
+// left as it is), PAGE_ENDED when the reader ended the story in the menu.
+#define PAGE_TURNED 0
+#define PAGE_LOAD 1
+#define PAGE_ENDED 2
 static int16_t PagePrompt(const unsigned char *buffer, int16_t shown) {
     hprintfpxy((int16_t)(_pxmax - 30), (int16_t)(_pymax - 30), "\xD4\xFA");
     struct dos_prompt_t prompt = {PROMPT_PAGE, shown, 0, 0, 0, 0, 0, 0, 0, 0};
-    dos_prompt(&prompt);
     int16_t quick;
-    do
-        quick = QuickKey(getxch());
-    while (quick > 0);
+    dos_prompt(&prompt);
+    for (;;) {
+        int16_t key = getxch();
+        if (key == KEY_ESC) {
+            int16_t ended = UserMenu() < 0;
+            if (ended || LOADPENDING) {
+                dos_prompt(NULL);
+                return ended ? PAGE_ENDED : PAGE_LOAD;
+            }
+            dos_prompt(&prompt); // the same page waits again
+            continue;
+        }
+        quick = QuickKey(key);
+        if (quick <= 0) break;
+    }
     dos_prompt(NULL);
-    if (quick < 0) return 1;
+    if (quick < 0) return PAGE_LOAD;
     hputimage(0, (int16_t)(_pymax - MESSAGE_ROWS), buffer);
-    return 0;
+    return PAGE_TURNED;
 }
 
 // The typing delay of a TS message. Any key but ESC ends it at once; ESC opens
-// the reader's menu, and ending the story there ends the program. Waiting
+// the reader's menu, and ending the story there ends the program at once: the
+// reader's choice, so with status 0. Waiting
 // for a key lets the time pass. 1 when a load chosen in the menu now waits.
 static int16_t CharacterWait(uint32_t start2) {
     for (;;) {
@@ -60,7 +76,7 @@ static int16_t CharacterWait(uint32_t start2) {
             if (key == KEY_ESC) {
                 if (UserMenu() < 0) {
                     StopMusic();
-                    exit(1);
+                    exit(0);
                 }
                 if (LOADPENDING) return 1;
             } else {
@@ -112,7 +128,7 @@ void Message(char **message, int16_t max, int16_t wait) {
     for (int16_t i = 0; i < max; i++) {
         const char *text = message[i];
         if (line == MESSAGE_LINES - 1) {
-            if (PagePrompt(buffer, shown)) {
+            if (PagePrompt(buffer, shown) != PAGE_TURNED) {
                 MessageEnds(buffer);
                 return;
             }

@@ -127,8 +127,10 @@ void LoadVar(const uint8_t *vars, uint32_t size);
 #define LISTMENU_COUNT 3
 extern const char *const LISTMENU[LISTMENU_COUNT];
 // 0 when the story goes on, -1 when the reader ended it (the story file is
-// then closed).
+// then closed and READEREND set: a page prompt that opened the menu ends its
+// message, and the main loop then ends the story).
 int16_t UserMenu(void);
+extern int16_t READEREND;
 
 // ================================================================= reports
 // Writes the text of a notice box to stderr with where the story was: the

@@ -14,6 +14,8 @@ const char *const LISTMENU[LISTMENU_COUNT] = {
 #define MENU_LOAD 1
 #define MENU_END 2
 
+int16_t READEREND = 0;
+
 int16_t UserMenu(void) {
     switch (ListMenu(1, 1, LISTMENU, LISTMENU_COUNT)) {
     case MENU_SAVE:
@@ -25,6 +27,7 @@ int16_t UserMenu(void) {
         return 0;
     case MENU_END:
         StoryFileClose();
+        READEREND = 1;
         return -1;
     default:
         return 0;

@@ -77,7 +77,7 @@ const DemoRun kRuns[] = {
     // The third entry while a message is typed ends the program at once.
     {.name = "ReaderMenuWhileTypingEndsProgram",
      .keys = "ENTER @9 ESC DOWN DOWN ENTER",
-     .max_time = -1, .status = 1, .snapshots = 5, .var5 = 0, .var6 = 0,
+     .max_time = -1, .status = 0, .snapshots = 5, .var5 = 0, .var6 = 0,
      .songs = {"LOGO.MID", "VILLAGE.MID"},
      .golden = {}},
     // A run cut short by virtual time shows the message half typed.
@@ -265,7 +265,7 @@ TEST(DemoSaveAndLoad, AReaderStopsQuitsAndGoesOnWhereTheyWere) {
     // Saved into slot 4 from the reader's menu while the first talk is typed
     // (the village song playing), then ended from the same menu at once.
     run("first", play,
-        {"--keys", "ENTER @9 ESC ENTER DOWN DOWN DOWN ENTER @10 ESC DOWN DOWN ENTER", "DEMO"}, 1);
+        {"--keys", "ENTER @9 ESC ENTER DOWN DOWN DOWN ENTER @10 ESC DOWN DOWN ENTER", "DEMO"}, 0);
     ASSERT_FALSE(e2e::read_file(play + "/QSLOT4.SAV").empty());
 
     struct Way {

@@ -69,7 +69,7 @@ wait_for 10 shows reader-menu-typing.png 121 81 || fail "the reader's menu never
 xdotool key --delay 100 Down Down Return
 wait_for 10 exited || fail "the reader's last entry did not end the program"
 wait "$play_pid"; status=$?; play_pid=
-[ $status -eq 1 ] || fail "exit status $status, want 1 (ended while a message was typed)"
+[ $status -eq 0 ] || fail "exit status $status, want 0 (ended while a message was typed)"
 grep -q 'timer' err.txt && fail "timer not given back"
 [ "$(od -An -tu1 -j5 -N1 play/QUON.SAV | tr -d ' ')" = 1 ] || fail "variable 5 is not 1 (first entry)"
 

@@ -12,8 +12,9 @@
 // palettes), A.MID (a short song), and a second story T.str (the label
 // START, a message, END).
 //
-// A run ends when MainLoop returns, at a fatal exit (status 1: ESC ending
-// the story during TS, a memory shortage, the variable file), when 200
+// A run ends when MainLoop returns, when the reader ends the story from the
+// menu during TS (status 0), at a fatal exit (status 1: a memory shortage,
+// the variable file), when 200
 // prompts were answered (status 3), or at 20 virtual seconds or about
 // 100,000 timer interrupts (status 4).
 //
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             fuzz::check(pc::heap_in_use() == 0, "a command kept far memory");
         },
         fuzz::release_story);
-    fuzz::check(exited < 0 || exited == 1 || exited == 3 || exited == 4,
+    fuzz::check(exited <= 1 || exited == 3 || exited == 4,
                 "the player ended with an unexpected status");
     return 0;
 }

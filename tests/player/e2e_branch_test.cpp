@@ -254,25 +254,26 @@ TEST(ReadersMenu, ShowsItsThreeEntriesInTheTopLeftCorner) {
 }
 
 TEST(ReadersMenu, DuringTypingTheThirdEntryEndsTheProgramAtOnce) {
+    // Ended at once or not, the reader's choice is no failure: status 0.
     struct Case {
         const char *keys;
-        int status;
-    } cases[] = {{"@1 ESC DOWN DOWN ENTER", 1},
-                 {"@1 ESC ENTER ESC ENTER", 0},
-                 {"@1 ESC DOWN ENTER ESC ENTER", 0},
-                 {"@1 ESC ESC ENTER", 0}};
+        bool at_once;
+    } cases[] = {{"@1 ESC DOWN DOWN ENTER", true},
+                 {"@1 ESC ENTER ESC ENTER", false},
+                 {"@1 ESC DOWN ENTER ESC ENTER", false},
+                 {"@1 ESC ESC ENTER", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
         Folder f;
         f.write("A.MID", song(60, 100, 500));
         f.story("S", {"PM A.MID", "TS 1", std::string(30, 'o'), "VW 1 1"});
         Result r = play(f, "S", keys(c.keys));
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.var(1), c.status == 0 ? 1 : 0);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.var(1), c.at_once ? 0 : 1);
         ASSERT_FALSE(r.snaps.empty());
-        EXPECT_EQ(is_farewell(r.snaps.back()), c.status == 0);
+        EXPECT_EQ(is_farewell(r.snaps.back()), !c.at_once);
         ASSERT_EQ(r.song_stops().size(), 1u);
-        if (c.status == 1) {
+        if (c.at_once) {
             EXPECT_LT(r.song_stops()[0], 2000000u);
         } else {
             // The typing went on: the whole line is on the screen at the prompt.
@@ -286,3 +287,34 @@ TEST(ReadersMenu, DuringTypingTheThirdEntryEndsTheProgramAtOnce) {
 }
 
 } // namespace
+
+// At a page prompt ESC (or a right click) opens the reader's menu instead of
+// turning the page: left with ESC, the same page waits, prompt and all; its
+// third entry ends the story there and the farewell screen follows.
+TEST(ReadersMenu, AtAPagePromptItOpensAndThePageWaitsAgain) {
+    struct Case {
+        const char *command;
+        const char *keys;
+        bool ends;
+    } cases[] = {{"PS 1", "ESC ESC ENTER", false},
+                 {"TS 1", "ESC ESC ENTER", false},
+                 {"PS 1", "RCLICK ESC ENTER", false},
+                 {"PS 1", "ESC DOWN DOWN ENTER", true},
+                 {"TS 1", "ESC DOWN DOWN ENTER", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + ", " + c.keys);
+        Folder f;
+        f.write("A.MID", song(60, 100, 500));
+        f.story("S", {"PM A.MID", c.command, "one line", "VW 1 1"});
+        Result r = play(f, "S", keys(c.keys));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.var(1), c.ends ? 0 : 1);
+        ASSERT_GE(r.snaps.size(), 3u);
+        const Image &page = r.snaps[0], &menu = r.snaps[1];
+        EXPECT_TRUE(row_has_text(page, 26, Rgb({0, 0, 0})));
+        EXPECT_FALSE(menu.same_rect(page, 0, 0, 120, 80));   // the menu is drawn
+        EXPECT_TRUE(menu.same_rect(page, 0, 300, 639, 479)); // over the page
+        if (!c.ends) EXPECT_EQ(r.snaps[2], page);            // the page again, as it was
+        EXPECT_TRUE(is_farewell(r.snaps.back()));
+    }
+}

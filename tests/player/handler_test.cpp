@@ -40,12 +40,28 @@ TEST_F(HandlerTest, PsZeroShowsTheEmptyMessageWithItsPrompt) {
     EXPECT_EQ(next_record(), "line one");
 }
 
-TEST_F(HandlerTest, EscAtThePageePromptTurnsThePageLikeAnyKey) {
+// ESC at a page opens the reader's menu; left with ESC, the same page waits
+// again, and only the next key turns it. Its third entry ends the story there.
+TEST_F(HandlerTest, EscAtThePagePromptOpensTheReadersMenuAndThePageWaitsAgain) {
     open_story({"1", "2", "3", "4", "5", "NEXT"});
-    host.keys = {kEsc, kEsc};
+    host.keys = {kEsc, kEsc, kEnter, kEnter};
     run(PrintsMenu, "PS 5");
-    EXPECT_EQ(host.seen.size(), 2u);
+    ASSERT_EQ(host.seen.size(), 4u);
+    EXPECT_NE(host.seen[1], host.seen[0]); // the menu over the page
+    EXPECT_EQ(host.seen[2], host.seen[0]); // the page as it was
+    EXPECT_NE(host.seen[3], host.seen[0]); // the second page
+    EXPECT_EQ(READEREND, 0);
     EXPECT_EQ(next_record(), "NEXT");
+
+    open_story({"1", "2", "3", "4", "5", "NEXT"});
+    host.keys = {kEsc, kDown, kDown, kEnter};
+    host.given = 0;
+    host.seen.clear();
+    run(PrintsMenu, "PS 5");
+    EXPECT_EQ(host.seen.size(), 4u); // no second page
+    EXPECT_EQ(READEREND, 1);
+    EXPECT_EQ(stream, nullptr);
+    READEREND = 0;
 }
 
 // A shortage while the lines or entries are collected: the notice, and the

@@ -149,7 +149,7 @@ TEST_F(AllocationFailure, EveryAllocationOfATalkEndedFromTheMenu) {
                        "END\n"});
     const std::vector<std::string> keys = {"--keys", "@1.5 ESC DOWN DOWN ENTER"};
     Outcome whole = story(0, keys);
-    ASSERT_EQ(whole.status, 1) << whole.err;
+    ASSERT_EQ(whole.status, 0) << whole.err;
     ASSERT_GT(whole.allocations, 5) << whole.err;
 
     for (long n = 1; n <= whole.allocations; n++) {

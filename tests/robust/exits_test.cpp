@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "",
                  true},
-        ExitCase{"EscDuringTs", kLongTalk, {"--keys", "@1 ESC DOWN DOWN ENTER"}, 1, "", true},
+        ExitCase{"EscDuringTs", kLongTalk, {"--keys", "@1 ESC DOWN DOWN ENTER"}, 0, "", true},
         // Fatal messages.
         ExitCase{"MessageAreaWithoutMemory", {"PM A.MID\n", "PS 1\n", "x\n"}, {}, 1, "", true, 1},
         ExitCase{"MenuWithoutMemory",
