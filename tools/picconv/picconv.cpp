@@ -6,10 +6,16 @@
 // captured and written as they write it: a strip picture (NAME.GDF of four
 // strips, NAME.PAL of four palettes) as stripconv does, or a picture of a
 // given size as fullconv does. With --pcx the PCX is kept as NAME.PCX.
+//
+// A scene (--scene) is several pictures shown together: one palette is
+// chosen for all of them and every NAME.PAL holds it, so that a figure or a
+// face drawn over the background with palette NONE shows its own colours.
+// --palette FILE.PAL N maps the pictures onto a palette made before.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "hanlib/bgihan.h"
 #include "hanlib/fonts/fontdata.h"
@@ -24,13 +30,19 @@ static int CheckArgs(int argc, char *argv[]);
 
 const dos_program_info dos_program = {
     "picconv",
-    "[--strip | --size W H] [--at X Y] [--keep LIST] [--dither on|off] [--background RRGGBB] "
-    "[--pcx] IN.png NAME",
+    "[OPTIONS] [--strip | --size W H] [--at X Y] [--clear C] IN.png NAME\n"
+    "       picconv [OPTIONS] --scene PICTURE...\n"
+    "       picconv [OPTIONS] --palette FILE.PAL N PICTURE...",
     "turns the PNG picture IN.png into the player's picture files NAME.GDF and NAME.PAL\n"
     "\n"
     "  --strip              a strip picture of the whole 640 x 480 screen, for SPI (the default)\n"
     "  --size W H           a picture of W x H pixels, for PI, a talk frame or the logo\n"
     "  --at X Y             where the story draws it: it must fit on the screen there\n"
+    "  --clear C            the PNG's transparent parts become colour C, which no other\n"
+    "                       pixel of the picture uses: TPI and TAT leave them as they were\n"
+    "  --scene              several pictures, each PICTURE [--strip | --size W H] [--at X Y]\n"
+    "                       [--clear C] IN.png NAME, with one palette chosen for them all\n"
+    "  --palette FILE.PAL N the pictures in palette N (from 0) of FILE.PAL, as it is\n"
     "  --keep LIST          the palette entries held at fixed values, e.g. 0,15, or none\n"
     "  --dither on|off      Floyd-Steinberg dithering (default on)\n"
     "  --background RRGGBB  the colour under transparent parts and around the picture\n"
@@ -43,9 +55,11 @@ const dos_program_info dos_program = {
     "on the background colour (default 000000, black). By default the entries the\n"
     "player draws with keep the values the player was made for: 0 black, 4 red,\n"
     "7 light grey, 8 dark grey, 15 white (0,4,7,8,15). One line on standard output\n"
-    "reports the size, the palette and the mean colour error: the mean distance in\n"
-    "RGB (0 to 255 a component) between the scaled PNG and what the screen shows,\n"
-    "each pixel taken with its eight neighbours, as the eye blends dithered dots.\n"
+    "for each picture reports the size, the palette and the mean colour error: the\n"
+    "mean distance in RGB (0 to 255 a component) between the scaled PNG and what the\n"
+    "screen shows, each pixel taken with its eight neighbours, as the eye blends\n"
+    "dithered dots (of a picture with transparent parts, over its other pixels).\n"
+    "Of a scene, every NAME.PAL holds the one palette; a strip's four copies of it.\n"
     "\n"
     "exit status: 0 written, 1 the picture cannot be read or a file written,\n"
     "2 a bad option or argument.",
@@ -63,20 +77,32 @@ static const uint16_t KEEP = 1u << 0 | 1u << 4 | 1u << 7 | 1u << 8 | 1u << 15;
 // The message area: the bottom 91 rows of the screen.
 static const int16_t MESSAGE_TOP = 389;
 
-static struct {
-    int strip;
+// The pictures of one command, with what each one's own options say.
+#define PICTURE_MAX 16
+typedef struct {
+    int strip; // 1 by default, 2 asked for, 0 sized
     int16_t width, height;
     int at;
     int16_t x, y;
+    int16_t clear; // -1: none
+    const char *png;
+    const char *name;
+} PICTURE_t;
+
+static struct {
     uint16_t keep;
     int dither;
     piccolor_t background;
     int pcx;
-    const char *png;
-    const char *name;
+    int scene;
+    const char *palette; // --palette FILE.PAL N
+    int16_t palnum;
 } opt;
 
-static char GDF[13], PAL[13], PCX[13];
+static PICTURE_t PICTURES[PICTURE_MAX];
+static int PICTURECOUNT;
+
+static char GDF[PICTURE_MAX][13], PAL[PICTURE_MAX][13], PCX[PICTURE_MAX][13];
 
 static int UsageError(const char *format, const char *arg) {
     fprintf(stderr, "picconv: ");
@@ -126,42 +152,99 @@ static int _number(const char *what, const char *text, long max, int16_t *out) {
     return 1;
 }
 
+static void FreshPicture(PICTURE_t *p) {
+    memset(p, 0, sizeof *p);
+    p->strip = 1;
+    p->width = 640;
+    p->height = 480;
+    p->clear = -1;
+}
+
+// The picture `p` complete with its IN.png and NAME: 0, or 2 when refused.
+static int TakePicture(PICTURE_t *p, const char *png, const char *name) {
+    p->png = png;
+    p->name = name;
+    if (!checkname(name))
+        return UsageError("NAME \"%s\" must have 1 to 8 characters (no extension)", name);
+    for (int k = 0; k < PICTURECOUNT; k++)
+        if (strcasecmp(PICTURES[k].name, name) == 0)
+            return UsageError("NAME \"%s\" is given twice", name);
+    if (p->at && p->strip) return UsageError("%s", "--at goes with --size");
+    if (p->at && (p->x + p->width > 640 || p->y + p->height > 480)) {
+        fprintf(stderr, "picconv: a %d x %d picture at (%d, %d) goes beyond the 640 x 480 screen\n",
+                p->width, p->height, p->x, p->y);
+        return 2;
+    }
+    return 0;
+}
+
 static int CheckArgs(int argc, char *argv[]) {
-    opt.strip = 1;
-    opt.width = 640;
-    opt.height = 480;
     opt.keep = KEEP;
     opt.dither = 1;
-    int sized = 0, i = 1;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] != 0; i++) {
+    PICTURE_t next;
+    FreshPicture(&next);
+    const char *positional[2 * PICTURE_MAX + 1];
+    int positionals = 0, options = 1, many = 0;
+    for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         int left = argc - i - 1;
+        if (!options || a[0] != '-' || a[1] == 0) {
+            // IN.png, then NAME: the picture is complete.
+            if (positionals > 2 * PICTURE_MAX) {
+                many = 1;
+                continue;
+            }
+            positional[positionals++] = a;
+            if (positionals % 2 == 0) {
+                if (PICTURECOUNT == PICTURE_MAX) {
+                    many = 1;
+                    continue;
+                }
+                int r = TakePicture(&next, positional[positionals - 2], a);
+                if (r) return r;
+                PICTURES[PICTURECOUNT++] = next;
+                FreshPicture(&next);
+            }
+            continue;
+        }
         if (strcmp(a, "--") == 0) {
-            i++;
-            break;
+            options = 0;
         } else if (strcmp(a, "--strip") == 0) {
-            if (sized) return UsageError("%s", "--strip and --size exclude each other");
-            opt.strip = 2;
+            if (next.strip == 0) return UsageError("%s", "--strip and --size exclude each other");
+            next.strip = 2;
         } else if (strcmp(a, "--size") == 0) {
-            if (opt.strip == 2) return UsageError("%s", "--strip and --size exclude each other");
+            if (next.strip == 2) return UsageError("%s", "--strip and --size exclude each other");
             if (left < 2) return UsageError("%s", "--size needs W and H");
-            if (!_number("W", argv[i + 1], 640, &opt.width) ||
-                !_number("H", argv[i + 2], 480, &opt.height))
+            if (!_number("W", argv[i + 1], 640, &next.width) ||
+                !_number("H", argv[i + 2], 480, &next.height))
                 return 2;
-            if (opt.width < 1 || opt.height < 1) {
-                fprintf(stderr, "picconv: a %d x %d picture has no pixels\n", opt.width,
-                        opt.height);
+            if (next.width < 1 || next.height < 1) {
+                fprintf(stderr, "picconv: a %d x %d picture has no pixels\n", next.width,
+                        next.height);
                 return 2;
             }
-            if (!checkpicsize("picconv", opt.width, opt.height)) return 2;
-            sized = 1;
-            opt.strip = 0;
+            if (!checkpicsize("picconv", next.width, next.height)) return 2;
+            next.strip = 0;
             i += 2;
         } else if (strcmp(a, "--at") == 0) {
             if (left < 2) return UsageError("%s", "--at needs X and Y");
-            if (!_number("X", argv[i + 1], 639, &opt.x) || !_number("Y", argv[i + 2], 479, &opt.y))
+            if (!_number("X", argv[i + 1], 639, &next.x) ||
+                !_number("Y", argv[i + 2], 479, &next.y))
                 return 2;
-            opt.at = 1;
+            next.at = 1;
+            i += 2;
+        } else if (strcmp(a, "--clear") == 0) {
+            if (left < 1 || !_number("C", argv[i + 1], 15, &next.clear)) {
+                if (left < 1) return UsageError("%s", "--clear needs a colour from 0 to 15");
+                return 2;
+            }
+            i++;
+        } else if (strcmp(a, "--scene") == 0) {
+            opt.scene = 1;
+        } else if (strcmp(a, "--palette") == 0) {
+            if (left < 2) return UsageError("%s", "--palette needs FILE.PAL and N");
+            if (!_number("N", argv[i + 2], 255, &opt.palnum)) return 2;
+            opt.palette = argv[i + 1];
             i += 2;
         } else if (strcmp(a, "--keep") == 0) {
             if (left < 1 || !_keeplist(argv[i + 1], &opt.keep))
@@ -182,134 +265,218 @@ static int CheckArgs(int argc, char *argv[]) {
             return UsageError("unknown option '%s'", a);
         }
     }
-    if (argc - i != 2)
-        return UsageError("%s", argc - i < 2 ? "IN.png and NAME are needed" : "too many arguments");
-    opt.png = argv[i];
-    opt.name = argv[i + 1];
-    if (!checkname(opt.name))
-        return UsageError("NAME \"%s\" must have 1 to 8 characters (no extension)", opt.name);
-    if (opt.at && opt.strip) return UsageError("%s", "--at goes with --size");
-    if (opt.at && (opt.x + opt.width > 640 || opt.y + opt.height > 480)) {
-        fprintf(stderr, "picconv: a %d x %d picture at (%d, %d) goes beyond the 640 x 480 screen\n",
-                opt.width, opt.height, opt.x, opt.y);
+    if (opt.scene && opt.palette)
+        return UsageError("%s", "--scene chooses a palette, --palette takes one: give one of them");
+    int several = opt.scene || opt.palette;
+    if (many) {
+        fprintf(stderr, "picconv: at most %d pictures in one command\n", PICTURE_MAX);
         return 2;
     }
+    if (!several && positionals > 2)
+        return UsageError("%s", "too many arguments (several pictures are a --scene)");
+    if (positionals % 2 == 1 || PICTURECOUNT == 0)
+        return UsageError("%s", positionals < 2 ? "IN.png and NAME are needed"
+                                                : "each IN.png needs its NAME after it");
     return 0;
 }
 
-// The files are written beside their names. The PCX, when asked for, is
-// written first; then the GDF and PAL, which go in place both or neither,
-// and the PCX after them.
-static outfile_t X;
-static picpair_t FILES;
+// The files are written beside their names. The PCX files, when asked for,
+// are written first; then every GDF and PAL, each pair in place both or
+// neither, and the PCX files after them.
+static outfile_t X[PICTURE_MAX];
+static picpair_t FILES[PICTURE_MAX];
 
-static void OpenFiles(const uint8_t *pcx, size_t pcxlen) {
-    X.fp = NULL;
-    X.tmpname[0] = 0;
+static void DiscardAll(int16_t pairs) {
+    for (int16_t k = 0; k < PICTURECOUNT; k++)
+        outdiscard(&X[k]);
+    for (int16_t k = 0; k < pairs; k++)
+        picdiscard(&FILES[k]);
+}
+
+static void OpenFiles(int16_t k, const uint8_t *pcx, size_t pcxlen) {
+    X[k].fp = NULL;
+    X[k].tmpname[0] = 0;
     if (pcx != NULL) {
-        if (outopen(&X, PCX) < 0)
-            printerr(1, "picconv: cannot create %s: %s\n", PCX, strerror(X.err));
-        outwrite(&X, pcx, pcxlen);
-        if (outclose(&X) < 0) printerr(1, "picconv: cannot write %s: %s\n", PCX, strerror(X.err));
+        if (outopen(&X[k], PCX[k]) < 0) {
+            DiscardAll(k);
+            printerr(1, "picconv: cannot create %s: %s\n", PCX[k], strerror(X[k].err));
+        }
+        outwrite(&X[k], pcx, pcxlen);
+        if (outclose(&X[k]) < 0) {
+            DiscardAll(k);
+            printerr(1, "picconv: cannot write %s: %s\n", PCX[k], strerror(X[k].err));
+        }
     }
-    if (picopen(&FILES, GDF, PAL) < 0) {
-        outdiscard(&X);
-        printerr(1, "picconv: cannot create %s: %s\n", FILES.failed->target,
-                 strerror(FILES.failed->err));
+    if (picopen(&FILES[k], GDF[k], PAL[k]) < 0) {
+        DiscardAll(k);
+        printerr(1, "picconv: cannot create %s: %s\n", FILES[k].failed->target,
+                 strerror(FILES[k].failed->err));
     }
 }
 
-static void FinishFiles(int pcx) {
-    if (picfinish(&FILES) < 0) {
-        outdiscard(&X);
-        printerr(1, "picconv: cannot write %s: %s\n", FILES.failed->target,
-                 strerror(FILES.failed->err));
-    }
-    if (pcx && outcommit(&X) < 0)
-        printerr(1, "picconv: cannot write %s: %s\n", PCX, strerror(X.err));
+static void FinishFiles(void) {
+    for (int16_t k = 0; k < PICTURECOUNT; k++)
+        if (picfinish(&FILES[k]) < 0) {
+            const outfile_t *failed = FILES[k].failed;
+            for (int16_t j = k + 1; j < PICTURECOUNT; j++)
+                picdiscard(&FILES[j]);
+            for (int16_t j = 0; j < PICTURECOUNT; j++)
+                outdiscard(&X[j]);
+            printerr(1, "picconv: cannot write %s: %s\n", failed->target, strerror(failed->err));
+        }
+    for (int16_t k = 0; k < PICTURECOUNT; k++)
+        if (opt.pcx && outcommit(&X[k]) < 0)
+            printerr(1, "picconv: cannot write %s: %s\n", PCX[k], strerror(X[k].err));
 }
 
-int dos_main(int, char *[]) {
-    snprintf(GDF, sizeof GDF, "%s.GDF", opt.name);
-    snprintf(PAL, sizeof PAL, "%s.PAL", opt.name);
-    snprintf(PCX, sizeof PCX, "%s.PCX", opt.name);
-
-    picrequest_t request;
-    memset(&request, 0, sizeof request);
-    request.width = opt.width;
-    request.height = opt.height;
-    request.background = opt.background;
-    request.keep = opt.keep;
-    memcpy(request.fixed, FIXED, sizeof FIXED);
-    request.dither = (int16_t)opt.dither;
-    picresult_t picture;
-    if (pic_convert(opt.png, &request, &picture) < 0) {
-        fprintf(stderr, "picconv: cannot read %s: %s\n", opt.png, picture.why);
-        return 1;
+// Palette `num` of the PAL file `name`, in 6 bits as the adapter keeps it.
+static int ReadPal(const char *name, int16_t num, piccolor_t pal[16]) {
+    FILE *fp = fopen(name, "rb");
+    if (fp == NULL) {
+        fprintf(stderr, "picconv: cannot read %s: %s\n", name, strerror(errno));
+        return 0;
     }
+    uint8_t raw[48];
+    size_t got = 0;
+    if (fseek(fp, 48L * num, SEEK_SET) == 0) got = fread(raw, 1, sizeof raw, fp);
+    fclose(fp);
+    if (got != sizeof raw) {
+        fprintf(stderr, "picconv: %s holds no palette %d\n", name, num);
+        return 0;
+    }
+    for (int i = 0; i < 16; i++)
+        pal[i] = piccolor_t{(uint8_t)(raw[3 * i] & 0xFC), (uint8_t)(raw[3 * i + 1] & 0xFC),
+                            (uint8_t)(raw[3 * i + 2] & 0xFC)};
+    return 1;
+}
+
+// The picture `k` on the screen as the converters show a PCX, captured as
+// they capture it and written to its files.
+static void WritePicture(int16_t k, const picresult_t *picture, rgbpalette_t RGB[16]) {
+    const PICTURE_t *p = &PICTURES[k];
     rgbpalette_t colours[16];
     for (int i = 0; i < 16; i++)
-        colours[i] = rgbpalette_t{picture.palette[i].r, picture.palette[i].g, picture.palette[i].b};
+        colours[i] =
+            rgbpalette_t{picture->palette[i].r, picture->palette[i].g, picture->palette[i].b};
     uint8_t *pcx = NULL;
-    size_t pcxlen = pcxencode(picture.pixels, opt.width, opt.height, colours, &pcx);
-    pic_free(&picture);
+    size_t pcxlen = pcxencode(picture->pixels, p->width, p->height, colours, &pcx);
     if (pcxlen == 0) {
-        fprintf(stderr, "picconv: not enough memory\n");
-        return 1;
+        DiscardAll(k);
+        printerr(1, "picconv: not enough memory\n");
+    }
+    FILE *shown = fmemopen(pcx, pcxlen, "rb");
+    if (shown == NULL || pcxshow(shown, 480) != 1) {
+        DiscardAll(k);
+        printerr(1, "picconv: %s cannot be shown on this adapter\n", p->png);
     }
 
-    // On the screen as the converters show a PCX, then captured as they do.
-    linkhan(__initbgihan3all__);
-    inithan(initbgihan, 3, &_han212gd1, _ENGMD3_font);
-    selecthan(_all_select, _autoselect(_hanmode));
-    FILE *shown = fmemopen(pcx, pcxlen, "rb");
-    if (shown == NULL || pcxshow(shown, 480) != 1)
-        printerr(1, "picconv: %s cannot be shown on this adapter\n", opt.png);
-
-    rgbpalette_t RGB[16];
     for (int16_t i = 0; i < 16; i++)
         hgetrgbpalette(hgetpalette(i), &RGB[i]);
-    int16_t records = opt.strip ? 4 : 1;
+    int16_t records = p->strip ? 4 : 1;
     int16_t q = (int16_t)((_CW->height - 1) / 4);
-    int32_t SIZE = opt.strip
-                       ? himagesize(0, 0, (int16_t)(_CW->width - 1), q)
-                       : himagesize(0, 0, (int16_t)(opt.width - 1), (int16_t)(opt.height - 1));
+    int32_t SIZE = p->strip ? himagesize(0, 0, (int16_t)(_CW->width - 1), q)
+                            : himagesize(0, 0, (int16_t)(p->width - 1), (int16_t)(p->height - 1));
     // Zeroed: the bytes of a record past its block are written as they are.
     unsigned char *buffer = (unsigned char *)farcalloc(1, (unsigned long)SIZE);
-    if (buffer == NULL) printerr(1, "picconv: not enough memory\n");
-    OpenFiles(opt.pcx ? pcx : NULL, pcxlen);
+    if (buffer == NULL) {
+        DiscardAll(k);
+        printerr(1, "picconv: not enough memory\n");
+    }
+    OpenFiles(k, opt.pcx ? pcx : NULL, pcxlen);
     free(pcx);
     for (int16_t j = 0; j < records; j++) {
-        if (opt.strip)
+        if (p->strip)
             hgetimage(0, (int16_t)(j * q), (int16_t)(_CW->width - 1), (int16_t)((j + 1) * q),
                       buffer);
         else
-            hgetimage(0, 0, (int16_t)(opt.width - 1), (int16_t)(opt.height - 1), buffer);
-        outlong(&FILES.gdf, SIZE);
-        outwrite(&FILES.gdf, buffer, (size_t)SIZE);
-        outwrite(&FILES.pal, RGB, sizeof RGB);
+            hgetimage(0, 0, (int16_t)(p->width - 1), (int16_t)(p->height - 1), buffer);
+        outlong(&FILES[k].gdf, SIZE);
+        outwrite(&FILES[k].gdf, buffer, (size_t)SIZE);
+        outwrite(&FILES[k].pal, RGB, 48);
     }
     farfree(buffer);
-    FinishFiles(opt.pcx);
+}
 
+static void Report(int16_t k, const picresult_t *picture, const rgbpalette_t RGB[16]) {
+    const PICTURE_t *p = &PICTURES[k];
     char kept[64] = "";
     for (int i = 0; i < 16; i++)
         if (opt.keep & (1u << i))
             snprintf(kept + strlen(kept), sizeof kept - strlen(kept), " %d", i);
+    if (opt.palette) snprintf(kept, sizeof kept, " palette %d of %s", opt.palnum, opt.palette);
     char palette[16 * 7 + 1] = "";
     for (int i = 0; i < 16; i++)
         snprintf(palette + 7 * i, sizeof palette - 7 * (size_t)i, " %02x%02x%02x", RGB[i].red,
                  RGB[i].green, RGB[i].blue);
-    printf("%s, %s%s%s: %d x %d %s from %s (%ld x %ld), %d colours, kept:%s, %s, mean colour "
+    char clear[80] = "";
+    if (p->clear >= 0)
+        snprintf(clear, sizeof clear, ", %ld pixels transparent in colour %d",
+                 (long)picture->cleared, p->clear);
+    printf("%s, %s%s%s: %d x %d %s from %s (%ld x %ld), %d colours, %s%s, %s%s, mean colour "
            "error %.2f; palette:%s\n",
-           GDF, PAL, opt.pcx ? ", " : "", opt.pcx ? PCX : "", opt.width, opt.height,
-           opt.strip ? "strip picture" : "picture", opt.png, (long)picture.srcwidth,
-           (long)picture.srcheight, picture.used, kept[0] ? kept : " none",
-           opt.dither ? "dithered" : "not dithered", picture.error, palette);
-    if (opt.at && opt.y + opt.height > MESSAGE_TOP)
+           GDF[k], PAL[k], opt.pcx ? ", " : "", opt.pcx ? PCX[k] : "", p->width, p->height,
+           p->strip ? "strip picture" : "picture", p->png, (long)picture->srcwidth,
+           (long)picture->srcheight, picture->used,
+           opt.palette ? "mapped onto" : "kept:", kept[0] ? kept : " none",
+           opt.dither ? "dithered" : "not dithered", clear, picture->error, palette);
+    if (p->at && p->y + p->height > MESSAGE_TOP)
         fprintf(stderr,
                 "picconv: note: drawn at (%d, %d), the picture reaches into rows %d to 479, "
                 "where messages are typed\n",
-                opt.x, opt.y, MESSAGE_TOP);
+                p->x, p->y, MESSAGE_TOP);
+}
+
+int dos_main(int, char *[]) {
+    static picrequest_t requests[PICTURE_MAX];
+    static picresult_t pictures[PICTURE_MAX];
+    static const char *pngs[PICTURE_MAX];
+    for (int16_t k = 0; k < PICTURECOUNT; k++) {
+        const PICTURE_t *p = &PICTURES[k];
+        snprintf(GDF[k], sizeof GDF[k], "%s.GDF", p->name);
+        snprintf(PAL[k], sizeof PAL[k], "%s.PAL", p->name);
+        snprintf(PCX[k], sizeof PCX[k], "%s.PCX", p->name);
+        picrequest_t *r = &requests[k];
+        memset(r, 0, sizeof *r);
+        r->width = p->width;
+        r->height = p->height;
+        r->background = opt.background;
+        r->keep = opt.keep;
+        memcpy(r->fixed, FIXED, sizeof FIXED);
+        r->dither = (int16_t)opt.dither;
+        r->clear = p->clear;
+        pngs[k] = p->png;
+    }
+    piccolor_t onto[16];
+    if (opt.palette && !ReadPal(opt.palette, opt.palnum, onto)) return 1;
+
+    // One picture with its own palette, as it always was; the others through
+    // the scene's one palette.
+    int several = opt.scene || opt.palette || PICTURES[0].clear >= 0;
+    char why[300];
+    int failed = -1;
+    if (!several && pic_convert(pngs[0], &requests[0], &pictures[0]) < 0) {
+        fprintf(stderr, "picconv: cannot read %s: %s\n", pngs[0], pictures[0].why);
+        return 1;
+    }
+    if (several && pic_convert_scene(PICTURECOUNT, pngs, requests, opt.palette ? onto : NULL,
+                                     pictures, &failed, why, sizeof why) < 0) {
+        if (failed >= 0)
+            fprintf(stderr, "picconv: cannot read %s: %s\n", pngs[failed], why);
+        else
+            fprintf(stderr, "picconv: the scene's colours cannot be chosen: %s\n", why);
+        return 1;
+    }
+
+    linkhan(__initbgihan3all__);
+    inithan(initbgihan, 3, &_han212gd1, _ENGMD3_font);
+    selecthan(_all_select, _autoselect(_hanmode));
+    static rgbpalette_t RGB[PICTURE_MAX][16];
+    for (int16_t k = 0; k < PICTURECOUNT; k++)
+        WritePicture(k, &pictures[k], RGB[k]);
+    FinishFiles();
+    for (int16_t k = 0; k < PICTURECOUNT; k++) {
+        Report(k, &pictures[k], RGB[k]);
+        pic_free(&pictures[k]);
+    }
     return 0;
 }
