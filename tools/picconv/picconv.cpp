@@ -30,9 +30,8 @@ static int CheckArgs(int argc, char *argv[]);
 
 const dos_program_info dos_program = {
     "picconv",
-    "[OPTIONS] [--strip | --size W H] [--at X Y] [--clear C] IN.png NAME\n"
-    "       picconv [OPTIONS] --scene PICTURE...\n"
-    "       picconv [OPTIONS] --palette FILE.PAL N PICTURE...",
+    "[OPTIONS] [--scene | --palette FILE.PAL N] [--strip | --size W H] [--at X Y] [--clear C] "
+    "IN.png NAME ...",
     "turns the PNG picture IN.png into the player's picture files NAME.GDF and NAME.PAL\n"
     "\n"
     "  --strip              a strip picture of the whole 640 x 480 screen, for SPI (the default)\n"
@@ -40,8 +39,8 @@ const dos_program_info dos_program = {
     "  --at X Y             where the story draws it: it must fit on the screen there\n"
     "  --clear C            the PNG's transparent parts become colour C, which no other\n"
     "                       pixel of the picture uses: TPI and TAT leave them as they were\n"
-    "  --scene              several pictures, each PICTURE [--strip | --size W H] [--at X Y]\n"
-    "                       [--clear C] IN.png NAME, with one palette chosen for them all\n"
+    "  --scene              several pictures with one palette chosen for them all; each\n"
+    "                       PICTURE is IN.png NAME after its own --strip, --size, --at, --clear\n"
     "  --palette FILE.PAL N the pictures in palette N (from 0) of FILE.PAL, as it is\n"
     "  --keep LIST          the palette entries held at fixed values, e.g. 0,15, or none\n"
     "  --dither on|off      Floyd-Steinberg dithering (default on)\n"
