@@ -27,9 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "pc/front/front.h"
-#include "pc/front/midi.h"
-#include "pc/front/synth.h"
+#include "front/host/front.h"
+#include "front/sound/midi.h"
+#include "front/sound/synth.h"
 #include "tests/music/smf_writer.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"

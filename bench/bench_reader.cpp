@@ -12,9 +12,9 @@
 
 #include <string>
 
+#include "front/reader/history.h"
+#include "front/reader/reader.h"
 #include "pc/dos.h"
-#include "pc/front/history.h"
-#include "pc/front/reader.h"
 #include "pc/machine.h"
 
 namespace {

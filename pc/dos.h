@@ -6,7 +6,7 @@
 // addition: the display library's tools build (hanlib/bgihan*) and the image
 // tools also call the host graphics library through pc/bgi.h. What lies behind
 // both is the machine in pc/machine.h. No system file includes the host
-// libraries (SDL, FluidSynth, libpng, sndfile): only pc/front does.
+// libraries (SDL, FluidSynth, libpng, sndfile): only front/ does.
 // tests/boundary checks every include line against these rules.
 #pragma once
 

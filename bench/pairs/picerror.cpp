@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/front/picture.h"
+#include "front/picture/picture.h"
 
 // The mean distance in RGB of each pixel on its own.
 double per_pixel(const pc::picture::Rgb &a, const pc::picture::Rgb &b) {

@@ -12,15 +12,19 @@ set(refused
     "screen/box.cpp:2: #include pc/bgi.h"
     "music/synth.cpp:2: #include fluidsynth.h"
     "music/synth.cpp:4: #include sndfile.h"
-    "player/main.cpp:2: #include pc/front/front.h"
-    "7 include(s) cross the boundary")
+    "player/main.cpp:3: #include front/host/front.h: system code includes nothing of front/"
+    "player/main.cpp:2: #include ../front/reader/reader.h: system code includes nothing of front/"
+    "pc/vga.cpp:6: #include front/host/front.h: the machine includes nothing of front/"
+    "pc/vga.cpp:7: #include ../front/window/window.h: the machine includes nothing of front/"
+    "pc/vga.cpp:8: #include SDL2/SDL.h: a host library header"
+    "11 include(s) cross the boundary")
 foreach(r IN LISTS refused)
   string(FIND "${err}" "${r}" at)
   if(at LESS 0)
     message(FATAL_ERROR "not refused: ${r}\n--- the check said:\n${err}")
   endif()
 endforeach()
-foreach(allowed "bgihan.h" "egaregs.h:" "egadrv.cpp:5" "egadrv.cpp:6" "stripview" "pc/front/window" "fontstats")
+foreach(allowed "bgihan.h" "egaregs.h:" "egadrv.cpp:5" "egadrv.cpp:6" "stripview" "front/window/window.cpp" "fontstats" "pc/vga.cpp:3" "pc/vga.cpp:4")
   string(FIND "${err}" "${allowed}" at)
   if(at GREATER_EQUAL 0)
     message(FATAL_ERROR "refused what is allowed (${allowed}):\n${err}")

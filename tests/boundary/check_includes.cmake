@@ -1,13 +1,16 @@
-# The boundary between the system's code and the PC it runs on, checked on the
-# include lines of every source file:
+# The boundaries between the system's code, the PC it runs on and the host
+# side, checked on the include lines of every source file:
 #
 #   cmake -DROOT=DIR -P check_includes.cmake
 #
 # System code (the folders in system_dirs) reaches pc/ through pc/dos.h alone;
 # the display library's tools build (hanlib/bgihan*) and the image tools also
-# use the host graphics calls of pc/bgi.h. No system file includes the host
-# libraries the fronts are built on. Each violation is one line on stderr
-# (file:line: the include and why it is refused) and the script fails.
+# use the host graphics calls of pc/bgi.h. System code includes nothing of
+# the host side, front/, and the PC below it includes nothing of front/
+# either: the fronts call down into the machine, never the other way. No
+# system or pc/ file includes the host libraries the fronts are built on.
+# Each violation is one line on stderr (file:line: the include and why it is
+# refused) and the script fails.
 if(NOT DEFINED ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=DIR -P check_includes.cmake")
 endif()
@@ -15,7 +18,7 @@ get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 set(system_dirs hanlib screen music player compiler tools story)
 
-# Headers of the host libraries: only pc/front may include them.
+# Headers of the host libraries: only front/ may include them.
 set(host_library_regex
     "^(SDL2?/|SDL[._]|SDL\\.h$|fluidsynth|png\\.h$|pngconf\\.h$|libpng|sndfile|libimagequant)")
 
@@ -25,7 +28,7 @@ set(bgi_users_regex "^(hanlib/bgihan[^/]*|tools/.*)$")
 # Named exceptions, one a line: FILE|HEADER|why. Nothing else is let through.
 set(exceptions
     "hanlib/fonts/fontstats.cpp|png.h|the font-measuring program runs at build time on the host and writes PNG renderings, and is no part of any program of the kit"
-    "tools/picconv/picconv.cpp|pc/front/picture.h|picconv is the kit's own host-side tool: reading the PNG and choosing its colours is the host's picture service, so libpng and libimagequant stay in pc/front")
+    "tools/picconv/picconv.cpp|front/picture/picture.h|picconv is the kit's own host-side tool: reading the PNG and choosing its colours is the host's picture service, so libpng and libimagequant stay in front/")
 
 set(violations 0)
 
@@ -47,28 +50,26 @@ function(excepted file name out)
   endforeach()
 endfunction()
 
-# The folder of the tree an include names, as a path relative to ROOT; empty
-# when it lies outside the tree. A quoted include is looked up beside the file
-# first, then from the root (the one include folder of the build).
+# The file of pc/ or front/ an include names, as a path relative to ROOT;
+# empty when it lies elsewhere. A quoted include is the file beside the
+# including one when that exists (or when the name says it is relative,
+# "../"), else the file from the root, the one include folder of the build.
 function(resolve file name quoted out)
   set(${out} "" PARENT_SCOPE)
   get_filename_component(dir "${file}" DIRECTORY)
-  set(candidates "${ROOT}/${name}")
-  if(quoted)
-    list(PREPEND candidates "${ROOT}/${dir}/${name}")
+  set(c "${ROOT}/${name}")
+  if(quoted AND (EXISTS "${ROOT}/${dir}/${name}" OR name MATCHES "^\\.\\.?/"))
+    set(c "${ROOT}/${dir}/${name}")
   endif()
-  foreach(c IN LISTS candidates)
-    get_filename_component(c "${c}" ABSOLUTE)
-    file(RELATIVE_PATH rel "${ROOT}" "${c}")
-    if(rel MATCHES "^pc/")
-      set(${out} "${rel}" PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
+  get_filename_component(c "${c}" ABSOLUTE)
+  file(RELATIVE_PATH rel "${ROOT}" "${c}")
+  if(rel MATCHES "^(pc|front)/")
+    set(${out} "${rel}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 set(patterns)
-foreach(d IN LISTS system_dirs)
+foreach(d IN LISTS system_dirs ITEMS pc)
   foreach(ext c cc cpp h hh hpp)
     list(APPEND patterns "${ROOT}/${d}/*.${ext}")
   endforeach()
@@ -97,10 +98,20 @@ foreach(file IN LISTS files)
       continue()
     endif()
     if(name MATCHES "${host_library_regex}")
-      refuse("${file}" ${number} "${name}" "a host library header; only pc/front may include it")
+      refuse("${file}" ${number} "${name}" "a host library header; only front/ may include it")
       continue()
     endif()
     resolve("${file}" "${name}" ${quoted} target)
+    if(file MATCHES "^pc/")
+      if(target MATCHES "^front/")
+        refuse("${file}" ${number} "${name}" "the machine includes nothing of front/")
+      endif()
+      continue()
+    endif()
+    if(target MATCHES "^front/")
+      refuse("${file}" ${number} "${name}" "system code includes nothing of front/")
+      continue()
+    endif()
     if(target STREQUAL "" OR target STREQUAL "pc/dos.h")
       continue()
     endif()

@@ -5,7 +5,7 @@
 # The benchmarks are built only with QSK_BENCH, the web page's front only by
 # the web build (build/web), and the boundary test's own fixture is a tree of
 # samples, never built.
-set(folders bench compiler examples hanlib music pc player screen story tests tools)
+set(folders bench compiler examples front hanlib music pc player screen story tests tools)
 set(sources)
 foreach(folder ${folders})
   file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c)
@@ -21,7 +21,7 @@ if(EXISTS ${BUILD}/web/compile_commands.json)
   file(READ ${BUILD}/web/compile_commands.json web)
   string(APPEND compiled "${web}")
 else()
-  list(REMOVE_ITEM sources pc/front/web.cpp)
+  list(REMOVE_ITEM sources front/web/web.cpp)
 endif()
 
 set(missing)

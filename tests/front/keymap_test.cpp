@@ -1,5 +1,5 @@
 // SDL key events to BIOS key words and shift flags.
-#include "pc/front/keymap.h"
+#include "front/window/keymap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Live sound: where MIDI messages land on the audio stream, and the stream
 // rendered with each message at its place.
-#include "pc/front/sound.h"
+#include "front/sound/sound.h"
 
 #include <gtest/gtest.h>
 
-#include "pc/front/front.h"
-#include "pc/front/synth.h"
+#include "front/host/front.h"
+#include "front/sound/synth.h"
 
 #include <initializer_list>
 

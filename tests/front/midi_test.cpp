@@ -1,5 +1,5 @@
 // MIDI OUT bytes gathered into messages.
-#include "pc/front/midi.h"
+#include "front/sound/midi.h"
 
 #include <gtest/gtest.h>
 

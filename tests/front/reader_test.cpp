@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "front/headless/headless.h"
+#include "front/reader/history.h"
+#include "front/reader/reader.h"
+#include "front/reader/settings.h"
 #include "pc/dos.h"
-#include "pc/front/history.h"
-#include "pc/front/platform.h"
-#include "pc/front/reader.h"
-#include "pc/front/settings.h"
 #include "pc/machine.h"
 
 namespace {

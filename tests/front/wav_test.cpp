@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "pc/front/front.h"
-#include "pc/front/synth.h"
+#include "front/host/front.h"
+#include "front/sound/synth.h"
 
 namespace {
 

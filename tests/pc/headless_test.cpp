@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "front/headless/headless.h"
 #include "machine_fixture.h"
-#include "pc/front/platform.h"
 #include "tests/support/files.h"
 
 namespace fs = std::filesystem;

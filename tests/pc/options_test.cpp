@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/front/platform.h"
+#include "front/headless/headless.h"
 
 // This program's own options, which end the platform options.
 const char *const dos_program_options[] = {"--own", nullptr};

@@ -103,7 +103,7 @@ test('the site leaves out the files the player writes', () => {
   const written = ['QUON.SAV', 'QSLOT1.SAV', 'qslot9.sav', 'QSLOT2.$$$'];
   for (const name of written) fs.writeFileSync(path.join(from, name), 'saved');
   fs.writeFileSync(path.join(from, 'QSLOT.SAV'), 'a file of the story');
-  const run = spawnSync(process.execPath, [path.join(root, 'pc/front/web/make-site.mjs'), site, from, out,
+  const run = spawnSync(process.execPath, [path.join(root, 'front/web/make-site.mjs'), site, from, out,
                                            'DEMO'], { encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
   const names = JSON.parse(fs.readFileSync(path.join(out, 'story.json'), 'utf8')).files.map((f) => f.name);

@@ -17,10 +17,10 @@
 #include <cstring>
 #include <strings.h>
 
+#include "front/picture/picture.h"
 #include "hanlib/bgihan.h"
 #include "hanlib/fonts/fontdata.h"
 #include "pc/dos.h"
-#include "pc/front/picture.h"
 #include "tools/pcxview.h"
 #include "tools/picconv/pcxwrite.h"
 #include "tools/picpair.h"

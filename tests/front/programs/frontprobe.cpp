@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "front/window/window.h"
 #include "pc/dos.h"
-#include "pc/front/window.h"
 
 const dos_program_info dos_program = {"frontprobe", "[song|ega]", "draws, plays and echoes keys"};
 

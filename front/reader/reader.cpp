@@ -1,0 +1,253 @@
+#include "front/reader/reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "front/headless/headless.h"
+#include "front/reader/bioskeys.h"
+#include "pc/dos.h"
+
+namespace pc::front {
+namespace {
+
+constexpr auto kFlash = std::chrono::seconds(2); // a changed volume stays in the corner
+// Bytes of text that add one auto pause to a page's wait: about a line and
+// a half of Korean read in the time an empty page waits.
+constexpr double kBytesAPause = 30;
+constexpr std::array kPauses{0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0};
+
+std::string percent(int v) {
+    return std::to_string(v) + "%";
+}
+std::string seconds(double s) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%gS", s);
+    return buf;
+}
+
+} // namespace
+
+Reader &reader() {
+    static Reader r;
+    return r;
+}
+
+void Reader::reset(const Settings &settings, bool keep_history) {
+    const auto on_gain_kept = std::move(on_gain);
+    const auto on_hurry_kept = std::move(on_hurry);
+    const auto on_settings_kept = std::move(on_settings);
+    *this = Reader{};
+    settings_ = settings;
+    keep_history_ = keep_history;
+    on_gain = on_gain_kept;
+    on_hurry = on_hurry_kept;
+    on_settings = on_settings_kept;
+}
+
+// A new wait told: its screen goes into the history, its pause starts.
+void Reader::note_prompt() {
+    const PromptHint &h = prompt_hint();
+    if (h.kind == PROMPT_NONE || h.serial == seen_serial_) return;
+    seen_serial_ = h.serial;
+    since_ = pc::now();
+    target_ = -1;
+    choose_ = false;
+    // The same picture twice in a row is kept once: looking back always shows
+    // a change.
+    if (keep_history_ && (history_.size() == 0 || pc::screen_generation() != history_generation_)) {
+        history_.add(snapshot_screen());
+        history_generation_ = pc::screen_generation();
+        cached_back_ = 0;
+    }
+}
+
+bool Reader::at_prompt() {
+    note_prompt();
+    const PromptHint &h = prompt_hint();
+    if (h.kind == PROMPT_NONE || back_ > 0) return false;
+    if (h.kind == PROMPT_LIST && target_ >= 0) {
+        // One step at a time: the menu moves its selection and tells it again.
+        if (h.current != target_) {
+            push_key(h.current < target_ ? kWordDown : kWordUp);
+            return true;
+        }
+        target_ = -1;
+        if (!choose_) return false;
+        choose_ = false;
+        push_key(kWordEnter);
+        return true;
+    }
+    if (h.kind == PROMPT_PAGE && (hurrying() || (auto_ && pc::now() >= due()))) {
+        push_key(kWordEnter);
+        return true;
+    }
+    return false;
+}
+
+double Reader::pause(int text) const {
+    return settings_.auto_pause * (1 + std::max(text, 0) / kBytesAPause);
+}
+
+uint64_t Reader::due() const {
+    const PromptHint &h = prompt_hint();
+    if (!auto_ || back_ > 0 || h.kind != PROMPT_PAGE || h.serial != seen_serial_) return UINT64_MAX;
+    return since_ + seconds_to_counts(pause(h.text));
+}
+
+bool Reader::key(uint16_t word) {
+    if (back_ > 0) {
+        back_ = 0;
+        since_ = pc::now(); // a page waits its whole pause again
+        return false;
+    }
+    push_key(word);
+    return true;
+}
+
+void Reader::hurry_changed(bool was) {
+    if (hurrying() != was && on_hurry) on_hurry(hurrying());
+}
+
+void Reader::hurry(bool held) {
+    const bool was = hurrying();
+    held_ = held;
+    if (!held) toggled_ = false; // letting go of hurry ends it, however it began
+    hurry_changed(was);
+}
+
+void Reader::toggle_hurry() {
+    const bool was = hurrying();
+    toggled_ = !was;
+    if (!toggled_) held_ = false;
+    hurry_changed(was);
+}
+
+void Reader::toggle_auto() {
+    auto_ = !auto_;
+    since_ = pc::now();
+}
+
+void Reader::back() {
+    note_prompt();
+    if (prompt_hint().kind == PROMPT_NONE) return;
+    if (static_cast<size_t>(back_) + 1 < history_.size()) ++back_;
+}
+
+void Reader::forth() {
+    if (back_ == 0) return;
+    if (--back_ == 0) since_ = pc::now();
+}
+
+int Reader::entry_at(int x, int y) const {
+    const PromptHint &h = prompt_hint();
+    if (h.kind != PROMPT_LIST || h.item_height <= 0 || x < h.left || x > h.right || y < h.item_top)
+        return -1;
+    const int i = (y - h.item_top) / h.item_height;
+    return i < h.count ? i : -1;
+}
+
+void Reader::point(int x, int y) {
+    if (back_ > 0) return;
+    note_prompt();
+    const int i = entry_at(x, y);
+    if (i >= 0 && !choose_) target_ = i;
+}
+
+void Reader::click(int x, int y) {
+    if (back_ > 0) {
+        key(kWordEnter); // taken: back to the story
+        return;
+    }
+    note_prompt();
+    const PromptHint &h = prompt_hint();
+    if (h.kind == PROMPT_PAGE) {
+        push_key(kWordEnter);
+    } else if (const int i = entry_at(x, y); i >= 0) {
+        target_ = i;
+        choose_ = true;
+    }
+}
+
+void Reader::right_click() {
+    key(kWordEsc);
+}
+
+double Reader::gain() const {
+    if (settings_.mute) return 0;
+    const double v = settings_.volume / 100.0;
+    return kFullGain * v * v; // even steps to the ear
+}
+
+void Reader::changed(bool gain_too) {
+    if (gain_too) {
+        flash_ = settings_.mute ? "MUTE" : "VOLUME " + percent(settings_.volume);
+        if (on_gain) on_gain(gain());
+    }
+    flash_until_ = std::chrono::steady_clock::now() + kFlash;
+    if (on_settings) on_settings(settings_);
+}
+
+void Reader::volume_up() {
+    settings_.volume = std::min(settings_.volume + 10, 100);
+    settings_.mute = false;
+    changed(true);
+}
+
+void Reader::volume_down() {
+    settings_.volume = std::max(settings_.volume - 10, 0);
+    settings_.mute = false;
+    changed(true);
+}
+
+void Reader::toggle_mute() {
+    settings_.mute = !settings_.mute;
+    changed(true);
+}
+
+void Reader::pause_shorter() {
+    double p = kPauses.front();
+    for (double v : kPauses)
+        if (v < settings_.auto_pause) p = v;
+    settings_.auto_pause = p;
+    flash_ = "PAUSE " + seconds(p);
+    changed(false);
+}
+
+void Reader::pause_longer() {
+    double p = kPauses.back();
+    for (auto it = kPauses.rbegin(); it != kPauses.rend(); ++it)
+        if (*it > settings_.auto_pause) p = *it;
+    settings_.auto_pause = p;
+    flash_ = "PAUSE " + seconds(p);
+    changed(false);
+}
+
+void Reader::window_changed(int scale, bool fullscreen) {
+    if (scale == settings_.scale && fullscreen == settings_.fullscreen) return;
+    settings_.scale = scale;
+    settings_.fullscreen = fullscreen;
+    if (on_settings) on_settings(settings_);
+}
+
+Screen Reader::view() const {
+    if (back_ == 0) return snapshot_screen();
+    if (cached_back_ != back_) {
+        cached_ = history_.at(static_cast<size_t>(back_));
+        cached_back_ = back_;
+    }
+    return cached_;
+}
+
+std::string Reader::indicator() const {
+    std::string s;
+    auto line = [&s](const std::string &l) { s += (s.empty() ? "" : "\n") + l; };
+    if (back_ > 0) line("BACK " + std::to_string(back_));
+    if (hurrying()) line("HURRY");
+    if (auto_) line("AUTO");
+    if (!flash_.empty() && std::chrono::steady_clock::now() < flash_until_) line(flash_);
+    return s;
+}
+
+} // namespace pc::front
