@@ -2,7 +2,7 @@
 
 #include <cinttypes>
 
-#include "front/headless/headless.h"
+#include "front/headless/midilog.h"
 
 namespace pc::front {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "front/headless/headless.h"
+#include "front/host/snapshot.h"
 
 namespace pc::front {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "front/headless/headless.h"
+#include "front/host/snapshot.h"
 
 namespace pc::front {
 namespace {

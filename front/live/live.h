@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "front/host/front.h"
+#include "front/sound/sound.h"
 #include "front/window/window.h"
 
 namespace pc::front {
@@ -27,11 +28,8 @@ struct LiveCalls {
     WindowStats (*last_window_stats)();
 };
 
-// The module's side of the table (window.cpp, sound.cpp, wav.cpp).
-std::unique_ptr<Host> open_window_host(const Options &options);
-std::unique_ptr<LiveSound> open_live_sound(const Options &options);
-std::unique_ptr<WavCapture> open_wav_capture(const Options &options);
-WindowStats last_window_stats();
+// The module's side of the table: open_window_host and last_window_stats
+// (window.h), open_live_sound and open_wav_capture (sound.h).
 
 } // namespace pc::front
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "front/headless/headless.h"
+#include "front/host/snapshot.h"
 #include "front/reader/bioskeys.h"
 #include "pc/dos.h"
 

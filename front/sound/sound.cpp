@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "front/host/front.h"
-#include "front/live/live.h"
 #include "front/sound/midi.h"
 #include "front/sound/synth.h"
 

@@ -55,4 +55,8 @@ class LiveRenderer {
     uint64_t silent_frames_ = 0;
 };
 
+// The module's side (live.h): live sound and the WAV render.
+std::unique_ptr<LiveSound> open_live_sound(const Options &options);
+std::unique_ptr<WavCapture> open_wav_capture(const Options &options);
+
 } // namespace pc::front

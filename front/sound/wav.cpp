@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "front/host/front.h"
-#include "front/live/live.h"
 #include "front/sound/midi.h"
 #include "front/sound/sound.h"
 #include "front/sound/synth.h"

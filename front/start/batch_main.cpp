@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "front/headless/headless.h"
+#include "front/start/options.h"
 
 int main(int argc, char **argv) {
     using namespace pc::front;

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "front/headless/headless.h"
+#include "front/headless/midilog.h"
 #include "front/reader/reader.h"
 #include "front/reader/settings.h"
+#include "front/start/options.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "front/headless/headless.h"
+#include "front/start/options.h"
 
 // dos_program_options: the program's own list, or the empty default of
 // program_options.cpp. Only declared here: a compiler that saw the default's

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "front/headless/headless.h"
+#include "front/headless/midilog.h"
 #include "front/host/front.h"
+#include "front/host/snapshot.h"
 #include "front/reader/bioskeys.h"
 #include "front/sound/midi.h"
 #include "front/sound/schedule.h"

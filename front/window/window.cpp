@@ -21,9 +21,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "front/headless/headless.h"
 #include "front/host/front.h"
-#include "front/live/live.h"
+#include "front/host/snapshot.h"
 #include "front/reader/indicator.h"
 #include "front/reader/reader.h"
 #include "front/sound/sound.h"

@@ -1,7 +1,11 @@
-// The window front's own figures, for programs that measure it.
+// The window front, opened by the window and sound module, and its own
+// figures, for programs that measure it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "front/host/front.h"
 
 namespace pc::front {
 
@@ -14,5 +18,9 @@ struct WindowStats {
 };
 // Figures of the window host made last (all zero when there is none).
 WindowStats window_stats();
+
+// The module's side (live.h): the window host, and its figures.
+std::unique_ptr<Host> open_window_host(const Options &options);
+WindowStats last_window_stats();
 
 } // namespace pc::front

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "front/headless/headless.h"
+#include "front/headless/midilog.h"
+#include "front/host/snapshot.h"
 #include "machine_fixture.h"
 #include "tests/support/files.h"
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "front/headless/headless.h"
+#include "front/start/options.h"
 
 // This program's own options, which end the platform options.
 const char *const dos_program_options[] = {"--own", nullptr};
