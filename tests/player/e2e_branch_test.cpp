@@ -314,7 +314,9 @@ TEST(ReadersMenu, AtAPagePromptItOpensAndThePageWaitsAgain) {
         EXPECT_TRUE(row_has_text(page, 26, Rgb({0, 0, 0})));
         EXPECT_FALSE(menu.same_rect(page, 0, 0, 120, 80));   // the menu is drawn
         EXPECT_TRUE(menu.same_rect(page, 0, 300, 639, 479)); // over the page
-        if (!c.ends) EXPECT_EQ(r.snaps[2], page);            // the page again, as it was
+        if (!c.ends) {
+            EXPECT_EQ(r.snaps[2], page); // the page again, as it was
+        }
         EXPECT_TRUE(is_farewell(r.snaps.back()));
     }
 }
