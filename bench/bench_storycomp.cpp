@@ -57,9 +57,9 @@ std::string script(long lines, long gotos) {
 
 // The folder with STORY.txt for these arguments, made once per benchmark.
 fs::path folder(long lines, long gotos) {
-    fs::path dir = fs::temp_directory_path() /
-                   ("bench_storycomp." + std::to_string(getpid()) + "." + std::to_string(lines) +
-                    "." + std::to_string(gotos));
+    fs::path dir =
+        fs::temp_directory_path() / ("bench_storycomp." + std::to_string(getpid()) + "." +
+                                     std::to_string(lines) + "." + std::to_string(gotos));
     fs::create_directories(dir);
     support::write_file((dir / "STORY.txt").string(), script(lines, gotos));
     return dir;
@@ -68,9 +68,9 @@ fs::path folder(long lines, long gotos) {
 double seconds_of(const fs::path &dir) {
     auto t0 = std::chrono::steady_clock::now();
     support::Outcome r = support::run({.argv = {storycomp_bin(), "STORY"},
-                                         .dir = dir.string(),
-                                         .out = support::Keep::dropped,
-                                         .err = support::Keep::dropped});
+                                       .dir = dir.string(),
+                                       .out = support::Keep::dropped,
+                                       .err = support::Keep::dropped});
     if (r.status != 0) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }

@@ -96,8 +96,8 @@ LABELS_t *LabelsNew(long most) {
         slots *= 2;
     x->most = most;
     x->mask = slots - 1;
-    x->texts = (char (*)[STORY_RECORD_TEXT + 1])malloc((size_t)(most + 1) * sizeof *x->texts);
-    x->keys = (long (*)[KEY_KINDS])malloc((size_t)(most + 1) * sizeof *x->keys);
+    x->texts = (char(*)[STORY_RECORD_TEXT + 1]) malloc((size_t)(most + 1) * sizeof *x->texts);
+    x->keys = (long(*)[KEY_KINDS])malloc((size_t)(most + 1) * sizeof *x->keys);
     x->key = (KEY_t *)malloc((size_t)(most + 1) * KEY_KINDS * sizeof(KEY_t));
     x->slot = (long *)malloc(slots * sizeof(long));
     if (x->texts == NULL || x->keys == NULL || x->key == NULL || x->slot == NULL) {

@@ -85,10 +85,8 @@ TEST_P(LabelIndex, LandsWhereThePlayerLands) {
 INSTANTIATE_TEST_SUITE_P(
     Stories, LabelIndex,
     ::testing::Values(
-        LabelCase{"a label of one letter compares nothing",
-                  {"CLS\n", "A\n", "B\n"},
-                  {"A", "B"},
-                  {1, 2}},
+        LabelCase{
+            "a label of one letter compares nothing", {"CLS\n", "A\n", "B\n"}, {"A", "B"}, {1, 2}},
         LabelCase{"the search is case-blind and one letter short",
                   {"part1\n", "AFTER\n", "PART2\n"},
                   {"PART2", "part2", "PART1"},
@@ -113,10 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"x\n", "ab\n", "AB\n", "Ab\n"},
                   {"AB", "AB", "Ab", "ab", "AB", "aB"},
                   {2, 2, 3, 1, 2, 1}},
-        LabelCase{"a label with the blank that ends it",
-                  {"HERE\n", "HERE \n"},
-                  {"HERE NOW"},
-                  {1}},
+        LabelCase{"a label with the blank that ends it", {"HERE\n", "HERE \n"}, {"HERE NOW"}, {1}},
         LabelCase{"an empty record and a record without its newline",
                   {"\n", "END"},
                   {"X", "END", "ENDS"},
