@@ -31,6 +31,13 @@ static long Remaining(FILE *fp, long flen) {
     return pos < 0 || pos > flen ? 0 : flen - pos;
 }
 
+// A block that draws, or one that draws nothing: a width or height of 0 or
+// less, which the image routine refuses without a word, as it does anywhere
+// else. Only a header that would walk outside the record is damage.
+static int16_t BlockOfRecord(const unsigned char *block, int32_t len) {
+    return himagefits(block, len) || _getword(block) <= 0 || _getword(block + 2) <= 0;
+}
+
 // A notice naming the file, cut so that it stays inside the box.
 static void FileNotice(const char *what, const char *name) {
     char text[48];
@@ -93,7 +100,7 @@ int16_t LoadGDF(const char *name, uint8_t num, unsigned char **block) {
     }
     size_t got = fread(buffer, 1, (size_t)len, fp);
     fclose(fp);
-    if (got != (size_t)len || !himagefits(buffer, len)) {
+    if (got != (size_t)len || !BlockOfRecord(buffer, len)) {
         farfree(buffer);
         return GDF_FILE_ERROR;
     }
@@ -162,7 +169,7 @@ void SPutGDF(const char *name, const char *pal) {
     int16_t step = (int16_t)((_CW->height - 1) / 4);
     for (int16_t i = 0; i < 4; i++) {
         if (len < 8 || len > size || len > Remaining(fp, flen) ||
-            fread(buffer, 1, (size_t)len, fp) != (size_t)len || !himagefits(buffer, len)) {
+            fread(buffer, 1, (size_t)len, fp) != (size_t)len || !BlockOfRecord(buffer, len)) {
             bad = 1;
             break;
         }

@@ -133,8 +133,7 @@ TEST_F(GdfTest, DamagedOrMissingGdfFilesAreNotedAndNothingIsDrawn) {
     // A valid 40 x 10 block (248 bytes) to build the damaged files from.
     const Bytes good = block_of(kPics[0].sx, kPics[0].sy, kPics[0].w, kPics[0].h);
     ASSERT_EQ(good.size(), 248u);
-    Bytes wide0 = good, shortrow = good;
-    wide0[0] = wide0[1] = 0;          // width 0
+    Bytes shortrow = good;
     shortrow[6] = 1, shortrow[7] = 0; // one byte a row for 40 pixels
     const Bytes two = record(good) + record(good);
 
@@ -162,7 +161,6 @@ TEST_F(GdfTest, DamagedOrMissingGdfFilesAreNotedAndNothingIsDrawn) {
          "GDF File Error: BAD.GDF"},
         {"block larger than its record", "BAD.GDF", record(good, 100), true, 0,
          "GDF File Error: BAD.GDF"},
-        {"block of width 0", "BAD.GDF", record(wide0), true, 0, "GDF File Error: BAD.GDF"},
         {"row length too short for the width", "BAD.GDF", record(shortrow), true, 0,
          "GDF File Error: BAD.GDF"},
         // The name is cut so that the text stays inside the box.
@@ -191,6 +189,39 @@ TEST_F(GdfTest, DamagedOrMissingGdfFilesAreNotedAndNothingIsDrawn) {
         EXPECT_EQ(whole_dac(), dac_with_palette(1));
         EXPECT_EQ(pc::heap_in_use(), 0);
         EXPECT_EQ(support::open_descriptors(), files) << "the file is closed";
+    }
+}
+
+// A picture of no pixels is a placeholder, not damage: the image routine
+// draws nothing for it, and so nothing is told either.
+TEST_F(GdfTest, PicturesOfNoPixelsDrawNothingAndShowNoNotice) {
+    const Bytes good = block_of(kPics[0].sx, kPics[0].sy, kPics[0].w, kPics[0].h);
+    struct Case {
+        const char *what;
+        uint16_t width, height;
+    } cases[] = {{"width 0", 0, 10},
+                 {"height 0", 40, 0},
+                 {"both 0", 0, 0},
+                 {"a negative width", 0xFFFF, 10},
+                 {"a negative height", 40, 0x8000}};
+    write_file("A.PAL", palettes(2));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes empty = good;
+        empty[0] = c.width & 0xFF, empty[1] = c.width >> 8;
+        empty[2] = c.height & 0xFF, empty[3] = c.height >> 8;
+        write_file("EMPTY.GDF", record(good) + record(empty));
+        write_planes(background);
+        host = ScriptHost{};
+        const std::set<int> files = support::open_descriptors();
+
+        PutGDF(5, 5, "EMPTY.GDF", 1, "A.PAL", 1);
+
+        EXPECT_TRUE(host.seen.empty()) << "no notice";
+        expect_screen(background, "nothing drawn");
+        EXPECT_EQ(whole_dac(), dac_with_palette(1));
+        EXPECT_EQ(pc::heap_in_use(), 0);
+        EXPECT_EQ(support::open_descriptors(), files);
     }
 }
 
@@ -356,6 +387,17 @@ TEST_F(StripTest, DamagedStripFilesDrawOnlyWhatWasReadWhole) {
         EXPECT_EQ(pc::heap_in_use(), 0);
         EXPECT_EQ(support::open_descriptors(), files);
     }
+}
+
+TEST_F(StripTest, AStripOfNoPixelsIsLeftOutWithoutANotice) {
+    Bytes empty = strips[3];
+    empty[2] = empty[3] = 0; // height 0
+    write_file("STRIP.GDF",
+               record(strips[0]) + record(strips[1]) + record(strips[2]) + record(empty));
+    SPutGDF("STRIP.GDF", nullptr);
+    EXPECT_TRUE(host.seen.empty()) << "no notice";
+    expect_screen(after_strips(3), "the three strips that have pixels");
+    EXPECT_EQ(pc::heap_in_use(), 0);
 }
 
 TEST_F(StripTest, MissingPaletteIsNotedAndTheStripsAreDrawn) {
