@@ -11,6 +11,10 @@
 // releases what the compilation kept. Returns the number of warnings. With
 // c->msg NULL (a compilation that failed) it only releases.
 long CompileFinish(COMPILE_t *c);
+// Checks the whole story and keeps the warnings in c->warnings, unsorted and
+// untold, for a caller that shows them in its own way (SortWarnings, then
+// DropWarnings and ReleaseRecords when it is done with them).
+void CheckStory(COMPILE_t *c);
 
 // ------------------------------------------------------------ the commands
 // Operand kinds of a command, one letter each.

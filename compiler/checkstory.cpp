@@ -3,16 +3,19 @@
 #include "compiler/check.h"
 #include "compiler/warnings.h"
 
-long CompileFinish(COMPILE_t *c) {
+void CheckStory(COMPILE_t *c) {
     c->u8script = !c->utf8 && !c->u8bad && c->u8follow == 0 && c->u8line > 0;
-    if (c->msg != NULL && !c->nomemory) {
-        CheckRecords(c);
-        CheckLogoFiles(c);
-        if (c->u8script)
-            Warn(c, c->u8line, c->u8column,
-                 "the script is UTF-8 but --utf8 was not given (the player shows its bytes as "
-                 "Johab, other characters than these; compile with storycomp --utf8)");
-    }
+    if (c->nomemory) return;
+    CheckRecords(c);
+    CheckLogoFiles(c);
+    if (c->u8script)
+        Warn(c, c->u8line, c->u8column,
+             "the script is UTF-8 but --utf8 was not given (the player shows its bytes as "
+             "Johab, other characters than these; compile with storycomp --utf8)");
+}
+
+long CompileFinish(COMPILE_t *c) {
+    if (c->msg != NULL) CheckStory(c);
     long n = TellWarnings(c);
     ReleaseRecords(c);
     return n;

@@ -55,6 +55,12 @@ struct COMPILE_t {
     int u8bad;             // a byte sequence that is not UTF-8 was seen
     long u8line, u8column; // where the first non-ASCII character is; 0 before one
     int u8script;          // set at the end: it does, and --utf8 was not given
+
+    // Why the script could not be compiled, for tools that show it at its place
+    // (the checker in an editor): line and character column from 1, 0 when the
+    // failure has no place in the script; an empty text when nothing failed.
+    long errline, errcolumn;
+    char errtext[160];
 };
 
 enum { RECORD_BLOCK = 64, RECORD_SLOTS = 4 };

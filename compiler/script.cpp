@@ -32,7 +32,7 @@ static int CompileJohab(COMPILE_t *c, FILE *in, int echo) {
 
     memset(STRING, 0, sizeof STRING);
     while ((n = ReadPiece(STRING, STRING_SIZE, in)) > 0) {
-        if (echo) printf("%s", STRING);
+        if (echo & ECHO_SCRIPT) printf("%s", STRING);
         if (CompilePiece(c, STRING, n) < 0) {
             if (echo)
                 fprintf(stderr, "storycomp: cannot write %s: %s\n", c->strname, Reason(errno));
@@ -68,7 +68,7 @@ static int CompileUtf8(COMPILE_t *c, FILE *in, int echo) {
             src += 3;
             srclen -= 3;
         }
-        if (echo) printf("%s", src);
+        if (echo & ECHO_SCRIPT) printf("%s", src);
 
         char *grown = (char *)realloc(johab, srclen + 1);
         if (grown == NULL) {
@@ -79,6 +79,14 @@ static int CompileUtf8(COMPILE_t *c, FILE *in, int echo) {
         johab = grown;
         long len = Utf8ToJohab(src, srclen, johab, &bad);
         if (len < 0) {
+            c->errline = lineno;
+            c->errcolumn = bad.column;
+            if (bad.code >= 0)
+                snprintf(c->errtext, sizeof c->errtext,
+                         "U+%04lX has no Johab code; no story file written", bad.code);
+            else
+                snprintf(c->errtext, sizeof c->errtext,
+                         "the bytes are not UTF-8; no story file written");
             if (echo && bad.code >= 0)
                 fprintf(stderr,
                         "%s:%ld: error: U+%04lX at column %ld (counted in characters from 1) "

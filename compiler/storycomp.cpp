@@ -17,14 +17,18 @@
 #include "compiler/check.h"
 #include "compiler/compile.h"
 #include "compiler/johab.h"
+#include "compiler/jsonreport.h"
+#include "compiler/lsp.h"
 #include "compiler/script.h"
+#include "compiler/warnings.h"
 #include "pc/dos.h"
 
 #ifndef QSK_VERSION
 #define QSK_VERSION "0"
 #endif
 
-static const char USAGE[] = "usage: storycomp [--utf8] [--check] [--werror] NAME\n";
+static const char USAGE[] =
+    "usage: storycomp [--utf8] [--check] [--werror] [--format=text|json] NAME | --lsp\n";
 
 static void Help(void) {
     printf("%s", USAGE);
@@ -35,6 +39,10 @@ static void Help(void) {
            "  --utf8     the script is UTF-8; it is stored in Johab\n"
            "  --check    check the script only; NAME.str is not written\n"
            "  --werror   exit status 1 when there was a warning (NAME.str is still written)\n"
+           "  --format=json  no echo; the warnings (and an error that stops the compile)\n"
+           "             as one JSON object on standard output, for other tools\n"
+           "  --lsp      serve the checks to an editor: a language server on standard\n"
+           "             input and output (diagnostics, go to a jump's label, hover, completion)\n"
            "  --help     print the usage and these options\n"
            "  --version  print the version\n"
            "\n"
@@ -43,7 +51,8 @@ static void Help(void) {
            "and how to mend it; they never change the story file. The files the story\n"
            "names are looked for beside the script.\n"
            "Exit status: 0 compiled (or checked), 1 nothing written (the message says\n"
-           "why) or a warning under --werror, 2 a bad option or argument.\n");
+           "why) or a warning under --werror, 2 a bad option or argument; under --lsp,\n"
+           "0 when the editor asked for a shutdown before it said exit, else 1.\n");
 }
 
 static int UsageError(const char *what, const char *arg) {
@@ -107,7 +116,7 @@ int main(int argc, char *argv[]) {
     // into head) must not end the compile.
     signal(SIGPIPE, SIG_IGN);
     const char *name = NULL;
-    int utf8 = 0, check = 0, werror = 0, options = 1;
+    int utf8 = 0, check = 0, werror = 0, json = 0, options = 1;
     char TXT[13], STR[13];
 
     for (int i = 1; i < argc; i++) {
@@ -126,6 +135,15 @@ int main(int argc, char *argv[]) {
             check = 1;
         } else if (options && strcmp(a, "--werror") == 0) {
             werror = 1;
+        } else if (options && strcmp(a, "--format=json") == 0) {
+            json = 1;
+        } else if (options && strcmp(a, "--format=text") == 0) {
+            json = 0;
+        } else if (options && strncmp(a, "--format", 8) == 0) {
+            return UsageError("--format is text or json: ", a);
+        } else if (options && strcmp(a, "--lsp") == 0) {
+            if (argc != 2) return UsageError("--lsp takes no NAME nor other options", "");
+            return LspServe(stdin, stdout);
         } else if (options && a[0] == '-' && a[1] != '\0') {
             return UsageError("unknown option ", a);
         } else if (name != NULL) {
@@ -178,7 +196,7 @@ int main(int argc, char *argv[]) {
     if (result < 0)
         fprintf(stderr, "storycomp: cannot write %s: %s\n", STR, Reason(errno));
     else
-        result = CompileScript(&c, in, 1);
+        result = CompileScript(&c, in, json ? ECHO_FAILURES : ECHO_SCRIPT | ECHO_FAILURES);
     fflush(stdout);
     fclose(in);
 
@@ -198,7 +216,17 @@ int main(int argc, char *argv[]) {
     c.out = NULL;
     // A story that was not compiled in full is not checked either.
     if (result < 0) c.msg = NULL;
-    long warnings = CompileFinish(&c);
+    long warnings;
+    if (json) {
+        if (result > 0) CheckStory(&c);
+        SortWarnings(&c);
+        PrintJsonReport(&c, result > 0, result > 0 && !check ? target : NULL, stdout);
+        warnings = c.nwarnings + c.nomemory;
+        DropWarnings(&c);
+        ReleaseRecords(&c);
+    } else {
+        warnings = CompileFinish(&c);
+    }
     JohabClose();
     if (result < 0) return 1;
     return werror && warnings > 0 ? 1 : 0;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+const char NOROOM_WARNING[] = "no room to keep the records: the story was not checked in full";
+
 void Warn(COMPILE_t *c, long line, long column, const char *format, ...) {
     char text[512];
     va_list ap;
@@ -44,18 +46,20 @@ static int CompareWarnings(const void *a, const void *b) {
     return x->seq < y->seq ? -1 : x->seq > y->seq;
 }
 
-long TellWarnings(COMPILE_t *c) {
+void SortWarnings(COMPILE_t *c) {
     if (c->nwarnings > 0)
         qsort(c->warnings, (size_t)c->nwarnings, sizeof(WARNING_t), CompareWarnings);
+}
+
+long TellWarnings(COMPILE_t *c) {
+    SortWarnings(c);
     if (c->msg != NULL)
         for (long i = 0; i < c->nwarnings; i++) {
             const WARNING_t *w = &c->warnings[i];
             fprintf(c->msg, "%s:%ld:%ld: warning: %s\n", c->txtname, w->line, w->column, w->text);
         }
     if (c->nomemory && c->msg != NULL)
-        fprintf(c->msg,
-                "%s: warning: no room to keep the records: the story was not checked in full\n",
-                c->txtname);
+        fprintf(c->msg, "%s: warning: %s\n", c->txtname, NOROOM_WARNING);
     long n = c->nwarnings + c->nomemory;
     DropWarnings(c);
     return n;
