@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "compiler/check.h"
+#include "compiler/labels.h"
 
 std::vector<std::string> ScriptLines(const std::string &text) {
     std::vector<std::string> lines;
@@ -116,16 +117,21 @@ std::vector<std::string> ScriptLabels(const std::vector<std::string> &lines) {
 }
 
 long LabelLine(const std::vector<std::string> &lines, const std::string &label) {
-    if (label.empty()) return -1;
-    for (int exact = 1; exact >= 0; exact--)
-        for (size_t j = 0; j < lines.size(); j++)
-            if (lines[j].size() == label.size() &&
-                (exact ? lines[j] == label : strcasecmp(lines[j].c_str(), label.c_str()) == 0))
-                return (long)j;
-    size_t n = label.size() - 1;
-    for (size_t j = 0; j < lines.size(); j++)
-        if (strncasecmp(lines[j].c_str(), label.c_str(), n) == 0) return (long)j;
-    return -1;
+    // The player's own rule, as the jump checks apply it.
+    LABELS_t *x = LabelsNew(1);
+    if (x == NULL) return -1;
+    long k = LabelsAdd(x, 0, label.c_str());
+    long at = -1;
+    if (k >= 0) {
+        for (size_t j = 0; j < lines.size(); j++) {
+            std::string text = (lines[j] + "\n").substr(0, STORY_RECORD_TEXT);
+            LabelsLook(x, 0, text.c_str(), (long)j);
+        }
+        at = LabelsLine(x, k);
+        if (at < 0) at = LabelsLanding(x, k);
+    }
+    LabelsFree(x);
+    return at;
 }
 
 // The regular files of `folder`, sorted by name.

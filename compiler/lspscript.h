@@ -31,9 +31,11 @@ std::string WordOf(const std::string &line, int number);
 // The labels of a script: lines of one word that are no command and not read
 // as text by the command before them.
 std::vector<std::string> ScriptLabels(const std::vector<std::string> &lines);
-// The line after which the player goes on for `label`: the label on a line of
-// its own (the same letters, else in another case), else the first line that
-// begins with the label less its last character, as the player compares; -1.
+// The line a jump to `label` means: the label on a line of its own (the same
+// letters, else in another case), else the line after which the player goes
+// on (the first that begins with the label less its last character, as the
+// player compares); -1 when there is none. Lines beyond 80 bytes are compared
+// as the player reads them, cut there.
 long LabelLine(const std::vector<std::string> &lines, const std::string &label);
 
 // Files of `folder` as the player names them, sorted: those with extension

@@ -272,7 +272,12 @@ TEST_F(Storycomp, RefusesBadCommandLinesWithUsage) {
 TEST_F(Storycomp, HelpAndVersionSucceed) {
     RunResult h = run_program(kStorycomp, {"--help"}, dir_.path());
     EXPECT_EQ(h.status, 0);
-    EXPECT_EQ(h.out.rfind("usage: storycomp [--utf8] [--check] [--werror] NAME\n", 0), 0u) << h.out;
+    EXPECT_EQ(
+        h.out.rfind("usage: storycomp [--utf8] [--check] [--werror] [--format=text|json] NAME "
+                    "| --lsp\n",
+                    0),
+        0u)
+        << h.out;
     RunResult v = run_program(kStorycomp, {"--version"}, dir_.path());
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("storycomp ", 0), 0u);
