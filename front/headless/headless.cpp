@@ -218,67 +218,89 @@ bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::stri
 
 // ---------------------------------------------------------------- host
 
-HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, bool scripted, Snapshots *snapshots)
-    : keys_(std::move(keys)), scripted_(scripted) {
-    // What the window would show: the earlier screen while looking back.
-    if (snapshots) at_prompt_key_ = [snapshots] { snapshots->take(reader().view()); };
+namespace {
+
+// What the window would show: the earlier screen while looking back.
+std::function<void()> snapshot_taker(Snapshots *snapshots) {
+    if (!snapshots) return {};
+    return [snapshots] { snapshots->take(reader().view()); };
 }
+
+} // namespace
+
+HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, bool scripted, Snapshots *snapshots)
+    : HeadlessHost(std::move(keys), scripted, snapshot_taker(snapshots)) {}
 
 HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, bool scripted,
                            std::function<void()> at_prompt_key)
-    : keys_(std::move(keys)), scripted_(scripted), at_prompt_key_(std::move(at_prompt_key)) {}
+    : scripted_(scripted), at_prompt_key_(at_prompt_key),
+      script_(std::move(keys), std::move(at_prompt_key)) {}
 
-void HeadlessHost::start() {
+void HeadlessHost::wait_for_reader(uint64_t due) {
+    if (scripted_) {
+        script_.prompt(due);
+        return;
+    }
+    if (at_prompt_key_) at_prompt_key_();
+    push_key(kWordEnter);
+}
+
+// ---------------------------------------------------------------- script
+
+KeyScript::KeyScript(std::vector<ScriptKey> keys, std::function<void()> at_prompt_key)
+    : keys_(std::move(keys)), at_prompt_key_(std::move(at_prompt_key)) {}
+
+void KeyScript::start() {
     apply_modes();
     arm();
 }
 
 // A timed key at the head of the script waits for its moment.
-void HeadlessHost::arm() {
+void KeyScript::arm() {
     if (armed_ || next_ >= keys_.size() || !keys_[next_].timed) return;
     armed_ = true;
     schedule(keys_[next_].at, [this] { give_timed(); });
 }
 
-void HeadlessHost::snapshot() {
+void KeyScript::prompt_key() {
     if (at_prompt_key_) at_prompt_key_();
 }
 
 // Modes the script reaches take effect at once.
-void HeadlessHost::apply_modes() {
+void KeyScript::apply_modes() {
     while (next_ < keys_.size() && !keys_[next_].timed && keys_[next_].sets_mode())
         give(keys_[next_++]);
 }
 
-void HeadlessHost::give(const ScriptKey &key) {
+void KeyScript::give(const ScriptKey &key) {
     Reader &r = reader();
     switch (key.action) {
     case ScriptAction::key:
         r.key(key.word);
         break;
     case ScriptAction::hurry_on:
-        r.hurry(true);
+        r.control(ReaderControl::hurry_on);
         break;
     case ScriptAction::hurry_off:
-        r.hurry(false);
+        r.control(ReaderControl::hurry_off);
         break;
     case ScriptAction::auto_toggle:
-        r.toggle_auto();
+        r.control(ReaderControl::auto_advance);
         break;
     case ScriptAction::volume_up:
-        r.volume_up();
+        r.control(ReaderControl::volume_up);
         break;
     case ScriptAction::volume_down:
-        r.volume_down();
+        r.control(ReaderControl::volume_down);
         break;
     case ScriptAction::mute:
-        r.toggle_mute();
+        r.control(ReaderControl::mute);
         break;
     case ScriptAction::back:
-        r.back();
+        r.control(ReaderControl::back);
         break;
     case ScriptAction::forth:
-        r.forth();
+        r.control(ReaderControl::forth);
         break;
     case ScriptAction::click:
         r.click(key.x, key.y);
@@ -292,35 +314,23 @@ void HeadlessHost::give(const ScriptKey &key) {
     }
 }
 
-void HeadlessHost::give_timed() {
+void KeyScript::give_timed() {
     armed_ = false;
     if (next_ >= keys_.size()) return;
     const ScriptKey &key = keys_[next_++];
-    if (at_prompt_ && !key.sets_mode()) snapshot();
+    if (at_prompt_ && !key.sets_mode()) prompt_key();
     give(key);
     apply_modes();
     arm();
 }
 
-void HeadlessHost::prompt() {
-    if (run_ending()) { // an exit handler waits for a key: let it go on
-        push_key(kWordEnter);
-        return;
-    }
-    if (!scripted_) {
-        snapshot();
-        push_key(kWordEnter);
-        return;
-    }
-    Reader &r = reader();
-    if (r.at_prompt()) return;
-    // A page that turns by itself is left to turn: the script's keys wait
-    // for a prompt the reader does not answer.
-    const uint64_t due = r.due();
+// A page that turns by itself is left to turn: the script's keys wait for a
+// prompt the reader does not answer.
+void KeyScript::prompt(uint64_t due) {
     if (due == UINT64_MAX) {
         if (next_ >= keys_.size()) end_run(3);
         if (!keys_[next_].timed) {
-            snapshot();
+            prompt_key();
             give(keys_[next_++]);
             apply_modes();
             arm();

@@ -1,5 +1,5 @@
-// The headless front: scripted keys, given at prompts and at their times,
-// with a snapshot before each key given at a prompt.
+// Scripted keys, given at prompts and at their times, and the headless front
+// that runs them with a snapshot before each key given at a prompt.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "front/host/snapshot.h"
+#include "front/reader/reader_host.h"
 #include "pc/machine.h"
 
 namespace pc::front {
@@ -47,33 +48,53 @@ extern const char *const kKeyNamesHelp;
 // The reader's controls in the window and their names in --keys, for --help.
 extern const char *const kReaderControlsHelp;
 
-// The scripted host: keys at prompts and at their times, snapshots before
-// each key given at a prompt. With `scripted` false every prompt gets Enter;
-// once a script is used up the next prompt ends the run with status 3.
-// Call start() after set_host to arm a leading timed key. Another front can
-// run the same script with its own `at_prompt_key`, called just before each
-// key given at a prompt (where the headless front takes its snapshot).
-class HeadlessHost final : public Host {
+// A script of keys run by a front: each key given to the reader at a prompt
+// it did not answer, a timed key at its moment whatever the program does,
+// the controls that set a mode as soon as the script reaches them. Once it
+// is used up, the next prompt ends the run with status 3. `at_prompt_key`
+// (may be empty) is called just before each key given at a prompt, where
+// the headless front takes its snapshot.
+class KeyScript {
   public:
-    HeadlessHost(std::vector<ScriptKey> keys, bool scripted, Snapshots *snapshots);
-    HeadlessHost(std::vector<ScriptKey> keys, bool scripted, std::function<void()> at_prompt_key);
+    KeyScript(std::vector<ScriptKey> keys, std::function<void()> at_prompt_key);
+    // After set_host: the modes at its head taken, a leading timed key armed.
     void start();
-    void prompt() override;
-    void mode_changing() override { note_mode_changing(); }
+    // At a prompt the reader did not answer: the next key, or time let pass
+    // up to `due` (the reader's) or to the next timed key.
+    void prompt(uint64_t due);
 
   private:
     void arm();
     void give_timed();
     void give(const ScriptKey &key);
     void apply_modes();
-    void snapshot();
+    void prompt_key();
 
     std::vector<ScriptKey> keys_;
     size_t next_ = 0;
-    bool scripted_;
     bool armed_ = false;
     bool at_prompt_ = false;
+    std::function<void()> at_prompt_key_;
+};
+
+// The headless front: a script of keys, or, with `scripted` false, Enter at
+// every prompt; a snapshot before each key given at a prompt. Time runs as
+// fast as the host goes. Call start() after set_host to arm a leading timed
+// key. The second form calls `at_prompt_key` where the first takes the
+// snapshot.
+class HeadlessHost final : public ReaderHost {
+  public:
+    HeadlessHost(std::vector<ScriptKey> keys, bool scripted, Snapshots *snapshots);
+    HeadlessHost(std::vector<ScriptKey> keys, bool scripted, std::function<void()> at_prompt_key);
+    void start() { script_.start(); }
+
+  protected:
+    void wait_for_reader(uint64_t due) override;
+
+  private:
+    bool scripted_;
     std::function<void()> at_prompt_key_; // may be empty
+    KeyScript script_;
 };
 
 } // namespace pc::front

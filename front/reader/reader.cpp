@@ -224,6 +224,46 @@ void Reader::pause_longer() {
     changed(false);
 }
 
+void Reader::control(ReaderControl c) {
+    switch (c) {
+    case ReaderControl::none:
+        break;
+    case ReaderControl::hurry:
+        toggle_hurry();
+        break;
+    case ReaderControl::hurry_on:
+        hurry(true);
+        break;
+    case ReaderControl::hurry_off:
+        hurry(false);
+        break;
+    case ReaderControl::auto_advance:
+        toggle_auto();
+        break;
+    case ReaderControl::pause_shorter:
+        pause_shorter();
+        break;
+    case ReaderControl::pause_longer:
+        pause_longer();
+        break;
+    case ReaderControl::back:
+        back();
+        break;
+    case ReaderControl::forth:
+        forth();
+        break;
+    case ReaderControl::mute:
+        toggle_mute();
+        break;
+    case ReaderControl::volume_down:
+        volume_down();
+        break;
+    case ReaderControl::volume_up:
+        volume_up();
+        break;
+    }
+}
+
 void Reader::window_changed(int scale, bool fullscreen) {
     if (scale == settings_.scale && fullscreen == settings_.fullscreen) return;
     settings_.scale = scale;

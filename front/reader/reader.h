@@ -20,6 +20,23 @@ namespace pc::front {
 // FluidSynth's own gain, the level of the music at full volume.
 constexpr double kFullGain = 0.2;
 
+// The reader's controls, as any front offers them (the window's keys, the
+// names in --keys, the page's buttons): Reader::control acts on each.
+enum class ReaderControl {
+    none,
+    hurry,     // on until toggled again or the hurry key let go
+    hurry_on,  // held
+    hurry_off, // let go
+    auto_advance,
+    pause_shorter,
+    pause_longer,
+    back,  // an earlier prompt's screen
+    forth, // a later one, at the last back to the story
+    mute,
+    volume_down,
+    volume_up
+};
+
 class Reader {
   public:
     // A fresh reader for a run. The screens of earlier prompts are kept only
@@ -54,6 +71,8 @@ class Reader {
     void toggle_mute();
     void pause_shorter();
     void pause_longer();
+    // One of the controls above by its name; none does nothing.
+    void control(ReaderControl c);
     // The window's size and mode, kept with the settings.
     void window_changed(int scale, bool fullscreen);
 

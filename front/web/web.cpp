@@ -23,6 +23,8 @@
 #include "front/host/front.h"
 #include "front/host/snapshot.h"
 #include "front/reader/bioskeys.h"
+#include "front/reader/reader.h"
+#include "front/reader/reader_host.h"
 #include "front/sound/midi.h"
 #include "front/sound/schedule.h"
 #include "front/sound/synth.h"
@@ -80,7 +82,7 @@ constexpr double kBusyMs = 30;
 // The page's audio: a script processor of 4096 frames, two of them of margin.
 constexpr uint64_t kAudioBlock = 4096;
 
-class WebHost final : public Host {
+class WebHost final : public ReaderHost {
   public:
     explicit WebHost(const Options &options)
         : fast_(qsk_page_fast() != 0), virt0_(pc::now()), wall0_(emscripten_get_now()),
@@ -89,7 +91,7 @@ class WebHost final : public Host {
             std::vector<ScriptKey> keys;
             std::string error;
             parse_keys(options.keys, keys, error); // checked with the options
-            script_ = std::make_unique<HeadlessHost>(std::move(keys), true, [this] {
+            script_ = std::make_unique<KeyScript>(std::move(keys), [this] {
                 present();
                 qsk_page_prompt_key();
                 fresh_prompt_ = true;
@@ -120,33 +122,40 @@ class WebHost final : public Host {
     }
 
     void retrace() override {
-        if (pc::screen_changed_since(shown_generation_)) present();
+        if (screen_changed()) present();
         if (emscripten_get_now() - last_yield_ >= kBusyMs) wait_until(pc::now());
     }
 
-    void prompt() override {
+  protected:
+    void prompt_begins() override {
         if (fresh_prompt_) {
             fresh_prompt_ = false;
             qsk_page_at_prompt();
         }
+    }
+
+    void wait_for_reader(uint64_t due) override {
         if (script_) {
-            script_->prompt();
-            return;
-        }
-        if (pc::run_ending()) { // an exit handler waits for a key: let it go on
-            pc::push_key(kWordEnter);
+            script_->prompt(due);
             return;
         }
         take_keys();
         if (pc::keys_waiting() > 0) return;
-        if (pc::now() - last_change_ >= kStillAfter && !pc::screen_changed_since(shown_generation_))
-            still_ = true;
+        if (pc::now() - last_change_ >= kStillAfter && !screen_changed()) still_ = true;
         waiting_ = true;
-        pc::skip_to_next_event(pc::next_retrace()); // keys are looked at again from there
+        // Keys are looked at again from the next retrace.
+        pc::skip_to_next_event(std::min(pc::next_retrace(), due));
         waiting_ = false;
     }
 
   private:
+    // What the canvas shows is no longer what it should: the program drew,
+    // or the reader looks back at another screen.
+    bool screen_changed() const {
+        return pc::screen_changed_since(shown_generation_) ||
+               reader().looking_back() != shown_back_;
+    }
+
     double wall_of(uint64_t t) const {
         return t <= virt0_ ? wall0_ : wall0_ + counts_to_seconds(t - virt0_) * 1000.0;
     }
@@ -154,7 +163,8 @@ class WebHost final : public Host {
     // Back to the browser for `ms` (it paints, runs the audio, takes events),
     // then the keys that came meanwhile go into the buffer.
     void yield(double ms, bool stop_on_key = false) {
-        if (shown_generation_ != pc::screen_generation()) present();
+        if (shown_generation_ != pc::screen_generation() || reader().looking_back() != shown_back_)
+            present();
         const pc::PromptHint &hint = pc::prompt_hint();
         qsk_page_wait_kind(hint.serial == 0 ? -1 : hint.kind);
         qsk_page_sleep(std::max(0.0, ms), stop_on_key ? 1 : 0);
@@ -170,21 +180,24 @@ class WebHost final : public Host {
             pc::set_shift_state(pc_shift_flags(mods, false));
             if (script_) continue; // a scripted run takes no keys from the reader
             const uint16_t word = pc_key_word(usage, letter, mods);
-            if (word != 0 && pc::push_key(word)) {
+            // Through the reader: while it looks back, a key is the way back.
+            if (word != 0 && reader().key(word)) {
                 fresh_prompt_ = true;
                 still_ = false;
             }
         }
     }
 
-    // The screen onto the canvas; text mode shows black, as the snapshots do.
+    // The screen onto the canvas, as the reader sees it (an earlier one while
+    // looking back); text mode shows black, as the snapshots do.
     void present() {
         if (shown_generation_ != pc::screen_generation()) {
             last_change_ = pc::now();
             still_ = false;
         }
         shown_generation_ = pc::screen_generation();
-        const Screen s = snapshot_screen();
+        shown_back_ = reader().looking_back();
+        const Screen s = reader().view();
         rgba_.resize(static_cast<size_t>(s.width) * s.height * 4);
         for (size_t i = 0, j = 0; i < s.rgb.size(); i += 3, j += 4) {
             rgba_[j] = s.rgb[i];
@@ -196,7 +209,7 @@ class WebHost final : public Host {
     }
 
     bool fast_;
-    std::unique_ptr<HeadlessHost> script_;
+    std::unique_ptr<KeyScript> script_;
     uint64_t virt0_;
     double wall0_;
     double last_yield_;
@@ -207,6 +220,7 @@ class WebHost final : public Host {
     bool still_ = false;
     uint64_t last_change_ = 0; // virtual time the screen last changed
     uint64_t shown_generation_ = UINT64_MAX;
+    int shown_back_ = 0;
     std::vector<uint8_t> rgba_;
 };
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "front/reader/reader.h"
+
 namespace pc::front {
 
 // The BIOS key word a key press gives with these modifiers (SDL_Keymod bits,
@@ -25,18 +27,10 @@ HostKey host_key(SDL_Keycode sym, uint16_t mod);
 
 // Keys of the reader's controls (reader.h); they never reach the machine
 // either. Ctrl, held for hurrying, is a modifier and reaches it as one.
-enum class ReaderKey {
-    none,
-    hurry,         // F3: on until pressed again or Ctrl let go
-    auto_advance,  // F2
-    pause_shorter, // F10
-    pause_longer,  // F11
-    back,          // Page Up (the gray key)
-    forth,         // Page Down
-    mute,          // F6
-    volume_down,   // F7
-    volume_up      // F8
-};
+// F3 hurries (until pressed again or Ctrl let go), F2 turns pages by
+// themselves, F10 and F11 shorten and lengthen their pause, the gray Page Up
+// and Page Down look back and forth, F6 mutes, F7 and F8 set the volume.
+using ReaderKey = ReaderControl;
 ReaderKey reader_key(SDL_Keycode sym, uint16_t mod);
 
 } // namespace pc::front

@@ -25,6 +25,7 @@
 #include "front/host/snapshot.h"
 #include "front/reader/indicator.h"
 #include "front/reader/reader.h"
+#include "front/reader/reader_host.h"
 #include "front/sound/sound.h"
 #include "front/window/keymap.h"
 
@@ -92,7 +93,7 @@ SDL_Rect picture_rect(int w, int h) {
 // SDL itself stays up when the window goes: the host goes only as the
 // process ends, and shutting SDL down would unload the X and GL libraries it
 // loaded, leaving their leftovers unnamed for the leak checker.
-class WindowHost final : public Host {
+class WindowHost final : public ReaderHost {
   public:
     WindowHost(const Options &options, WindowPtr window, RendererPtr renderer)
         : name_(program_name(options)), window_(std::move(window)), renderer_(std::move(renderer)),
@@ -151,13 +152,17 @@ class WindowHost final : public Host {
         if (!show_if_changed() && reader().indicator() != shown_indicator_) draw();
     }
 
-    void mode_changing() override { note_mode_changing(); }
+  protected:
+    void prompt_begins() override { waiting_ = false; }
 
-    void prompt() override {
+    // A reader is there to answer the program's last words; a closed window
+    // ends the run at once.
+    bool answer_exit_prompt() override {
         if (closed_) pc::end_run(0);
-        if (pc::keys_waiting() > 0) return;
-        waiting_ = false;
-        if (reader().at_prompt()) return;
+        return false;
+    }
+
+    void wait_for_reader(uint64_t reader_due) override {
         // Until a key comes, the program waits for the reader, hurrying or not.
         waiting_ = true;
         waiting_keys_ = g_stats.keys;
@@ -170,7 +175,7 @@ class WindowHost final : public Host {
         if (quiet()) {
             // A page turning by itself turns on time.
             Clock::time_point until = Clock::now() + kQuietSleep;
-            if (reader().due() != UINT64_MAX) until = std::min(until, wall_of(reader().due()));
+            if (reader_due != UINT64_MAX) until = std::min(until, wall_of(reader_due));
             if (sleep_until(until, true)) {
                 pc::skip_to_next_event(virtual_of(Clock::now()));
                 return;
@@ -182,7 +187,7 @@ class WindowHost final : public Host {
                 pc::skip_to_next_event(target);
             return;
         }
-        const uint64_t next = std::min({pc::next_irq0(), pc::next_retrace(), reader().due()});
+        const uint64_t next = std::min({pc::next_irq0(), pc::next_retrace(), reader_due});
         const Clock::time_point due = wall_of(next);
         if (due > Clock::now() + kAhead && sleep_until(due, true)) {
             // A key came first: time moves on to the moment it came.
@@ -375,41 +380,10 @@ class WindowHost final : public Host {
 
     // A reader's control key; false for any other key.
     bool reader_control(ReaderKey key) {
-        Reader &r = reader();
         // A program that has never told a prompt (the image tools, a story
         // still at its logo) gets these keys as the PC's own.
-        if (pc::prompt_hint().serial == 0) return false;
-        switch (key) {
-        case ReaderKey::none:
-            return false;
-        case ReaderKey::hurry:
-            r.toggle_hurry();
-            break;
-        case ReaderKey::auto_advance:
-            r.toggle_auto();
-            break;
-        case ReaderKey::pause_shorter:
-            r.pause_shorter();
-            break;
-        case ReaderKey::pause_longer:
-            r.pause_longer();
-            break;
-        case ReaderKey::back:
-            r.back();
-            break;
-        case ReaderKey::forth:
-            r.forth();
-            break;
-        case ReaderKey::mute:
-            r.toggle_mute();
-            break;
-        case ReaderKey::volume_down:
-            r.volume_down();
-            break;
-        case ReaderKey::volume_up:
-            r.volume_up();
-            break;
-        }
+        if (pc::prompt_hint().serial == 0 || key == ReaderKey::none) return false;
+        reader().control(key);
         woke();
         return true;
     }
