@@ -21,7 +21,9 @@ void CheckStory(COMPILE_t *c);
 //   w  number kept in 16 bits (a position)     b  number kept in 8 bits
 //   v  variable number                         s  talk animation slot
 //   k  count of records                        m  menu entry
-//   g  GDF file   p  PAL file   i  MIDI file   n  story name   l  label
+//   c  colour, 0 to 15                         g  GDF file   p  PAL file
+//   i  MIDI file   n  story name   l  label
+#define NUMBER_KINDS "wbvskmc"
 typedef struct {
     const char *word;
     int16_t first;        // 0: the whole word is compared, else its first letters

@@ -23,6 +23,11 @@ static const char *MissingFile(char kind) {
 
 // What is known of the files named so far in one record, for the numbers
 // that pick a picture or a palette in them.
+// SPI draws a strip picture with palette 1 of its PAL file.
+static int16_t StripCommand(const SIGNATURE_t *sig) {
+    return strcasecmp(sig->word, "SPI") == 0;
+}
+
 struct NAMED_t {
     char gdf[16], pal[16];
     long pictures, palettes; // -1: not known
@@ -38,7 +43,7 @@ static void CheckName(COMPILE_t *c, const RECORD_t *r, long col, const char *wor
              name);
         return;
     }
-    if (kind == 'p' && sig->word[0] == 'P' && strncasecmp(name, "NONE", 4) == 0) {
+    if (kind == 'p' && !StripCommand(sig) && strncasecmp(name, "NONE", 4) == 0) {
         named->palettes = -1;
         return;
     }
@@ -50,7 +55,7 @@ static void CheckName(COMPILE_t *c, const RECORD_t *r, long col, const char *wor
     if (kind == 'g') {
         snprintf(named->gdf, sizeof named->gdf, "%s", name);
         named->pictures = GdfCount(name);
-        if (sig->word[0] == 'S' && named->pictures >= 0 && named->pictures < 4)
+        if (StripCommand(sig) && named->pictures >= 0 && named->pictures < 4)
             Warn(c, r->line, col,
                  "%s holds %ld pictures, not the 4 strips of a strip picture (the player shows "
                  "the notice \"GDF File Error\"; make it with stripconv)",
@@ -58,7 +63,7 @@ static void CheckName(COMPILE_t *c, const RECORD_t *r, long col, const char *wor
     } else if (kind == 'p') {
         snprintf(named->pal, sizeof named->pal, "%s", name);
         named->palettes = PalCount(name);
-        if (sig->word[0] == 'S' && named->palettes >= 0 && named->palettes < 2)
+        if (StripCommand(sig) && named->palettes >= 0 && named->palettes < 2)
             Warn(c, r->line, col,
                  "%s holds %ld palettes; SPI loads palette 1, the second (the player shows the "
                  "notice \"PAL File Error\"; make it with stripconv)",
@@ -169,11 +174,11 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
             Warn(c, r->line, col,
                  "empty operand: two blanks in a row (the player reads it as %s; leave one blank "
                  "between operands)",
-                 strchr("wbvskm", kind) != NULL ? "0" : "an empty name");
+                 strchr(NUMBER_KINDS, kind) != NULL ? "0" : "an empty name");
             before = kind;
             continue;
         }
-        if (strchr("wbvskm", kind) != NULL) {
+        if (strchr(NUMBER_KINDS, kind) != NULL) {
             long v = atol(word);
             if (!IsNumber(word)) {
                 Bare(word, bare, 24);
@@ -213,6 +218,13 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
                 break;
             case 'm':
                 CheckMenuValue(c, r, col, v, menu);
+                break;
+            case 'c':
+                if (v < 0 || v > 15)
+                    Warn(c, r->line, col,
+                         "colour %ld is none of the 16, 0 to 15 (the player finds no pixel of it "
+                         "and draws the whole picture; use 0 to 15)",
+                         v);
                 break;
             }
         } else if (strchr("gpi", kind) != NULL) {
@@ -373,9 +385,9 @@ static void CheckFollowing(COMPILE_t *c, long i, const SIGNATURE_t *sig, long fo
         if (sig->reads == 3) {
             if (s >= 0 && !told) {
                 Warn(c, t->line, t->column,
-                     "%s is read as frame %ld of the TAS at line %ld (the player does not carry "
-                     "it out; give TAS 3 frame lines \"F x y FILE.GDF n\")",
-                     SIGNATURES[s].word, j - i - 1, r->line);
+                     "%s is read as frame %ld of the %s at line %ld (the player does not carry "
+                     "it out; give %s 3 frame lines \"F x y FILE.GDF n\")",
+                     SIGNATURES[s].word, j - i - 1, sig->word, r->line, sig->word);
                 told = 1;
             } else if (s < 0) {
                 CheckOperands(c, t, &FRAME_SIGNATURE, -1);

@@ -27,6 +27,8 @@ const SIGNATURE_t SIGNATURES[] = {
     {"TS", 0, "k", 1, "n"},
     {"PI", 0, "wwgbpb", 0, "x y FILE.GDF n FILE.PAL p"},
     {"SPI", 0, "gp", 0, "FILE.GDF FILE.PAL"},
+    {"TPI", 0, "wwgbpbc", 0, "x y FILE.GDF n FILE.PAL p c"},
+    {"TAT", 0, "sc", 3, "slot c"},
 };
 const int16_t SIGNATURE_COUNT = (int16_t)(sizeof SIGNATURES / sizeof SIGNATURES[0]);
 const SIGNATURE_t FRAME_SIGNATURE = {"F", 0, "wwgb", 0, "x y FILE.GDF n"};
@@ -83,7 +85,7 @@ int16_t OperandsFit(const SIGNATURE_t *sig, const char *text) {
     for (int16_t k = 0; k < count; k++) {
         GetOption(text, word, (int)(k + 2));
         if (word[0] == '\0' || word[0] == ' ') return 0;
-        if (strchr("wbvskm", sig->operands[k]) != NULL && !IsNumber(word)) return 0;
+        if (strchr(NUMBER_KINDS, sig->operands[k]) != NULL && !IsNumber(word)) return 0;
     }
     return 1;
 }

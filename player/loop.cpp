@@ -17,6 +17,7 @@ long RECORDPOS = -1;
 static void ClsMenu(const char *src) {
     (void)src;
     hclrscr();
+    TalkAniForget();
 }
 
 static void SmMenu(const char *src) {
@@ -43,14 +44,29 @@ static void EndMenu(const char *src) {
 
 // Tried in this order. No command word can match two entries: the words
 // compared whole carry no newline, and none of them begins with the letters
-// of a word compared by its first characters.
+// of a word compared by its first characters. The commands after SPI are
+// the kit's own, beside the system's.
 const COMMAND_t COMMANDS[COMMAND_COUNT] = {
-    {"PM", 0, MusicMenu},   {"TAS", 0, TalkAniMenu}, {"TAE", 0, TalkAniEndMenu},
-    {"VR", 0, ReadVarMenu}, {"VW", 0, WriteVarMenu}, {"VN", 0, VarNumMenu},
-    {"GT", 0, GotoMenu},    {"M", 0, MenuMenu},      {"MN", 0, MenuNum},
-    {"CLS", 3, ClsMenu},    {"SM", 2, SmMenu},       {"FI", 2, FiMenu},
-    {"FO", 2, FoMenu},      {"END", 3, EndMenu},     {"PS", 0, PrintsMenu},
-    {"TS", 0, TalksMenu},   {"PI", 0, PutImageMenu}, {"SPI", 0, SPutImageMenu},
+    {"PM", 0, MusicMenu},
+    {"TAS", 0, TalkAniMenu},
+    {"TAE", 0, TalkAniEndMenu},
+    {"VR", 0, ReadVarMenu},
+    {"VW", 0, WriteVarMenu},
+    {"VN", 0, VarNumMenu},
+    {"GT", 0, GotoMenu},
+    {"M", 0, MenuMenu},
+    {"MN", 0, MenuNum},
+    {"CLS", 3, ClsMenu},
+    {"SM", 2, SmMenu},
+    {"FI", 2, FiMenu},
+    {"FO", 2, FoMenu},
+    {"END", 3, EndMenu},
+    {"PS", 0, PrintsMenu},
+    {"TS", 0, TalksMenu},
+    {"PI", 0, PutImageMenu},
+    {"SPI", 0, SPutImageMenu},
+    {"TPI", 0, PutClearImageMenu},
+    {"TAT", 0, TalkAniClearMenu},
 };
 
 int16_t FindCommand(const char *command) {

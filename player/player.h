@@ -28,7 +28,7 @@ typedef struct {
     void (*handler)(const char *src);
 } COMMAND_t;
 
-#define COMMAND_COUNT 18
+#define COMMAND_COUNT 20
 extern const COMMAND_t COMMANDS[COMMAND_COUNT];
 // The index of the first entry matching the command word, or -1.
 int16_t FindCommand(const char *command);
@@ -60,7 +60,18 @@ typedef struct {
 } TALKANIFILE_t;
 extern TALKANIFILE_t TALKANIFILE[TALKANI_SLOTS][TALKANI_FRAMES];
 
-void TalkAniMenu(const char *src);    // TAS slot, + 3 frame records
+// Frames with a clear colour (TAT): its pixels show the screen under them.
+// -1 for the frames of TAS, drawn whole.
+extern int16_t TALKANICLEAR[TALKANI_SLOTS];
+// The screen under a clear slot's frames, read at its first step and put
+// back before each next one; null before.
+extern unsigned char *TALKANIUNDER[TALKANI_SLOTS];
+
+void TalkAniMenu(const char *src);      // TAS slot, + 3 frame records
+void TalkAniClearMenu(const char *src); // TAT slot colour, + 3 frame records
+// The screen under the clear frames was drawn anew (CLS, a strip picture):
+// what was kept of it is let go, and read again at the next step.
+void TalkAniForget(void);
 void TalkAniEndMenu(const char *src); // TAE slot
 void LoadTalkGDF(int16_t x, int16_t y, const char *name, uint8_t num, uint8_t aninum,
                  uint8_t subaninum);
@@ -93,10 +104,11 @@ void PrintsMenu(const char *src); // PS count, + count text records
 void TalksMenu(const char *src);  // TS count, + count text records
 
 // ============================================== picture and music commands
-void PutImageMenu(const char *src);  // PI x y file num pal palnum
-void SPutImageMenu(const char *src); // SPI file pal
-void MusicMenu(const char *src);     // PM file
-void MusicStopMenu(void);            // SM
+void PutImageMenu(const char *src);      // PI x y file num pal palnum
+void SPutImageMenu(const char *src);     // SPI file pal
+void PutClearImageMenu(const char *src); // TPI x y file num pal palnum colour
+void MusicMenu(const char *src);         // PM file
+void MusicStopMenu(void);                // SM
 // Plays the song `name` as PM does and remembers it as the song playing.
 void PlaySong(const char *name);
 extern char MUSICNAME[SAVE_NAME_SIZE]; // the song PM played last; empty after SM

@@ -108,8 +108,9 @@ int16_t LoadGDF(const char *name, uint8_t num, unsigned char **block) {
     return 0;
 }
 
-void PutGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char *palname,
-            uint8_t count) {
+// PutGDF and PutClearGDF: `clear` -1 draws every pixel.
+static void DrawGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char *palname,
+                    uint8_t count, int16_t clear) {
     if (palname != NULL && !IsNoneName(palname) && LoadPalette(palname, count) < 0)
         FileNotice("PAL File Error: ", palname);
 
@@ -123,8 +124,21 @@ void PutGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char *pal
         FileNotice("GDF File Error: ", name);
         return;
     }
-    hputimage(x, y, buffer);
+    if (clear < 0)
+        hputimage(x, y, buffer);
+    else if (PutClearImage(x, y, buffer, clear) < 0)
+        NoticeBox("GDF Reading Memory Error");
     farfree(buffer);
+}
+
+void PutGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char *palname,
+            uint8_t count) {
+    DrawGDF(x, y, name, num, palname, count, -1);
+}
+
+void PutClearGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char *palname,
+                 uint8_t count, int16_t clear) {
+    DrawGDF(x, y, name, num, palname, count, clear);
 }
 
 // Copies a name into a 13-byte array. The name ends at a blank, as a name

@@ -19,6 +19,17 @@ void PutGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char *pal
 // palette 1 of `pal` unless `pal` is null.
 void SPutGDF(const char *name, const char *pal);
 
+// PutGDF for a picture with a clear colour: its pixels of colour `clear`
+// leave the screen under them as it was.
+void PutClearGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char *palname,
+                 uint8_t count, int16_t clear);
+// Draws image block `block` at (x, y) as hputimage does, but its pixels of
+// colour `clear` leave the screen as it was. 0, or -1 when there is no
+// memory for the screen under it (nothing is drawn then).
+int16_t PutClearImage(int16_t x, int16_t y, const unsigned char *block, int16_t clear);
+// 1 when some pixel of image block `block` has colour `colour`.
+int16_t BlockHasColour(const unsigned char *block, int16_t colour);
+
 // Loads palette `index` of `palname` into the colours shown: 0, or -1 when
 // the file cannot be opened or holds no such palette (the colours are then
 // left as they were).

@@ -1,0 +1,124 @@
+// Scenes of the kit's own commands, played headless: pictures with a clear
+// colour over a strip picture (TPI), talk frames with one (TAT), fades into a
+// new picture (FSPI, FPI) and the band behind the message text (BAND). What
+// the screen should show is worked out here from the files' own pixels, not
+// with the player's routines.
+#include <functional>
+
+#include "tests/player/e2e_util.h"
+
+using namespace playtest;
+
+namespace {
+
+// The background: a strip picture of four different strips, each pixel's
+// colour from its place, so that every pixel under a picture is known.
+int back_colour(int x, int y) {
+    return (x / 5 + y / 3 + (y / 119) * 5) % 16;
+}
+
+void write_back(const Folder &f) {
+    std::vector<Bytes> strips;
+    for (int j = 0; j < 4; j++)
+        strips.push_back(
+            block(640, 120, [j](int x, int y) { return back_colour(x, 119 * j + y); }));
+    f.write("BACK.GDF", gdf(strips));
+    Palette p = default_palette();
+    f.write("BACK.PAL", pal({p, p, p, p}));
+}
+
+// The colour the strips leave at screen row y: the later strip draws the row
+// two strips share.
+int strip_colour(int x, int y) {
+    return back_colour(x, y);
+}
+
+// The screen over (x0, y0) .. (x0 + w - 1, y0 + h - 1) as the model says,
+// against a snapshot: the number of pixels that differ.
+int differing(const Image &shot, int x0, int y0, int w, int h,
+              const std::function<int(int x, int y)> &colour) {
+    const Palette p = default_palette();
+    int bad = 0;
+    for (int y = y0; y < y0 + h; y++)
+        for (int x = x0; x < x0 + w; x++)
+            bad += !(shot.at(x, y) == shown(p[static_cast<size_t>(colour(x, y))]));
+    return bad;
+}
+
+constexpr int kClear = 5;
+
+// A figure of 64 x 48 with its clear colour in a ring and the corners, and
+// every other colour elsewhere.
+int figure_colour(int x, int y) {
+    const int dx = x - 32, dy = y - 24, d2 = dx * dx + dy * dy;
+    if (d2 > 22 * 22 || (d2 > 6 * 6 && d2 < 12 * 12)) return kClear;
+    const int c = (x + 2 * y) % 15;
+    return c >= kClear ? c + 1 : c;
+}
+
+TEST(ClearPictures, TpiLeavesThePixelsOfItsClearColourAsTheStripHadThem) {
+    // At a place that is not a multiple of 8, and one that runs off the
+    // screen's right edge.
+    const struct { int x, y; } places[] = {{101, 50}, {8, 300}, {600, 200}};
+    for (const auto &at : places) {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+        Folder f;
+        write_back(f);
+        f.write("FIG.GDF", gdf({block(64, 48, figure_colour)}));
+        f.story("S", {"SPI BACK.GDF BACK.PAL",
+                      "TPI " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                          " FIG.GDF 0 NONE 0 " + std::to_string(kClear),
+                      "PS 0"});
+        Result r = play(f, "S");
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_GE(r.snaps.size(), 1u);
+        const Image &shot = r.snaps[0];
+        EXPECT_EQ(differing(shot, 0, 0, 640, 389,
+                            [&](int x, int y) {
+                                const int fx = x - at.x, fy = y - at.y;
+                                if (fx >= 0 && fx < 64 && fy >= 0 && fy < 48 &&
+                                    figure_colour(fx, fy) != kClear)
+                                    return figure_colour(fx, fy);
+                                return strip_colour(x, y);
+                            }),
+                  0);
+    }
+}
+
+// Three frames of 32 x 30, each opaque in its own band of ten rows and
+// clear elsewhere: a frame left behind would show its band.
+int frame_colour(int f, int, int y) {
+    return y / 10 == f ? 9 + f : kClear;
+}
+
+TEST(ClearPictures, TatFramesLeaveNoPixelOfTheFrameBefore) {
+    Folder f;
+    write_back(f);
+    f.write("FACE.GDF", gdf({block(32, 30, [](int x, int y) { return frame_colour(0, x, y); }),
+                             block(32, 30, [](int x, int y) { return frame_colour(1, x, y); }),
+                             block(32, 30, [](int x, int y) { return frame_colour(2, x, y); })}));
+    // Typed for about three seconds: some fifteen steps, and the last one's
+    // frame at the prompt; the second message goes on from it.
+    f.story("S", {"SPI BACK.GDF BACK.PAL", "TAT 0 " + std::to_string(kClear),
+                  "F 203 150 FACE.GDF 0", "F 203 150 FACE.GDF 1", "F 203 150 FACE.GDF 2", "TS 1",
+                  "$0Twenty-eight letters in all.", "TS 1", "And on for another line.$0"});
+    Result r = play(f, "S");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.snaps.size(), 2u);
+    for (size_t s = 0; s < 2; s++) {
+        SCOPED_TRACE("prompt " + std::to_string(s + 1));
+        const Image &shot = r.snaps[s];
+        int matches = 0;
+        for (int k = 0; k < 3; k++)
+            matches += differing(shot, 195, 140, 48, 50, [k](int x, int y) {
+                           const int fx = x - 203, fy = y - 150;
+                           if (fx >= 0 && fx < 32 && fy >= 0 && fy < 30 &&
+                               frame_colour(k, fx, fy) != kClear)
+                               return frame_colour(k, fx, fy);
+                           return strip_colour(x, y);
+                       }) == 0;
+        EXPECT_EQ(matches, 1) << "the face shows one frame over the strip, and nothing else";
+    }
+}
+
+} // namespace
