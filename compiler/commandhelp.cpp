@@ -19,12 +19,18 @@ const COMMANDHELP_t COMMAND_HELP[] = {
     {"TAS", "TAS s", "slot 0-4, then 3 frame lines `F x y FILE.GDF n`",
      "Loads a three-frame talk animation: picture n of FILE.GDF for each frame, drawn at (x, y). "
      "The first word of a frame line is ignored."},
+    {"TAT", "TAT s c", "slot 0-4, colour 0-15, then 3 frame lines",
+     "Loads a talk animation as `TAS` does, whose frames leave their pixels of colour c clear: the "
+     "picture under the face shows there, and is put back before each next frame."},
     {"TAE", "TAE s", "slot", "Releases the animation's frames and switches it off."},
     {"PI", "PI x y FILE.GDF n FILE.PAL p", "position, picture, palette",
      "Loads palette p of FILE.PAL (or none, when the name is `NONE`) and draws picture n of "
      "FILE.GDF with its top-left corner at (x, y). Numbers count from 0."},
     {"SPI", "SPI FILE.GDF FILE.PAL", "strip picture, palette",
      "Draws a whole-screen strip picture (made by `stripconv`) with its palette."},
+    {"TPI", "TPI x y FILE.GDF n FILE.PAL p c", "position, picture, palette, colour 0-15",
+     "Draws as `PI` does, but the picture's pixels of colour c leave the screen under them as it "
+     "was (`picconv --clear c` makes a PNG's transparent parts that colour)."},
     {"PM", "PM FILE.MID", "a MIDI file",
      "Plays a song in the background, ten times over; a missing file leaves the music as it was."},
     {"SM", "SM", "", "Stops the music."},
