@@ -103,5 +103,12 @@ int16_t WellFormed(const char *text) {
 }
 
 long ColumnOf(const RECORD_t *r, long offset) {
+    if (r->made != MADE_NONE) {
+        // A record storycomp wrote: its operands stand for words of the line.
+        int16_t last = (int16_t)(Blanks(r->text) + 1);
+        if (last > 1 && offset >= WordOffset(r->text, last)) return r->tailcolumn;
+        if (r->made == MADE_JUMP && offset >= WordOffset(r->text, 2)) return r->storycolumn;
+        if (r->made == MADE_JUMP) return r->tailcolumn;
+    }
     return r->column + Characters(r->text, offset);
 }

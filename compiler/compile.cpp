@@ -93,12 +93,15 @@ static void KeepRecord(COMPILE_t *c, const char *text, long column, int newline)
     r.continued = c->continuing;
     r.newline = newline;
     strcpy(r.text, text);
+    r.made = c->making;
+    r.tailcolumn = c->tailcolumn;
+    r.storycolumn = c->storycolumn;
     if (fwrite(&r, sizeof r, 1, c->store) != 1) c->nomemory = 1;
     c->nrecords++;
 }
 
 // What a record reads as when the temporary file fails us: an empty line.
-static const RECORD_t NORECORD = {0, 1, 0, 0, ""};
+static const RECORD_t NORECORD = {0, 1, 0, 0, "", MADE_NONE, 0, 0};
 
 const RECORD_t *Record(COMPILE_t *c, long i) {
     if (i < 0 || i >= c->nrecords) return NULL;
@@ -136,6 +139,8 @@ void ReleaseRecords(COMPILE_t *c) {
     if (c->store != NULL) fclose(c->store);
     free(c->cache);
     free(c->cachedblock);
+    free(c->blockbytes);
+    c->blockbytes = NULL;
     c->store = NULL;
     c->cache = NULL;
     c->cachedblock = NULL;
@@ -147,7 +152,10 @@ int CompilePiece(COMPILE_t *c, char *STRING, long len) {
     long stored = (long)strlen(STRING);
     uint8_t SIZE;
 
-    if (!c->continuing) {
+    if (c->making == MADE_JUMP) {
+        // The second record of a jump's line: the line was counted with the first.
+        c->charcolumn = 0;
+    } else if (!c->continuing) {
         c->line++;
         c->charcolumn = 0;
     } else {

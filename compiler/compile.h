@@ -19,6 +19,17 @@ struct RECORD_t {
     int continued;                // it goes on with the line of the record before
     int newline;                  // the stored record ends with the line's newline
     char text[STORY_STRING_SIZE]; // unshifted, at most 80 bytes, as GetString gives it
+    int made;                     // MADE_*: written by storycomp for a short form
+    long tailcolumn;              // made: the script column its last operand stands for
+    long storycolumn;             // MADE_JUMP: the column of the story name, if written
+};
+
+// Records that storycomp writes for the short forms of a script (blocks.h).
+enum {
+    MADE_NONE = 0,  // the record is the script's text
+    MADE_COUNT = 1, // PS, TS or M with the count of its block written in
+    MADE_SKIP = 2,  // MN v 1 or VN v 1 before the GT of a jump to a label
+    MADE_JUMP = 3,  // that GT
 };
 
 // A warning waiting to be printed; they are printed in script order.
@@ -30,14 +41,25 @@ struct WARNING_t {
 // One compilation in progress: where the story file goes, where warnings go
 // and how they name the script, and the records read so far.
 struct COMPILE_t {
-    FILE *out;           // the story file being written; NULL to check only
-    FILE *msg;           // warnings: stderr unless the caller sets another
-    const char *txtname; // the script as messages name it: NAME.txt
-    const char *strname; // the story file as messages name it: NAME.str
-    int utf8;            // the script was UTF-8 and is stored in Johab
-    long line;           // script line of the current piece, from 1
-    long charcolumn;     // characters of that line stored by its earlier pieces
-    int continuing;      // the last piece filled STRING without ending its line
+    FILE *out;                    // the story file being written; NULL to check only
+    FILE *msg;                    // warnings: stderr unless the caller sets another
+    const char *txtname;          // the script as messages name it: NAME.txt
+    const char *strname;          // the story file as messages name it: NAME.str
+    int utf8;                     // the script was UTF-8 and is stored in Johab
+    long line;                    // script line of the current piece, from 1
+    long charcolumn;              // characters of that line stored by its earlier pieces
+    int continuing;               // the last piece filled STRING without ending its line
+    int making;                   // MADE_*: what the next piece is, for the short forms
+    long tailcolumn, storycolumn; // kept with it, see RECORD_t
+
+    // A block without a count being read (blocks.cpp): its first line and
+    // the pieces after it, each a length and its bytes.
+    int inblock;
+    int feedcontinuing; // the last piece fed did not end its line
+    long textleft;      // pieces still to come that a counted command reads as text
+    char blockhead[STRING_SIZE];
+    char *blockbytes;
+    long blocklen, blockcap, blockpieces;
 
     // The records, kept in a temporary file so that memory does not grow
     // with the script, and read back a block at a time (see Record).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler/blocks.h"
 #include "compiler/johab.h"
 #include "compiler/script.h"
 
@@ -33,7 +34,7 @@ static int CompileJohab(COMPILE_t *c, FILE *in, int echo) {
     memset(STRING, 0, sizeof STRING);
     while ((n = ReadPiece(STRING, STRING_SIZE, in)) > 0) {
         if (echo & ECHO_SCRIPT) printf("%s", STRING);
-        if (CompilePiece(c, STRING, n) < 0) {
+        if (FeedPiece(c, STRING, n) < 0) {
             if (echo)
                 fprintf(stderr, "storycomp: cannot write %s: %s\n", c->strname, Reason(errno));
             return -1;
@@ -105,7 +106,7 @@ static int CompileUtf8(COMPILE_t *c, FILE *in, int echo) {
             memcpy(STRING, johab + off, (size_t)k);
             STRING[k] = '\0';
             off += k;
-            if (CompilePiece(c, STRING, k) < 0) {
+            if (FeedPiece(c, STRING, k) < 0) {
                 if (echo)
                     fprintf(stderr, "storycomp: cannot write %s: %s\n", c->strname, Reason(errno));
                 result = -1;
@@ -123,5 +124,10 @@ static int CompileUtf8(COMPILE_t *c, FILE *in, int echo) {
 }
 
 int CompileScript(COMPILE_t *c, FILE *in, int echo) {
-    return c->utf8 ? CompileUtf8(c, in, echo) : CompileJohab(c, in, echo);
+    int result = c->utf8 ? CompileUtf8(c, in, echo) : CompileJohab(c, in, echo);
+    if (result > 0 && FeedEnd(c) < 0) {
+        if (echo) fprintf(stderr, "storycomp: cannot write %s: %s\n", c->strname, Reason(errno));
+        result = -1;
+    }
+    return result;
 }

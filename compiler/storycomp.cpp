@@ -28,7 +28,7 @@
 #endif
 
 static const char USAGE[] =
-    "usage: storycomp [--utf8] [--check] [--werror] [--format=text|json] NAME | --lsp\n";
+    "usage: storycomp [--utf8] [--check] [--werror] [--quiet] [--format=text|json] NAME | --lsp\n";
 
 static void Help(void) {
     printf("%s", USAGE);
@@ -43,6 +43,7 @@ static void Help(void) {
            "             as one JSON object on standard output, for other tools\n"
            "  --lsp      serve the checks to an editor: a language server on standard\n"
            "             input and output (diagnostics, go to a jump's label, hover, completion)\n"
+           "  --quiet    do not echo the script on standard output\n"
            "  --help     print the usage and these options\n"
            "  --version  print the version\n"
            "\n"
@@ -116,7 +117,7 @@ int main(int argc, char *argv[]) {
     // into head) must not end the compile.
     signal(SIGPIPE, SIG_IGN);
     const char *name = NULL;
-    int utf8 = 0, check = 0, werror = 0, json = 0, options = 1;
+    int utf8 = 0, check = 0, werror = 0, json = 0, quiet = 0, options = 1;
     char TXT[13], STR[13];
 
     for (int i = 1; i < argc; i++) {
@@ -141,6 +142,8 @@ int main(int argc, char *argv[]) {
             json = 0;
         } else if (options && strncmp(a, "--format", 8) == 0) {
             return UsageError("--format is text or json: ", a);
+        } else if (options && strcmp(a, "--quiet") == 0) {
+            quiet = 1;
         } else if (options && strcmp(a, "--lsp") == 0) {
             if (argc != 2) return UsageError("--lsp takes no NAME nor other options", "");
             return LspServe(stdin, stdout);
@@ -196,7 +199,7 @@ int main(int argc, char *argv[]) {
     if (result < 0)
         fprintf(stderr, "storycomp: cannot write %s: %s\n", STR, Reason(errno));
     else
-        result = CompileScript(&c, in, json ? ECHO_FAILURES : ECHO_SCRIPT | ECHO_FAILURES);
+        result = CompileScript(&c, in, json || quiet ? ECHO_FAILURES : ECHO_SCRIPT | ECHO_FAILURES);
     fflush(stdout);
     fclose(in);
 

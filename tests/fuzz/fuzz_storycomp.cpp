@@ -9,6 +9,7 @@
 // would stop at; and when the script is plain enough that nothing of it may
 // be lost (no byte that shifts to 0x00, lines that fit one record, ASCII or
 // Johab mode), the player's reader gives every line back as it was written.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,16 @@ std::string text_view(const uint8_t *data, size_t size) {
     return t;
 }
 
+// A line that may be a short form (a block's head, a jump to a label), which
+// storycomp writes as other records.
+bool short_form(const std::string &line) {
+    std::string up;
+    for (char ch : line)
+        up.push_back((char)std::toupper((unsigned char)ch));
+    return up == "PS\n" || up == "TS\n" || up == "M\n" || up.rfind("MN ", 0) == 0 ||
+           up.rfind("VN ", 0) == 0;
+}
+
 // The lines of `text`, each with its newline (the last may have none), when
 // no byte of it can be lost on the way: no 0x00 (which ends a piece) or 0x10
 // (which shifts to 0x00), and every line short enough to be one piece. Else
@@ -48,10 +59,12 @@ bool plain_lines(const std::string &text, bool utf8, std::vector<std::string> &l
         line.push_back(ch);
         if (line.size() > 254) return false; // its newline included
         if (ch == '\n') {
+            if (short_form(line)) return false;
             lines.push_back(line);
             line.clear();
         }
     }
+    if (!line.empty() && short_form(line + "\n")) return false;
     if (!line.empty()) lines.push_back(line);
     return true;
 }

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {5, 1, {"\"GTO\"", "did you mean GT"}},
                    {6, 1, {"\"CLR\"", "did you mean CLS"}}}},
         CheckCase{"command without its operands, without its blank",
-                  "PS\nhello\nTAS0\n",
+                  "PS\n\nTAS0\n",
                   {{1, 1, {"PS without its operands", "write PS n"}},
                    {3, 4, {"no blank between TAS and 0", "write TAS 0"}}}},
         CheckCase{"blank first, tab between",

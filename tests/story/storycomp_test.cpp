@@ -34,6 +34,21 @@ std::string lines(const std::vector<std::string> &v) {
     return s;
 }
 
+// The records fgets gives for `script`: lines, at most 254 bytes at a time.
+std::vector<std::string> pieces(const std::string &script) {
+    std::vector<std::string> v;
+    std::string piece;
+    for (char ch : script) {
+        piece += ch;
+        if (ch == '\n' || piece.size() == 254) {
+            v.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) v.push_back(piece);
+    return v;
+}
+
 std::string repeat(const std::string &s, int n) {
     std::string r;
     for (int i = 0; i < n; i++)
@@ -106,6 +121,83 @@ INSTANTIATE_TEST_SUITE_P(
                    "CD\nEND\n",
                    {"AB", "END\n"}}),
     [](const auto &info) { return test_name(info.param.what); });
+
+// ------------------------------------------------------------ short forms
+
+// A script in the short forms and its twin with every count written by hand:
+// one story file.
+struct TwinCase {
+    const char *what;
+    std::string shortform, counted;
+};
+
+void PrintTo(const TwinCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class ShortForm : public Storycomp, public ::testing::WithParamInterface<TwinCase> {};
+
+TEST_P(ShortForm, CompilesToTheStoryOfItsCountedTwin) {
+    const TwinCase &c = GetParam();
+    RunResult r = compile(c.counted);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string want = story();
+    r = compile(c.shortform);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(records(), parse_story(want).records);
+    EXPECT_EQ(story(), want);
+    EXPECT_EQ(r.out, c.shortform) << "the echo is the script as written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ShortForm,
+    ::testing::Values(
+        TwinCase{"blocks of each kind", "PS\none\ntwo\n\nTS\n$0hi$0\n\nM\nyes\nno\n\nEND\n",
+                 "PS 2\none\ntwo\nTS 1\n$0hi$0\nM 2\nyes\nno\nEND\n"},
+        TwinCase{"case and a line of blanks", "ps\nEND of the day\n  \t\nm\na\n\n",
+                 "ps 1\nEND of the day\nm 1\na\n"},
+        TwinCase{"the end of the script ends a block", "CLS\nTS\nbye\nsee you",
+                 "CLS\nTS 2\nbye\nsee you"},
+        TwinCase{"only the first blank line is taken", "PS\nhi\n\n\nEND\n", "PS 1\nhi\n\nEND\n"},
+        TwinCase{"a long line is two records", "PS\n" + k300 + "\n\n", "PS 2\n" + k300 + "\n"},
+        TwinCase{"a head with nothing after it stays", "PS\n\nM\n", "PS\n\nM\n"},
+        TwinCase{"jumps to labels of this story",
+                 "M\na\nb\n\nMN 0 YES\nmn -1 BACK\nVN 2 \x88\x61\n",
+                 "M 2\na\nb\nMN 0 1\nGT STORY YES\nmn -1 1\nGT STORY BACK\nVN 2 1\n"
+                 "GT STORY \x88\x61\n"},
+        TwinCase{"jumps into another story", "MN 1 NIGHT EVENING\nVN 0 other A1",
+                 "MN 1 1\nGT NIGHT EVENING\nVN 0 1\nGT other A1\n"}),
+    [](const auto &info) { return test_name(info.param.what); });
+
+// Scripts an author wrote before the short forms, near them but not of
+// them: each line is a record as it stands.
+TEST_F(Storycomp, ClassicScriptsNearTheShortFormsCompileAsWritten) {
+    const std::vector<std::string> scripts = {
+        "PS 1\nhello\n",       "PS \nhello\n",       "PS",
+        "PS \n\nM 2\na\nb\n",  "MN 0 3x\nCLS\n",     "MN 0 -1\nVN 1 +2\n",
+        "MN 0\nVN 1\n",        "MN 0 A B C\n",       "MN  A\nVN 1  A\n",
+        "PS 1\nMN 0 A\n",      "TS 2\nPS\nMN 0 A\n", "TAS 0\nM\nPS\nMN 0 A\n",
+        "MN 0 1\nGT STORY A\n"};
+    for (const std::string &script : scripts) {
+        SCOPED_TRACE(script);
+        RunResult r = compile(script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(story(), story_file(pieces(script)));
+    }
+}
+
+TEST_F(Storycomp, QuietLeavesTheEchoOutAndNothingElse) {
+    const std::string script = "PS\nhello\n\nPSS 1\n";
+    RunResult loud = compile(script);
+    const std::string want = story();
+    RunResult quiet = compile(script, {"--quiet", "STORY"});
+    ASSERT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(loud.out, script);
+    EXPECT_EQ(quiet.err, loud.err);
+    EXPECT_NE(quiet.err.find("PSS"), std::string::npos) << "warnings are still told";
+    EXPECT_EQ(story(), want);
+}
 
 TEST_F(Storycomp, FileIsTheHeaderThenLengthPrefixedShiftedRecords) {
     ASSERT_EQ(compile("PS 1\nHello\n").status, 0);
@@ -272,11 +364,11 @@ TEST_F(Storycomp, RefusesBadCommandLinesWithUsage) {
 TEST_F(Storycomp, HelpAndVersionSucceed) {
     RunResult h = run_program(kStorycomp, {"--help"}, dir_.path());
     EXPECT_EQ(h.status, 0);
-    EXPECT_EQ(
-        h.out.rfind("usage: storycomp [--utf8] [--check] [--werror] [--format=text|json] NAME "
-                    "| --lsp\n",
-                    0),
-        0u)
+    EXPECT_EQ(h.out.rfind("usage: storycomp [--utf8] [--check] [--werror] [--quiet] "
+                          "[--format=text|json] NAME "
+                          "| --lsp\n",
+                          0),
+              0u)
         << h.out;
     RunResult v = run_program(kStorycomp, {"--version"}, dir_.path());
     EXPECT_EQ(v.status, 0);
