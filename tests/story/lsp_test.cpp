@@ -242,7 +242,7 @@ TEST_F(Editor, EveryChangeIsCheckedAgain) {
     s.open("STORY.txt", "CLS\nEND\n");
     s.notify("textDocument/didChange",
              {{"textDocument", {{"uri", s.uri("STORY.txt")}, {"version", 2}}},
-              {"contentChanges", {{{"text", "CLS\nPS\nEND\n"}}}}});
+              {"contentChanges", {{{"text", "CLS\nPS\n\nEND\n"}}}}});
     s.notify("textDocument/didChange",
              {{"textDocument", {{"uri", s.uri("STORY.txt")}, {"version", 3}}},
               {"contentChanges", {{{"text", "CLS\r\nEND\r\n"}}}}});
