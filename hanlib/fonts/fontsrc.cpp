@@ -155,6 +155,63 @@ bool unifontSyllables(const Unifont &uni, std::vector<Glyph> &out, std::string &
     return true;
 }
 
+// The code point of a UTF-8 sequence at s[i], advancing i; U+FFFD for a malformed one.
+static char32_t nextCodePoint(const std::string &s, size_t &i) {
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    int n = c < 0x80                ? 0
+            : c >= 0xC2 && c < 0xE0 ? 1
+            : c >= 0xE0 && c < 0xF0 ? 2
+            : c >= 0xF0 && c < 0xF5 ? 3
+                                    : -1;
+    if (n < 0) return 0xFFFD;
+    char32_t cp = n == 0 ? c : c & (0x3F >> n);
+    for (int k = 0; k < n; k++) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+        cp = cp << 6 | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    return cp;
+}
+
+void countSyllables(const std::string &text, std::vector<long> &counts) {
+    counts.resize(11172);
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = nextCodePoint(text, i);
+        if (cp >= 0xAC00 && cp <= 0xD7A3) counts[cp - 0xAC00]++;
+    }
+}
+
+bool loadSyllableCounts(const std::string &path, std::vector<long> &counts, std::string &err) {
+    std::ifstream in(path);
+    if (!in) {
+        err = path + ": " + std::strerror(errno);
+        return false;
+    }
+    counts.assign(11172, 0);
+    std::string line;
+    int lineno = 0;
+    while (std::getline(in, line)) {
+        lineno++;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        auto fail = [&](const std::string &msg) {
+            err = path + ":" + std::to_string(lineno) + ": " + msg;
+            return false;
+        };
+        size_t i = 0;
+        char32_t cp = nextCodePoint(line, i);
+        if (cp < 0xAC00 || cp > 0xD7A3 || i >= line.size() || line[i] != ' ')
+            return fail("expected a syllable, a space and its count");
+        char *end = nullptr;
+        errno = 0;
+        long n = std::strtol(line.c_str() + i + 1, &end, 10);
+        if (end == line.c_str() + i + 1 || *end || errno || n < 0)
+            return fail("bad count '" + line.substr(i + 1) + "'");
+        if (counts[cp - 0xAC00]) return fail("syllable counted twice");
+        counts[cp - 0xAC00] = n;
+    }
+    return true;
+}
+
 int fontGlyphCount(FontId f) {
     switch (f) {
     case FontId::HAN8:

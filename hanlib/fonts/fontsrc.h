@@ -52,6 +52,13 @@ std::vector<int> ksSyllables();
 // The 11,172 precomposed syllables U+AC00-U+D7A3, which must all be 16 wide.
 bool unifontSyllables(const Unifont &uni, std::vector<Glyph> &out, std::string &err);
 
+// Reads a table of syllable counts: one syllable (UTF-8) and its count a line, '#' starts a
+// comment line. counts has an entry for each of the 11,172 syllables, offset from U+AC00.
+bool loadSyllableCounts(const std::string &path, std::vector<long> &counts, std::string &err);
+
+// Counts the precomposed syllables of UTF-8 text into counts (11,172 entries).
+void countSyllables(const std::string &text, std::vector<long> &counts);
+
 // Font slots the overrides file may name.
 enum class FontId { HAN8, HAN212, ENGGD5, ENGMD3, IKS, ISPC };
 

@@ -1,7 +1,12 @@
 // fontstats: how closely the built-in Hangul fonts reproduce Unifont's syllables, and a
 // rendering of a line of text in the built-in fonts.
 //
-//   fontstats [--unifont FILE]                 figures for both Hangul fonts
+//   fontstats [--unifont FILE]                 figures for both Hangul fonts: over the KS X 1001
+//                                              syllables, over all, and over Korean text (the
+//                                              syllable counts the fonts are fitted to)
+//   fontstats --corpus FILE [--top N] [--tools]
+//                                              figures over a UTF-8 text, and its N most
+//                                              frequent syllables that differ from Unifont's
 //   fontstats --render TEXT [--png FILE] [--tools]
 //                                              TEXT (UTF-8) as ASCII art, or a PNG
 //   fontstats --worst N [--tools]              the N worst KS X 1001 syllables, ours beside
@@ -13,10 +18,13 @@
 #include "hanlib/fonts/jamofit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <png.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,7 +145,71 @@ int renderText(const std::string &text, const HanFont &font, const char *png) {
     return writePng(png, rows);
 }
 
-void printFigures(const HanFont &font, const std::vector<Glyph> &src) {
+std::string utf8(int syllable) {
+    char32_t cp = char32_t(0xAC00 + syllable);
+    char b[4] = {char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)), char(0x80 | (cp & 0x3F)), 0};
+    return b;
+}
+
+int syllableDistance(const HanFont &font, const std::vector<Glyph> &src, int s) {
+    return distance(jamofit::compose(font.body, *font.layout, jamofit::splitSyllable(s)),
+                    src[size_t(s)]);
+}
+
+// How closely a font draws text whose syllables were counted: the share of syllables, as
+// they occur, drawn exactly as Unifont draws them, the mean of the pixels off, and the worst
+// of the most frequent.
+struct TextFigures {
+    long count = 0, identical = 0;
+    double mean = 0;
+    std::vector<int> byFrequency; // syllables that occur, the most frequent first
+    int worstOfTop = 0, worstOfTopSyllable = -1, offOfTop = 0;
+};
+
+constexpr int kTopSyllables = 200;
+constexpr int kFewPixels = 4;
+
+TextFigures measureText(const HanFont &font, const std::vector<Glyph> &src,
+                        const std::vector<long> &counts) {
+    TextFigures t;
+    double pixels = 0;
+    for (int s = 0; s < jamofit::kSyllables; s++) {
+        long n = counts[size_t(s)];
+        if (!n) continue;
+        int d = syllableDistance(font, src, s);
+        t.count += n;
+        t.identical += d == 0 ? n : 0;
+        pixels += double(d) * double(n);
+        t.byFrequency.push_back(s);
+    }
+    std::stable_sort(t.byFrequency.begin(), t.byFrequency.end(),
+                     [&](int a, int b) { return counts[size_t(a)] > counts[size_t(b)]; });
+    t.mean = t.count ? pixels / double(t.count) : 0;
+    for (size_t i = 0; i < t.byFrequency.size() && i < kTopSyllables; i++) {
+        int s = t.byFrequency[i], d = syllableDistance(font, src, s);
+        t.offOfTop += d > kFewPixels;
+        if (d > t.worstOfTop || t.worstOfTopSyllable < 0) {
+            t.worstOfTop = d;
+            t.worstOfTopSyllable = s;
+        }
+    }
+    return t;
+}
+
+void printTextFigures(const char *label, const TextFigures &t) {
+    if (!t.count) {
+        std::printf("  %-20s %7d: no Hangul syllables\n", label, 0);
+        return;
+    }
+    std::printf("  %-20s %7ld: %6.2f %% identical, mean %.2f pixels off; of the %d most frequent, "
+                "%d more than %d pixels off, worst %s %d pixels\n",
+                label, t.count, 100.0 * double(t.identical) / double(t.count), t.mean,
+                kTopSyllables, t.offOfTop, kFewPixels, utf8(t.worstOfTopSyllable).c_str(),
+                t.worstOfTop);
+}
+
+void printFigures(const HanFont &font, const std::vector<Glyph> &src,
+                  const std::vector<long> &counts) {
     std::vector<int> all(jamofit::kSyllables);
     for (int s = 0; s < jamofit::kSyllables; s++)
         all[size_t(s)] = s;
@@ -145,15 +217,87 @@ void printFigures(const HanFont &font, const std::vector<Glyph> &src) {
     for (auto &[label, set] :
          {std::pair{"KS X 1001 syllables", ksSyllables()}, std::pair{"all syllables", all}}) {
         jamofit::Figures f = jamofit::measure(font.body, *font.layout, src, set);
-        std::string worst = f.worstSyllable >= 0 ? std::to_string(f.worstSyllable) : "-";
-        char32_t cp = char32_t(0xAC00 + f.worstSyllable);
-        char utf8[4] = {char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)),
-                        char(0x80 | (cp & 0x3F)), 0};
-        std::printf("  %-20s %5d: %6.2f %% identical, mean %.2f pixels off, worst %s "
+        std::printf("  %-20s %7d: %6.2f %% identical, mean %.2f pixels off, worst %s "
                     "(U+%04X) %d pixels\n",
-                    label, f.count, 100.0 * f.identical / f.count, f.mean, utf8, unsigned(cp),
-                    f.worst);
+                    label, f.count, 100.0 * f.identical / f.count, f.mean,
+                    utf8(f.worstSyllable).c_str(), unsigned(0xAC00 + f.worstSyllable), f.worst);
     }
+    printTextFigures("Korean text", measureText(font, src, counts));
+}
+
+const char *const kGroupName[3] = {"initial", "vowel", "final"};
+
+// Compatibility letters of the jamo, for the reasons below.
+const char *const kJamo[3][27] = {{"ㄱ", "ㄲ", "ㄴ", "ㄷ", "ㄸ", "ㄹ", "ㅁ", "ㅂ", "ㅃ", "ㅅ", "ㅆ",
+                                   "ㅇ", "ㅈ", "ㅉ", "ㅊ", "ㅋ", "ㅌ", "ㅍ", "ㅎ"},
+                                  {"ㅏ", "ㅐ", "ㅑ", "ㅒ", "ㅓ", "ㅔ", "ㅕ", "ㅖ", "ㅗ", "ㅘ", "ㅙ",
+                                   "ㅚ", "ㅛ", "ㅜ", "ㅝ", "ㅞ", "ㅟ", "ㅠ", "ㅡ", "ㅢ", "ㅣ"},
+                                  {"ㄱ", "ㄲ", "ㄳ", "ㄴ", "ㄵ", "ㄶ", "ㄷ", "ㄹ", "ㄺ",
+                                   "ㄻ", "ㄼ", "ㄽ", "ㄾ", "ㄿ", "ㅀ", "ㅁ", "ㅂ", "ㅄ",
+                                   "ㅅ", "ㅆ", "ㅇ", "ㅈ", "ㅊ", "ㅋ", "ㅌ", "ㅍ", "ㅎ"}};
+
+// Why a syllable cannot be drawn as Unifont draws it. For each of its jamo whose own shape
+// (as Unifont draws the jamo there) lies where the pixels differ: the most written syllable
+// (by the table of counts) that takes the jamo from the same glyph but whose jamo Unifont
+// draws otherwise. The layout gives both one glyph, so at most one of them has its own shape.
+std::string reason(const HanFont &font, const std::vector<Glyph> &src,
+                   const jamofit::Factorisation &fac, const std::vector<long> &written, int s) {
+    jamofit::Jamo j = jamofit::splitSyllable(s);
+    jamofit::Slots sl = jamofit::slotsOf(*font.layout, j);
+    Glyph diff = jamofit::compose(font.body, *font.layout, j) ^ src[size_t(s)];
+    int glyph[3] = {sl.initial, sl.vowel, sl.final};
+    int jamo[3] = {j.initial, j.vowel, j.final};
+    std::string why;
+    for (int k = 0; k < 3; k++) {
+        if (glyph[k] < 0) continue;
+        const Glyph &own = fac.variant[size_t(fac.parts[size_t(s)][size_t(k)])];
+        if (popcount(dilate(own) & diff) == 0) continue;
+        int rival = -1;
+        for (int t = 0; t < jamofit::kSyllables; t++) {
+            jamofit::Slots ts = jamofit::slotsOf(*font.layout, jamofit::splitSyllable(t));
+            int tg[3] = {ts.initial, ts.vowel, ts.final};
+            if (tg[k] != glyph[k] || fac.variant[size_t(fac.parts[size_t(t)][size_t(k)])] == own)
+                continue;
+            if (rival < 0 || written[size_t(t)] > written[size_t(rival)]) rival = t;
+        }
+        why += why.empty() ? "" : "; ";
+        why += std::string(kGroupName[k]) + " " + kJamo[k][jamo[k] - 1];
+        why += rival < 0 ? " drawn to suit the syllables around it"
+                         : " takes its glyph with " + utf8(rival) + ", drawn otherwise there";
+    }
+    return why.empty() ? "pixels traded with other syllables" : why;
+}
+
+int corpusFigures(const HanFont &font, const std::vector<Glyph> &src, const char *path, int top) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "fontstats: %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<long> counts;
+    countSyllables(text.str(), counts);
+    TextFigures t = measureText(font, src, counts);
+    std::printf("%s over %s (%zu distinct syllables)\n", font.name, path, t.byFrequency.size());
+    printTextFigures("syllables", t);
+    if (!t.count) return 0;
+    jamofit::Factorisation fac = jamofit::factorise(src);
+    std::vector<long> written;
+    std::string err;
+    if (!loadSyllableCounts(QSK_SYLLABLE_COUNTS, written, err)) written = counts;
+    int listed = 0;
+    for (size_t i = 0; i < t.byFrequency.size() && listed < top; i++) {
+        int s = t.byFrequency[i], d = syllableDistance(font, src, s);
+        if (!d) continue;
+        if (!listed++)
+            std::printf("  the most frequent that differ (rank, count, pixels off: why)\n");
+        long n = counts[size_t(s)];
+        std::printf("    %s %4zu %7ld (%5.2f %%) %2d: %s\n", utf8(s).c_str(), i + 1, n,
+                    100.0 * double(n) / double(t.count), d,
+                    reason(font, src, fac, written, s).c_str());
+    }
+    return 0;
 }
 
 void sideBySide(const Glyph &a, const Glyph &b) {
@@ -257,7 +401,8 @@ int printGlyph(const char *font, const char *index) {
 
 int usage() {
     std::fprintf(stderr, "usage: fontstats [--unifont FILE] [--tools] [--render TEXT [--png FILE]"
-                         " | --worst N | --slots N | --glyph FONT INDEX]\n");
+                         " | --corpus FILE [--top N] | --worst N | --slots N"
+                         " | --glyph FONT INDEX]\n");
     return 2;
 }
 
@@ -266,7 +411,8 @@ int usage() {
 int main(int argc, char **argv) {
     std::string unifont = QSK_UNIFONT_HEX;
     const char *render = nullptr, *png = nullptr, *glyphFont = nullptr, *glyphIndex = nullptr;
-    int worst = 0, slots = 0;
+    const char *corpus = nullptr;
+    int worst = 0, slots = 0, top = 20;
     const HanFont *font = &kPlayer;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -277,6 +423,10 @@ int main(int argc, char **argv) {
             render = argv[++i];
         else if (a == "--png" && more)
             png = argv[++i];
+        else if (a == "--corpus" && more)
+            corpus = argv[++i];
+        else if (a == "--top" && more)
+            top = std::atoi(argv[++i]);
         else if (a == "--worst" && more)
             worst = std::atoi(argv[++i]);
         else if (a == "--slots" && more)
@@ -299,13 +449,19 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "fontstats: %s\n", err.c_str());
         return 1;
     }
+    if (corpus) return corpusFigures(*font, src, corpus, top);
     if (worst > 0)
         worstSyllables(*font, src, worst);
     else if (slots > 0)
         costlySlots(*font, src, slots);
     else {
-        printFigures(kPlayer, src);
-        printFigures(kTools, src);
+        std::vector<long> counts;
+        if (!loadSyllableCounts(QSK_SYLLABLE_COUNTS, counts, err)) {
+            std::fprintf(stderr, "fontstats: %s\n", err.c_str());
+            return 1;
+        }
+        printFigures(kPlayer, src, counts);
+        printFigures(kTools, src, counts);
     }
     return 0;
 }

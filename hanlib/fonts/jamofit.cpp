@@ -237,6 +237,22 @@ Factorisation factorise(const std::vector<Glyph> &source) {
     return f;
 }
 
+// A syllable outside KS X 1001 is seldom written; it counts for less than one inside.
+constexpr double kRareWeight = 0.2;
+
+std::vector<double> syllableWeights(const std::vector<long> &counts, double corpusShare) {
+    double total = 0;
+    for (long c : counts)
+        total += double(c);
+    std::vector<double> w(kSyllables, kRareWeight);
+    for (int s : fontsrc::ksSyllables())
+        w[size_t(s)] = 1.0;
+    if (total > 0)
+        for (size_t s = 0; s < w.size() && s < counts.size(); s++)
+            w[s] += corpusShare * kSyllables * double(counts[s]) / total;
+    return w;
+}
+
 namespace {
 
 // Pixels of the rest of the syllable that a jamo touches or covers, and those it covers.
@@ -253,6 +269,22 @@ int overlap(const Glyph &jamo, const Glyph &rest) {
 constexpr int kContactPenalty = 1;
 constexpr int kOverlapPenalty = 2;
 
+// What a syllable costs with d pixels off: being off at all counts most, so that the pixels
+// a syllable must lose go to syllables that are off already; each pixel counts a little, and
+// being more than a few pixels off counts again.
+constexpr double kPixelCost = 0.1;
+constexpr int kFewPixels = 4;
+constexpr double kManyPixelsCost = 1.0;
+double syllableCost(int d) {
+    return d == 0 ? 0 : 1 + kPixelCost * d + (d > kFewPixels ? kManyPixelsCost : 0);
+}
+
+// Rounds of the pixel search, its passes of flips with their neighbours, and the least
+// change in cost that counts.
+constexpr int kRefineRounds = 4;
+constexpr int kKickPasses = 3;
+constexpr double kEpsilon = 1e-9;
+
 struct Filler {
     const Factorisation &f;
     const std::vector<Glyph> &source;
@@ -261,16 +293,29 @@ struct Filler {
     std::vector<std::vector<int>> users; // per glyph: syllables composed through it
     std::vector<Glyph> body;
 
-    std::vector<bool> fixed; // per glyph: drawn by hand, left as it is
+    std::vector<bool> fixed;                  // per glyph: drawn by hand, left as it is
+    const std::vector<double> &weight;        // per syllable
+    std::vector<std::vector<int>> neighbours; // per glyph: the glyphs it meets in a syllable
 
-    Filler(const Factorisation &f_, const std::vector<Glyph> &src, const Layout &l)
+    Filler(const Factorisation &f_, const std::vector<Glyph> &src, const Layout &l,
+           const std::vector<double> &w)
         : f(f_), source(src), lay(l), slots(kSyllables), users(size_t(l.glyphs())),
-          body(size_t(l.glyphs())), fixed(size_t(l.glyphs())) {
+          body(size_t(l.glyphs())), fixed(size_t(l.glyphs())), weight(w) {
         for (int s = 0; s < kSyllables; s++) {
             slots[size_t(s)] = slotsOf(lay, splitSyllable(s));
             Slots &sl = slots[size_t(s)];
             for (int g : {sl.initial, sl.vowel, sl.final})
                 if (g >= 0) users[size_t(g)].push_back(s);
+        }
+        neighbours.resize(size_t(l.glyphs()));
+        for (int g = 0; g < l.glyphs(); g++) {
+            std::set<int> meet;
+            for (int s : users[size_t(g)]) {
+                const Slots &sl = slots[size_t(s)];
+                for (int h : {sl.initial, sl.vowel, sl.final})
+                    if (h >= 0 && h != g) meet.insert(h);
+            }
+            neighbours[size_t(g)].assign(meet.begin(), meet.end());
         }
     }
 
@@ -301,12 +346,12 @@ struct Filler {
     // Final slots: the per-pixel majority of the variants they stand for, each counted as
     // often as a syllable uses it through the slot.
     void fillFinal(int glyph) {
-        int acc[256] = {}, total = 0;
+        double acc[256] = {}, total = 0;
         for (int s : users[size_t(glyph)]) {
             const Glyph &v = f.variant[size_t(f.parts[size_t(s)][2])];
-            total++;
+            total += weight[size_t(s)];
             for (int p = 0; p < 256; p++)
-                if (bit(v, p)) acc[p]++;
+                if (bit(v, p)) acc[p] += weight[size_t(s)];
         }
         Glyph g{};
         for (int p = 0; p < 256; p++)
@@ -314,45 +359,28 @@ struct Filler {
         body[size_t(glyph)] = g;
     }
 
-    // An initial slot that serves only compound vowels, those built on ㅗ or ㅡ (ㅘ ㅙ ㅚ ㅢ) and
-    // those built on ㅜ (ㅝ ㅞ ㅟ) alike, takes a shape the source draws before ㅝ ㅞ ㅟ. Those
-    // end higher; the lower ones drawn before ㅘ ㅙ ㅚ ㅢ would run into the bar of ㅜ, while
-    // a high initial over ㅘ only leaves a little more room above the stem of ㅗ.
-    std::set<int> highInitials(const std::vector<int> &us) const {
-        auto onU = [](int v) { return v == WEO || v == WE || v == WI; };
-        auto onO = [](int v) { return v == WA || v == WAE || v == OE || v == UI; };
-        bool u = false, o = false;
-        std::set<int> variants;
-        for (int s : us) {
-            int v = splitSyllable(s).vowel;
-            if (!onU(v) && !onO(v)) return {};
-            u |= onU(v);
-            o |= onO(v);
-            if (onU(v)) variants.insert(f.parts[size_t(s)][0]);
-        }
-        return u && o ? variants : std::set<int>{};
-    }
-
-    // Initial and vowel slots: the whole variant of that jamo that costs least.
+    // Initial and vowel slots: the whole variant of that jamo that costs least, a syllable's
+    // cost counted in pixels, with the contact and overlap penalties on top.
     bool pickWhole(int glyph) {
         const std::vector<int> &us = users[size_t(glyph)];
         if (us.empty()) return false;
         int group = groupOf(glyph);
         int jamo = group == 0 ? splitSyllable(us[0]).initial : splitSyllable(us[0]).vowel;
-        std::set<int> only = group == 0 ? highInitials(us) : std::set<int>{};
-        int best = 0, bestV = -1;
+        double best = 0;
+        int bestV = -1;
         for (size_t v = 0; v < f.variant.size(); v++) {
             if (f.group[v] != group || f.jamo[v] != jamo) continue;
-            if (!only.empty() && !only.count(int(v))) continue;
             const Glyph &c = f.variant[v];
-            int cost = 0;
+            double cost = 0;
             for (int s : us) {
                 Glyph r = rest(s, group);
                 int own = f.parts[size_t(s)][size_t(group)];
                 int extra = contact(c, r) - contact(f.variant[size_t(own)], sourceRest(s, group));
                 int over = overlap(c, r) - overlap(f.variant[size_t(own)], sourceRest(s, group));
-                cost += distance(c | r, source[size_t(s)]) + kContactPenalty * std::max(0, extra) +
-                        kOverlapPenalty * std::max(0, over);
+                int d = distance(c | r, source[size_t(s)]);
+                cost += weight[size_t(s)] *
+                        (syllableCost(d) / kPixelCost + kContactPenalty * std::max(0, extra) +
+                         kOverlapPenalty * std::max(0, over));
             }
             if (bestV < 0 || cost < best) {
                 best = cost;
@@ -366,14 +394,132 @@ struct Filler {
 
     // Start from the variant most used through each slot.
     void start(int glyph) {
-        std::map<int, int> use;
+        std::map<int, double> use;
         int group = groupOf(glyph);
         for (int s : users[size_t(glyph)])
-            use[f.parts[size_t(s)][size_t(group)]]++;
+            use[f.parts[size_t(s)][size_t(group)]] += weight[size_t(s)];
         int best = -1;
         for (auto [v, w] : use)
             if (best < 0 || w > use[best]) best = v;
         if (best >= 0) body[size_t(glyph)] = f.variant[size_t(best)];
+    }
+
+    // One pixel of every glyph, on or off, so that the syllables cost least with their other
+    // pixels held (price: what each syllable loses by having this pixel wrong). A descent over
+    // single flips, then each glyph flipped in turn with its neighbours brought back into line
+    // around it, kept where that pays: this moves a stroke from one glyph to the many that
+    // share its syllables, which no single flip can. Returns whether the pixel changed.
+    bool searchPixel(int p, const std::vector<double> &price) {
+        int n = lay.glyphs();
+        std::vector<char> target(kSyllables), on(static_cast<size_t>(n));
+        std::vector<int> lit(kSyllables); // glyphs of the syllable that draw the pixel
+        for (int g = 0; g < n; g++)
+            on[size_t(g)] = bit(body[size_t(g)], p);
+        for (int s = 0; s < kSyllables; s++) {
+            const Slots &sl = slots[size_t(s)];
+            target[size_t(s)] = bit(source[size_t(s)], p);
+            lit[size_t(s)] = on[size_t(sl.initial)] + on[size_t(sl.vowel)] +
+                             (sl.final >= 0 ? on[size_t(sl.final)] : 0);
+        }
+        std::vector<int> candidates; // glyphs that may draw the pixel to any use
+        for (int g = 0; g < n; g++) {
+            if (fixed[size_t(g)]) continue;
+            bool useful = on[size_t(g)];
+            for (int s : users[size_t(g)])
+                useful |= target[size_t(s)] != 0;
+            if (useful) candidates.push_back(g);
+        }
+        auto delta = [&](int g) { // the change in cost of flipping glyph g
+            double d = 0;
+            for (int s : users[size_t(g)]) {
+                double w = target[size_t(s)] ? price[size_t(s)] : -price[size_t(s)];
+                if (on[size_t(g)] && lit[size_t(s)] == 1) d += w;
+                if (!on[size_t(g)] && lit[size_t(s)] == 0) d -= w;
+            }
+            return d;
+        };
+        std::vector<int> flipped;
+        auto flip = [&](int g) {
+            on[size_t(g)] = !on[size_t(g)];
+            for (int s : users[size_t(g)])
+                lit[size_t(s)] += on[size_t(g)] ? 1 : -1;
+            flipped.push_back(g);
+        };
+        auto descend = [&](const std::vector<int> &among, int except) {
+            double gain = 0;
+            for (bool again = true; again;) {
+                again = false;
+                for (int g : among) {
+                    if (g == except || fixed[size_t(g)]) continue;
+                    double d = delta(g);
+                    if (d < -kEpsilon) {
+                        flip(g);
+                        gain += d;
+                        again = true;
+                    }
+                }
+            }
+            return gain;
+        };
+        double gain = descend(candidates, -1);
+        for (int pass = 0; pass < kKickPasses; pass++) {
+            bool kept = false;
+            for (int g : candidates) {
+                flipped.clear();
+                double d = delta(g);
+                flip(g);
+                d += descend(neighbours[size_t(g)], g);
+                if (d < -kEpsilon) {
+                    gain += d;
+                    kept = true;
+                    continue;
+                }
+                std::vector<int> undo;
+                undo.swap(flipped);
+                for (size_t i = undo.size(); i-- > 0;)
+                    flip(undo[i]);
+            }
+            if (!kept) break;
+        }
+        if (gain > -kEpsilon) return false;
+        for (int g : candidates)
+            setBit(body[size_t(g)], p, on[size_t(g)]);
+        return true;
+    }
+
+    // Rounds over the pixels until none improves, each syllable priced by its own weight and
+    // by how many of its other pixels are off already.
+    void refinePixels() {
+        std::vector<int> off(kSyllables); // pixels the syllable has wrong
+        std::vector<double> price(kSyllables);
+        auto countOff = [&] {
+            for (int s = 0; s < kSyllables; s++) {
+                const Slots &sl = slots[size_t(s)];
+                Glyph g = body[size_t(sl.initial)] | body[size_t(sl.vowel)];
+                if (sl.final >= 0) g = g | body[size_t(sl.final)];
+                off[size_t(s)] = distance(g, source[size_t(s)]);
+            }
+        };
+        countOff();
+        for (int round = 0; round < kRefineRounds; round++) {
+            bool improved = false;
+            for (int p = 0; p < 256; p++) {
+                for (int s = 0; s < kSyllables; s++) {
+                    const Slots &sl = slots[size_t(s)];
+                    bool drawn = bit(body[size_t(sl.initial)], p) ||
+                                 bit(body[size_t(sl.vowel)], p) ||
+                                 (sl.final >= 0 && bit(body[size_t(sl.final)], p));
+                    int rest = off[size_t(s)] - (drawn != bit(source[size_t(s)], p));
+                    price[size_t(s)] =
+                        weight[size_t(s)] * (syllableCost(rest + 1) - syllableCost(rest));
+                }
+                if (searchPixel(p, price)) {
+                    improved = true;
+                    countOff();
+                }
+            }
+            if (!improved) break;
+        }
     }
 
     void run() {
@@ -391,14 +537,16 @@ struct Filler {
                 if (groupOf(g) != 2 && !fixed[size_t(g)]) changed |= pickWhole(g);
             if (!changed) break;
         }
+        refinePixels();
     }
 };
 
 } // namespace
 
 std::vector<unsigned char> fill(const Factorisation &f, const std::vector<Glyph> &source,
-                                const Layout &lay, const std::map<int, Glyph> &drawn) {
-    Filler filler(f, source, lay);
+                                const Layout &lay, const std::map<int, Glyph> &drawn,
+                                const std::vector<double> &weight) {
+    Filler filler(f, source, lay, weight);
     for (auto &[g, glyph] : drawn) {
         filler.body[size_t(g)] = glyph;
         filler.fixed[size_t(g)] = true;

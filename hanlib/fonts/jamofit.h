@@ -69,9 +69,18 @@ struct Factorisation {
 };
 Factorisation factorise(const std::vector<Glyph> &source);
 
-// Fills the layout's slots from the variants, every syllable counting alike. Glyphs drawn by
-// hand (glyph number -> bitmap) are kept as they are, and the other slots chosen to suit them.
+// Weights for the fit, per syllable: a base of one (less for a syllable outside KS X 1001),
+// and a share by how often the syllable is written, from a table of counts: in all the
+// counted text weighs corpusShare times as much as the 11,172 syllables alike.
+std::vector<double> syllableWeights(const std::vector<long> &counts, double corpusShare);
+
+// Fills the layout's slots from the variants, each syllable counting by its weight: first
+// whole variants for initials and vowels, then pixel by pixel, so that the syllables written
+// most are drawn exactly, the pixels that must be lost going to syllables already off. Glyphs
+// drawn by hand (glyph number -> bitmap) are kept as they are, and the others chosen to suit
+// them.
 std::vector<unsigned char> fill(const Factorisation &f, const std::vector<Glyph> &source,
-                                const Layout &lay, const std::map<int, Glyph> &drawn);
+                                const Layout &lay, const std::map<int, Glyph> &drawn,
+                                const std::vector<double> &weight);
 
 } // namespace jamofit

@@ -1,7 +1,7 @@
 // mkfonts: writes the C++ source of the built-in fonts from a Unifont .hex file and our
 // overrides file.
 //
-//   mkfonts UNIFONT.hex OVERRIDES.txt OUT.cpp
+//   mkfonts UNIFONT.hex OVERRIDES.txt COUNTS.txt OUT.cpp
 #include "hanlib/fonts/fontsrc.h"
 #include "hanlib/fonts/jamofit.h"
 #include "hanlib/fonts/pcglyphs.h"
@@ -61,14 +61,16 @@ bool writeSource(const std::string &path, const std::vector<Font> &fonts) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: mkfonts UNIFONT.hex OVERRIDES.txt OUT.cpp\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: mkfonts UNIFONT.hex OVERRIDES.txt COUNTS.txt OUT.cpp\n");
         return 2;
     }
     std::string err;
     Unifont uni;
     std::vector<Override> overrides;
-    if (!uni.load(argv[1], err) || !loadOverrides(argv[2], overrides, err)) {
+    std::vector<long> counts;
+    if (!uni.load(argv[1], err) || !loadOverrides(argv[2], overrides, err) ||
+        !loadSyllableCounts(argv[3], counts, err)) {
         std::fprintf(stderr, "mkfonts: %s\n", err.c_str());
         return 1;
     }
@@ -90,10 +92,18 @@ int main(int argc, char **argv) {
         if (o.font == FontId::HAN212) drawn212[o.index] = o.rows;
     }
 
+    // The player's font is fitted to Korean text as it is written, the text weighing ten
+    // times all the syllables alike: a syllable written once in a hundred weighs as much as a
+    // thousand never written. The tools' font, whose few glyphs serve every syllable poorly,
+    // takes a light share: more weight makes the text's syllables little better and the
+    // others far worse.
+    std::vector<double> weight8 = jamofit::syllableWeights(counts, 10);
+    std::vector<double> weight212 = jamofit::syllableWeights(counts, 0.3);
     std::vector<Font> fonts = {
-        {"_HAN8GD1_font", FontId::HAN8, 32, jamofit::fill(fac, syllables, jamofit::k8x4x4, drawn8)},
+        {"_HAN8GD1_font", FontId::HAN8, 32,
+         jamofit::fill(fac, syllables, jamofit::k8x4x4, drawn8, weight8)},
         {"_HAN212GD1_font", FontId::HAN212, 32,
-         jamofit::fill(fac, syllables, jamofit::k2x1x2, drawn212)},
+         jamofit::fill(fac, syllables, jamofit::k2x1x2, drawn212, weight212)},
         {"_ENGGD5_font", FontId::ENGGD5, 16, {}},
         {"_ENGMD3_font", FontId::ENGMD3, 16, {}},
         {"_IKS_font", FontId::IKS, 32, {}},
@@ -125,8 +135,8 @@ int main(int argc, char **argv) {
         for (Font &f : fonts)
             if (f.id == o.font) putRows(f, o.index, o.rows);
 
-    if (!writeSource(argv[3], fonts)) {
-        std::fprintf(stderr, "mkfonts: cannot write %s\n", argv[3]);
+    if (!writeSource(argv[4], fonts)) {
+        std::fprintf(stderr, "mkfonts: cannot write %s\n", argv[4]);
         return 1;
     }
     return 0;

@@ -323,21 +323,118 @@ Figures measureKs(const unsigned char *body, const Tables &t) {
     return f;
 }
 
-// The figures the generator reaches on the 2,350 syllables of KS X 1001; a change that makes
-// the fonts reproduce Unifont less well fails here.
+// The figures the generator reaches on the 2,350 syllables of KS X 1001, each counted alike;
+// a change that makes the fonts reproduce Unifont less well fails here. (The fit favours the
+// syllables written most, so the worst, a syllable hardly ever written, is worse than the
+// bulk would suggest.)
 TEST(JamoFonts, PlayerFontReachesItsFigures) {
     ASSERT_EQ(fontsrc::ksSyllables().size(), 2350u);
     Figures f = measureKs(_HAN8GD1_font, k8x4x4);
-    EXPECT_GE(f.identical, 2030); // 86.4 %
-    EXPECT_LE(f.pixels, 5900);    // 2.51 a syllable
-    EXPECT_LE(f.worst, 43);
+    EXPECT_GE(f.identical, 2048); // 87.1 %
+    EXPECT_LE(f.pixels, 5071);    // 2.16 a syllable
+    EXPECT_LE(f.worst, 58);
 }
 
 TEST(JamoFonts, ToolsFontReachesItsFigures) {
     Figures f = measureKs(_HAN212GD1_font, k2x1x2);
-    EXPECT_GE(f.identical, 1307); // 55.6 %
-    EXPECT_LE(f.pixels, 32615);   // 13.9 a syllable
-    EXPECT_LE(f.worst, 93);
+    EXPECT_GE(f.identical, 1356); // 57.7 %
+    EXPECT_LE(f.pixels, 31256);   // 13.3 a syllable
+    EXPECT_LE(f.worst, 95);
+}
+
+std::vector<long> writtenCounts() {
+    std::vector<long> counts;
+    std::string err;
+    EXPECT_TRUE(fontsrc::loadSyllableCounts(QSK_SYLLABLE_COUNTS, counts, err)) << err;
+    return counts;
+}
+
+// Over Korean text as it is written (the table of counts the fit weighs syllables by), the
+// player's font draws most syllables exactly as Unifont does, and the commonest closely.
+TEST(JamoFonts, PlayerFontDrawsWrittenTextAsUnifont) {
+    std::vector<long> counts = writtenCounts();
+    ASSERT_EQ(counts.size(), 11172u);
+    std::vector<int> order;
+    long total = 0, identical = 0;
+    for (int s = 0; s < 11172; s++)
+        if (counts[size_t(s)]) {
+            order.push_back(s);
+            total += counts[size_t(s)];
+            if (!syllableDistance(_HAN8GD1_font, k8x4x4, char32_t(0xAC00 + s)))
+                identical += counts[size_t(s)];
+        }
+    ASSERT_GT(order.size(), 1000u);
+    EXPECT_GE(double(identical) / double(total), 0.967);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return counts[size_t(a)] > counts[size_t(b)]; });
+    int farOff = 0;
+    for (size_t i = 0; i < 200; i++) {
+        int d = syllableDistance(_HAN8GD1_font, k8x4x4, char32_t(0xAC00 + order[i]));
+        farOff += d > 4;
+        EXPECT_LE(d, 15) << "U+" << std::hex << 0xAC00 + order[i];
+    }
+    EXPECT_LE(farOff, 4);
+
+    // Syllables among the 250 written most, by how far off each may be. Where the layout
+    // cannot draw one exactly the bound is what it can do: ㅜ before ㄴ shares its glyph with
+    // ㅜ before the other finals (문), ㄴ after ㅓ or ㅚ with ㄴ after ㅣ (전, 된).
+    const struct {
+        char32_t syllable;
+        int most;
+    } cases[] = {{U'이', 0}, {U'다', 0}, {U'한', 0},  {U'원', 0}, {U'중', 0},
+                 {U'확', 0}, {U'됨', 0}, {U'권', 0},  {U'활', 0}, {U'환', 1},
+                 {U'전', 1}, {U'된', 9}, {U'문', 15}, {U'준', 15}};
+    for (auto c : cases)
+        EXPECT_LE(syllableDistance(_HAN8GD1_font, k8x4x4, c.syllable), c.most)
+            << "U+" << std::hex << unsigned(c.syllable);
+}
+
+TEST(SyllableCounts, ReadsTheTableAndRefusesMalformedLines) {
+    std::string path = testing::TempDir() + "counts.txt";
+    auto load = [&](const std::string &text, std::vector<long> &counts, std::string &err) {
+        std::ofstream(path) << text;
+        return fontsrc::loadSyllableCounts(path, counts, err);
+    };
+    std::vector<long> counts;
+    std::string err;
+    ASSERT_TRUE(load("# comment\n가 12\n\n힣 0\r\n한 3\n", counts, err)) << err;
+    EXPECT_EQ(counts.size(), 11172u);
+    EXPECT_EQ(counts[0], 12);
+    EXPECT_EQ(counts[size_t(U'한' - 0xAC00)], 3);
+    EXPECT_EQ(counts[11171], 0);
+
+    const struct {
+        const char *text, *message;
+    } cases[] = {
+        {"가 1\nA 2\n", ":2: expected a syllable"},
+        {"가1\n", ":1: expected a syllable"},
+        {"ㄱ 1\n", ":1: expected a syllable"},
+        {"가 \n", ":1: bad count"},
+        {"가 -4\n", ":1: bad count"},
+        {"가 4x\n", ":1: bad count"},
+        {"가 99999999999999999999999\n", ":1: bad count"},
+        {"가 1\n가 2\n", ":2: syllable counted twice"},
+        {"\xEA\xB0 1\n", ":1: expected a syllable"},
+    };
+    for (auto c : cases) {
+        EXPECT_FALSE(load(c.text, counts, err)) << c.text;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    std::remove(path.c_str());
+    EXPECT_FALSE(fontsrc::loadSyllableCounts(path, counts, err));
+}
+
+TEST(SyllableCounts, CountsTheSyllablesOfUtf8Text) {
+    std::vector<long> counts;
+    // ASCII, a compatibility jamo, a malformed byte and a cut sequence are passed over.
+    fontsrc::countSyllables("가a가 ㄱ\xFF한\xED\x95", counts);
+    ASSERT_EQ(counts.size(), 11172u);
+    EXPECT_EQ(counts[0], 2);
+    EXPECT_EQ(counts[size_t(U'한' - 0xAC00)], 1);
+    long all = 0;
+    for (long c : counts)
+        all += c;
+    EXPECT_EQ(all, 3);
 }
 
 TEST(JamoFonts, UnifontFactorisesIntoJamoVariantsExactly) {
