@@ -44,7 +44,7 @@ static void Help(void) {
            "  --lsp      serve the checks to an editor: a language server on standard\n"
            "             input and output (diagnostics, go to a jump's label, hover, completion)\n"
            "  --quiet    do not echo the script on standard output\n"
-           "  --help     print the usage and these options\n"
+           "  -h, --help print the usage and these options\n"
            "  --version  print the version\n"
            "\n"
            "Warnings (NAME.txt:LINE:COLUMN: warning: ..., COLUMN counted in characters\n"
@@ -124,7 +124,7 @@ int main(int argc, char *argv[]) {
         const char *a = argv[i];
         if (options && strcmp(a, "--") == 0) {
             options = 0;
-        } else if (options && strcmp(a, "--help") == 0) {
+        } else if (options && (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0)) {
             Help();
             return 0;
         } else if (options && strcmp(a, "--version") == 0) {

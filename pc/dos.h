@@ -192,8 +192,11 @@ struct dos_program_info {
     const char *folder_state = nullptr;
 };
 extern const dos_program_info dos_program;
-// The program's own options that may come first among its arguments, such as
-// "--load": the platform options end at the first of them. Null-terminated.
-// A program that has none need not define it (pc/ holds an empty list).
+// The program's own options, each with the name of its value after a blank
+// when it takes one ("--load N"). They may stand anywhere on the command line
+// among the platform options; the program gets them (and their values) first
+// among its arguments, then "--" if it was given, then its operands.
+// Null-terminated. A program that has none need not define it (an empty list
+// is provided).
 extern const char *const dos_program_options[];
 int dos_main(int argc, char *argv[]);

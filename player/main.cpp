@@ -42,6 +42,12 @@ static int CheckArgs(int argc, char *argv[]) {
         argv += 2;
         argc -= 2;
     }
+    // "--": what follows is the story, whatever it looks like.
+    if (argc >= 2 && strcmp(argv[1], "--") == 0) {
+        argv[1] = argv[0];
+        argv++;
+        argc--;
+    }
     int status = FindStory(argc, argv, story);
     if (status != 0) return status;
     if (slot > 0) {
@@ -63,7 +69,7 @@ const dos_program_info dos_program = {
     "folder, or the one story file of FOLDER or of the current folder; --load N goes\n"
     "on from save slot N (1-9) of the story's folder",
     CheckArgs, VARFILE " holds its story variables"};
-const char *const dos_program_options[] = {"--load", NULL};
+const char *const dos_program_options[] = {"--load N", NULL};
 
 #define LOGO_GDF "LOGO.GDF"
 #define LOGO_PAL "LOGO.PAL"

@@ -1,7 +1,7 @@
 // main() of a program that runs on the machine but shows nothing and waits
 // for nobody (picconv): no platform options, no window or sound module, the
 // program's own arguments as they are. --help and --version as the first
-// argument are answered here; a prompt, should the program make one, is
+// argument (or -h) are answered here; a prompt, should the program make one, is
 // answered with Enter.
 
 #include <cstdio>
@@ -15,7 +15,7 @@
 
 int main(int argc, char **argv) {
     using namespace pc::front;
-    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf("usage: %s %s\n%s\n", dos_program.name, dos_program.usage, dos_program.summary);
         return 0;
     }

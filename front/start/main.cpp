@@ -95,7 +95,8 @@ int main(int argc, char **argv) {
     ParseResult parsed = parse_options(argc, argv, o);
     switch (parsed.status) {
     case ParseStatus::error:
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", dos_program.name, parsed.error.c_str(),
+        std::fprintf(stderr, "%s: %s\nusage: %s [platform options] %s\nTry '%s --help'.\n",
+                     dos_program.name, parsed.error.c_str(), dos_program.name, dos_program.usage,
                      dos_program.name);
         return 2;
     case ParseStatus::help:
@@ -107,10 +108,12 @@ int main(int argc, char **argv) {
     case ParseStatus::run:
         break;
     }
+    static std::vector<std::string> own_args; // what the program's argv points into
+    own_args = parsed.args;
     std::vector<char *> args;
     args.push_back(const_cast<char *>(dos_program.name));
-    for (int i = parsed.first_arg; i < argc; ++i)
-        args.push_back(argv[i]);
+    for (std::string &a : own_args)
+        args.push_back(a.data());
     args.push_back(nullptr);
     o.title = dos_program.name;
     if (args.size() > 2) o.title += std::string(" ") + args[1];

@@ -1,12 +1,14 @@
-// The platform options every graphical program takes before its own
-// arguments. A small parser of our own: the options end at the first argument
-// that is not one, so a program's arguments never collide with ours.
+// The platform options every graphical program takes, anywhere among its own
+// arguments, as GNU programs take options: before and after the story's name,
+// until "--". A small parser of our own, which hands the program its own
+// options (with their values) and then its operands.
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "front/headless/headless.h"
 #include "front/start/options.h"
@@ -66,11 +68,15 @@ constexpr OptionSpec kOptions[] = {
     {"--scale", Opt::scale, true, "N", "window size: N screen pixels a machine pixel (1-8)"},
     {"--fullscreen", Opt::fullscreen, false, "", "start full screen"},
     {"-C", Opt::dir, true, "DIR", "run in that folder"},
-    {"--help", Opt::help, false, "", "print the usage and these options"},
+    {"--help", Opt::help, false, "", "print the usage and these options (also -h)"},
+    {"-h", Opt::help, false, "", ""},
     {"--version", Opt::version, false, "", "print the version"},
     {"--fail-alloc", Opt::fail_alloc, true, "N",
      "make the Nth far-heap allocation fail (0: none); report the allocations at exit", true},
 };
+
+// The longest time a run may be limited to, as scripted keys may be timed.
+constexpr double kMaxSeconds = 1e9;
 
 const OptionSpec *find(const std::string &name) {
     for (const auto &option : kOptions)
@@ -125,7 +131,9 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
         break;
     case Opt::max_time: {
         double v;
-        if (!parse_number(value, v) || v < 0) return bad("seconds, 0 or more");
+        // Beyond this virtual time cannot count it (nor a person wait for it).
+        if (!parse_number(value, v) || v < 0 || v > kMaxSeconds)
+            return bad("seconds, from 0 to 1000000000");
         o.max_time = v;
         break;
     }
@@ -196,26 +204,43 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
     return true;
 }
 
-// An option of the program itself: the program's own arguments begin there.
-bool program_option(const std::string &arg) {
-    for (const char *const *o = dos_program_options; *o; ++o)
-        if (arg == *o) return true;
-    return false;
+// An option of the program itself, as the program's list gives it: its name,
+// and the name of its value after a blank when it takes one ("--load N").
+// Null when `name` is none of them.
+const char *program_option(const std::string &name, bool &takes_value) {
+    for (const char *const *o = dos_program_options; *o; ++o) {
+        const char *blank = std::strchr(*o, ' ');
+        const size_t len = blank ? static_cast<size_t>(blank - *o) : std::strlen(*o);
+        if (name.size() == len && name.compare(0, len, *o, len) == 0) {
+            takes_value = blank != nullptr;
+            return *o;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
 
 ParseResult parse_options(int argc, char **argv, Options &options) {
     ParseResult r;
-    int i = 1;
-    for (; i < argc; ++i) {
+    auto refuse = [&r](std::string why) {
+        r.status = ParseStatus::error;
+        r.error = std::move(why);
+        return r;
+    };
+    std::vector<std::string> own, operands;
+    bool ended = false; // "--" was given
+    for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--") {
-            ++i;
-            break;
+        // A negative number is an operand: no option begins with a digit.
+        if (ended || arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9')) {
+            operands.push_back(arg);
+            continue;
         }
-        if (arg.size() < 2 || arg[0] != '-') break; // the program's own arguments begin
-        if (program_option(arg)) break;
+        if (arg == "--") {
+            ended = true;
+            continue;
+        }
         std::string name = arg, value;
         bool inline_value = false;
         if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
@@ -227,24 +252,26 @@ ParseResult parse_options(int argc, char **argv, Options &options) {
             value = arg.substr(2);
             inline_value = true;
         }
-        const OptionSpec *option = find(name);
-        if (!option) {
-            r.status = ParseStatus::error;
-            r.error = "unknown option '" + arg + "'";
-            return r;
+        bool own_value = false;
+        if (const char *spec = program_option(name, own_value)) {
+            // The program reads its own options, and reads them first.
+            if (own_value && !inline_value && i + 1 >= argc)
+                return refuse("option " + name + " needs a value (" + (std::strchr(spec, ' ') + 1) +
+                              ")");
+            if (!own_value && inline_value) return refuse("option " + name + " takes no value");
+            own.push_back(name);
+            if (own_value) own.push_back(inline_value ? value : argv[++i]);
+            continue;
         }
+        const OptionSpec *option = find(name);
+        if (!option) return refuse("unknown option '" + arg + "'");
         if (option->takes_value && !inline_value) {
-            if (i + 1 >= argc) {
-                r.status = ParseStatus::error;
-                r.error = std::string("option ") + option->name + " needs a value (" +
-                          option->value_name + ")";
-                return r;
-            }
+            if (i + 1 >= argc)
+                return refuse(std::string("option ") + option->name + " needs a value (" +
+                              option->value_name + ")");
             value = argv[++i];
         } else if (!option->takes_value && inline_value) {
-            r.status = ParseStatus::error;
-            r.error = std::string("option ") + option->name + " takes no value";
-            return r;
+            return refuse(std::string("option ") + option->name + " takes no value");
         }
         if (!apply(*option, value, options, r.error)) {
             r.status = ParseStatus::error;
@@ -254,7 +281,11 @@ ParseResult parse_options(int argc, char **argv, Options &options) {
         if (option->opt == Opt::version && r.status == ParseStatus::run)
             r.status = ParseStatus::version;
     }
-    r.first_arg = i;
+    r.args = own;
+    // A program with options of its own is told where they end, so that an
+    // operand after "--" is never taken for one of them.
+    if (ended && *dos_program_options != nullptr) r.args.push_back("--");
+    r.args.insert(r.args.end(), operands.begin(), operands.end());
     if (r.status == ParseStatus::run && options.keys_given) {
         std::vector<ScriptKey> keys;
         std::string error;
@@ -270,10 +301,10 @@ std::string help_text(const dos_program_info &program) {
     std::string s;
     s += std::string("usage: ") + program.name + " [platform options] " + program.usage + "\n";
     s += std::string(program.summary) +
-         "\n\nplatform options (before the program's own arguments):\n";
+         "\n\nplatform options (before or after the program's own; \"--\" ends all options):\n";
     auto list = [&s](bool testing) {
         for (const auto &option : kOptions) {
-            if (option.testing != testing) continue;
+            if (option.testing != testing || option.help[0] == '\0') continue;
             std::string left = std::string("  ") + option.name;
             if (option.takes_value) left += std::string(" ") + option.value_name;
             if (left.size() < 24)

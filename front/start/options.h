@@ -3,18 +3,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "front/host/front.h"
 #include "pc/dos.h"
 
 namespace pc::front {
 
-// Platform options come first; they stop at the first argument that is not
-// one (or after "--"). Values follow as the next argument or after '='.
+// Platform options may stand anywhere among the program's arguments, up to
+// "--". Values follow as the next argument or after '='.
 enum class ParseStatus { run, help, version, error };
 struct ParseResult {
     ParseStatus status = ParseStatus::run;
-    int first_arg = 1; // argv index of the program's own first argument
+    // The program's own arguments: its options (dos_program_options) with
+    // their values, in the order given, then "--" when it was given and the
+    // program has options, then the operands in the order given.
+    std::vector<std::string> args;
     std::string error; // for ParseStatus::error, one line without the program name
 };
 ParseResult parse_options(int argc, char **argv, Options &options);

@@ -1,5 +1,6 @@
 // The platform options and the scripted key lists.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,8 @@
 #include "front/headless/headless.h"
 #include "front/start/options.h"
 
-// This program's own options, which end the platform options.
-const char *const dos_program_options[] = {"--own", nullptr};
+// This program's own options: one with a value, one without.
+const char *const dos_program_options[] = {"--own N", "--flag", nullptr};
 
 namespace {
 
@@ -36,7 +37,7 @@ Parsed parse(std::vector<std::string> words) {
 TEST(Options, DefaultsWithoutOptions) {
     Parsed p = parse({"DEMO"});
     EXPECT_EQ(p.result.status, ParseStatus::run);
-    EXPECT_EQ(p.result.first_arg, 1);
+    EXPECT_EQ(p.result.args, std::vector<std::string>{"DEMO"});
     EXPECT_FALSE(p.options.headless);
     EXPECT_EQ(p.options.machine.adapter, pc::Adapter::vga);
     EXPECT_EQ(p.options.machine.mpu_base, 0x330u);
@@ -70,19 +71,24 @@ TEST(Options, EveryOptionIsStored) {
     EXPECT_EQ(o.scale, 3);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.dir, "dir");
-    EXPECT_EQ(p.result.first_arg, 25)
-        << "the program's arguments start at DEMO, options stop there";
+    EXPECT_EQ(p.result.args, std::vector<std::string>{"DEMO"})
+        << "an option after the story's name is an option too";
 }
 
 struct LineCase {
     std::vector<std::string> words;
     ParseStatus status;
-    int first_arg;
+    std::vector<std::string> args = {}; // the program's own, for ParseStatus::run
 };
+
+void PrintTo(const LineCase &c, std::ostream *os) {
+    for (const std::string &w : c.words)
+        *os << "'" << w << "' ";
+}
 
 class CommandLines : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(CommandLines, StatusAndWhereTheProgramsArgumentsStart) {
+TEST_P(CommandLines, StatusAndTheProgramsOwnArguments) {
     const LineCase &c = GetParam();
     Parsed p = parse(c.words);
     EXPECT_EQ(p.result.status, c.status) << p.result.error;
@@ -90,36 +96,54 @@ TEST_P(CommandLines, StatusAndWhereTheProgramsArgumentsStart) {
         EXPECT_FALSE(p.result.error.empty());
     }
     if (c.status == ParseStatus::run) {
-        EXPECT_EQ(p.result.first_arg, c.first_arg);
+        EXPECT_EQ(p.result.args, c.args);
     }
 }
+
+using Args = std::vector<std::string>;
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLines,
     ::testing::Values(
-        LineCase{{}, ParseStatus::run, 1}, LineCase{{"--headless"}, ParseStatus::run, 2},
-        LineCase{{"--", "--headless"}, ParseStatus::run, 2},
-        LineCase{{"--mpu", "none", "-", "x"}, ParseStatus::run, 3},
-        LineCase{{"-Cdir", "A"}, ParseStatus::run, 2},
-        LineCase{{"--adapter=hercules", "A", "B"}, ParseStatus::run, 2},
-        LineCase{{"--help"}, ParseStatus::help, 0},
-        LineCase{{"--headless", "--version"}, ParseStatus::version, 0},
-        LineCase{{"--bogus"}, ParseStatus::error, 0}, LineCase{{"-x", "A"}, ParseStatus::error, 0},
-        LineCase{{"--keys"}, ParseStatus::error, 0}, LineCase{{"--snap"}, ParseStatus::error, 0},
-        LineCase{{"-C"}, ParseStatus::error, 0},
-        LineCase{{"--max-time", "soon"}, ParseStatus::error, 0},
-        LineCase{{"--max-time", "-1"}, ParseStatus::error, 0},
-        LineCase{{"--adapter", "cga"}, ParseStatus::error, 0},
-        LineCase{{"--mpu", "0x330"}, ParseStatus::error, 0},
-        LineCase{{"--heap", "-5"}, ParseStatus::error, 0},
-        LineCase{{"--heap", "12k"}, ParseStatus::error, 0},
-        LineCase{{"--scale", "0"}, ParseStatus::error, 0},
-        LineCase{{"--scale", "9"}, ParseStatus::error, 0},
-        LineCase{{"--headless=yes"}, ParseStatus::error, 0},
-        LineCase{{"--keys", "ENTER WHATEVER"}, ParseStatus::error, 0},
-        LineCase{{"--wav", ""}, ParseStatus::error, 0},
-        LineCase{{"--fail-alloc", "-1"}, ParseStatus::error, 0},
-        LineCase{{"--fail-alloc", "first"}, ParseStatus::error, 0}));
+        LineCase{{}, ParseStatus::run, {}}, LineCase{{"--headless"}, ParseStatus::run, {}},
+        LineCase{{"DEMO", "--headless"}, ParseStatus::run, Args{"DEMO"}},
+        LineCase{{"--", "--headless"}, ParseStatus::run, Args{"--", "--headless"}},
+        LineCase{{"A", "--", "-x", "--own"}, ParseStatus::run, Args{"--", "A", "-x", "--own"}},
+        LineCase{{"--mpu", "none", "-", "x"}, ParseStatus::run, Args{"-", "x"}},
+        LineCase{{"PIC", "10", "-5", "--headless"}, ParseStatus::run, Args{"PIC", "10", "-5"}},
+        LineCase{{"-Cdir", "A"}, ParseStatus::run, Args{"A"}},
+        LineCase{{"--adapter=hercules", "A", "B"}, ParseStatus::run, Args{"A", "B"}},
+        // The program's own options come first, with their values.
+        LineCase{
+            {"--own", "1", "--headless", "DEMO"}, ParseStatus::run, Args{"--own", "1", "DEMO"}},
+        LineCase{{"DEMO", "--own", "2", "--flag"},
+                 ParseStatus::run,
+                 Args{"--own", "2", "--flag", "DEMO"}},
+        LineCase{{"--own=3", "DEMO"}, ParseStatus::run, Args{"--own", "3", "DEMO"}},
+        LineCase{{"DEMO", "--own"}, ParseStatus::error},
+        LineCase{{"--flag=1", "DEMO"}, ParseStatus::error},
+        LineCase{{"--owner", "DEMO"}, ParseStatus::error}, LineCase{{"--help"}, ParseStatus::help},
+        LineCase{{"-h"}, ParseStatus::help}, LineCase{{"DEMO", "-h"}, ParseStatus::help},
+        LineCase{{"--headless", "--version"}, ParseStatus::version},
+        LineCase{{"--bogus"}, ParseStatus::error}, LineCase{{"-x", "A"}, ParseStatus::error},
+        LineCase{{"--keys"}, ParseStatus::error}, LineCase{{"--snap"}, ParseStatus::error},
+        LineCase{{"DEMO", "--snap"}, ParseStatus::error}, LineCase{{"-C"}, ParseStatus::error},
+        LineCase{{"--max-time", "soon"}, ParseStatus::error},
+        LineCase{{"--max-time", "-1"}, ParseStatus::error},
+        // Virtual time cannot count that far.
+        LineCase{{"--max-time", "1e15"}, ParseStatus::error},
+        LineCase{{"--max-time", "1e9"}, ParseStatus::run},
+        LineCase{{"--adapter", "cga"}, ParseStatus::error},
+        LineCase{{"--mpu", "0x330"}, ParseStatus::error},
+        LineCase{{"--heap", "-5"}, ParseStatus::error},
+        LineCase{{"--heap", "12k"}, ParseStatus::error},
+        LineCase{{"--scale", "0"}, ParseStatus::error},
+        LineCase{{"--scale", "9"}, ParseStatus::error},
+        LineCase{{"--headless=yes"}, ParseStatus::error},
+        LineCase{{"--keys", "ENTER WHATEVER"}, ParseStatus::error},
+        LineCase{{"--wav", ""}, ParseStatus::error},
+        LineCase{{"--fail-alloc", "-1"}, ParseStatus::error},
+        LineCase{{"--fail-alloc", "first"}, ParseStatus::error}));
 
 TEST(Options, FailAllocMakesThatAllocationFailAndAsksForTheReport) {
     Parsed p = parse({"--fail-alloc", "7", "DEMO"});
@@ -215,16 +239,6 @@ TEST(ScriptedKeys, BadListsAreRefusedWithTheReason) {
         EXPECT_FALSE(pc::front::parse_keys(bad, keys, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
-}
-
-TEST(Options, AProgramsOwnOptionEndsThePlatformOptions) {
-    Parsed p = parse({"--headless", "--own", "3", "DEMO"});
-    EXPECT_EQ(p.result.status, ParseStatus::run);
-    EXPECT_TRUE(p.options.headless);
-    EXPECT_EQ(p.result.first_arg, 2);
-    // Any other unknown option is still refused.
-    p = parse({"--headless", "--owner", "DEMO"});
-    EXPECT_EQ(p.result.status, ParseStatus::error);
 }
 
 } // namespace

@@ -58,6 +58,39 @@ TEST(CommandLine, EachFormPlaysItsStoryInTheStorysFolder) {
     }
 }
 
+// Options stand before and after the story's name, as people type them, and
+// "--" ends them: what follows is the story whatever it looks like.
+TEST(CommandLine, OptionsBeforeAndAfterTheNameAndTheEndOfOptions) {
+    const struct {
+        const char *what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"a platform option after the name", {"S", "--adapter", "vga", "--mpu=330"}},
+        {"options on both sides", {"--adapter", "vga", "S", "--heap", "600000"}},
+        {"-- before the name", {"--", "S"}},
+        {"an option after the name, then --", {"S", "--scale", "2", "--"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        f.story("S", {"VW 1 1"});
+        Result r = play(f, c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.var(1), 1);
+    }
+    // -h is --help, also after the name; an unknown option after it is refused.
+    Folder f;
+    f.story("S", {"VW 1 1"});
+    Result r = play(f, std::vector<std::string>{"S", "-h"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.quon.empty()) << "help plays nothing";
+    r = play(f, std::vector<std::string>{"S", "--bogus"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("storyplay: unknown option '--bogus'\nusage: storyplay"),
+              std::string::npos)
+        << r.err;
+}
+
 // A command line that names no story that opens is refused before anything is
 // drawn, with the reason and the status: 2 when it names no story, 1 when the
 // story file does not open.

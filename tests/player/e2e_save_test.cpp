@@ -129,6 +129,28 @@ TEST(SaveAndLoad, BetweenRecordsFromTheReadersMenu) {
     EXPECT_EQ(menu.quon, loaded.quon);
 }
 
+// --load N goes with the other options in any order, after the name too.
+TEST(SaveAndLoad, LoadStandsAnywhereOnTheCommandLine) {
+    Folder f;
+    files(f);
+    f.story("S", kStory);
+    std::string after = std::string("DOWN ENTER ") + kAfterMenu;
+    ASSERT_EQ(play(f, "S", keys("ENTER @20 ESC ENTER ENTER " + after)).status, 0);
+    Result loaded = load(f, after);
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    for (std::vector<std::string> args : {std::vector<std::string>{"S", "--load", "1"},
+                                          {"--load", "1", "--adapter", "vga", "S"},
+                                          {"S", "--load=1", "--mpu", "330"}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        Result r = play(f, args, keys(after));
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.snaps.size(), loaded.snaps.size());
+        for (size_t i = 0; i < r.snaps.size(); i++)
+            EXPECT_TRUE(r.snaps[i] == loaded.snaps[i]) << "snapshot " << i + 1;
+        EXPECT_EQ(r.quon, loaded.quon);
+    }
+}
+
 TEST(SaveAndLoad, DuringATypedMessageTheMessageIsTypedAgainWhole) {
     Folder f;
     files(f);
@@ -298,7 +320,8 @@ TEST(SaveAndLoad, LoadOnTheCommandLineRefusesBeforeAnyGraphics) {
     } cases[] = {{{"--load", "0", "S"}, 1, "a save slot is 1 to 9"},
                  {{"--load", "10", "S"}, 1, "a save slot is 1 to 9"},
                  {{"--load", "x", "S"}, 1, "a save slot is 1 to 9"},
-                 {{"--load"}, 2, "--load needs a slot number"}};
+                 {{"--load"}, 2, "option --load needs a value (N)"},
+                 {{"S", "--load"}, 2, "option --load needs a value (N)"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.back());
         Folder f;

@@ -362,14 +362,17 @@ TEST_F(Storycomp, RefusesBadCommandLinesWithUsage) {
 }
 
 TEST_F(Storycomp, HelpAndVersionSucceed) {
-    RunResult h = run_program(kStorycomp, {"--help"}, dir_.path());
-    EXPECT_EQ(h.status, 0);
-    EXPECT_EQ(h.out.rfind("usage: storycomp [--utf8] [--check] [--werror] [--quiet] "
-                          "[--format=text|json] NAME "
-                          "| --lsp\n",
-                          0),
-              0u)
-        << h.out;
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"S", "-h"}}) {
+        RunResult h = run_program(kStorycomp, args, dir_.path());
+        EXPECT_EQ(h.status, 0);
+        EXPECT_EQ(h.out.rfind("usage: storycomp [--utf8] [--check] [--werror] [--quiet] "
+                              "[--format=text|json] NAME "
+                              "| --lsp\n",
+                              0),
+                  0u)
+            << h.out;
+    }
     RunResult v = run_program(kStorycomp, {"--version"}, dir_.path());
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("storycomp ", 0), 0u);

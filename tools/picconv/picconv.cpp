@@ -46,7 +46,7 @@ const dos_program_info dos_program = {
     "  --dither on|off      Floyd-Steinberg dithering (default on)\n"
     "  --background RRGGBB  the colour under transparent parts and around the picture\n"
     "  --pcx                also write NAME.PCX, the 16-colour PCX fullconv and stripconv read\n"
-    "  --help               this text\n"
+    "  -h, --help           this text\n"
     "  --version            the version\n"
     "\n"
     "NAME has at most 8 characters and no extension. The PNG (any kind: palette,\n"
