@@ -103,6 +103,20 @@ struct dos_prompt_t {
 };
 void dos_prompt(const struct dos_prompt_t *prompt);
 
+// The text the program has just put on the screen, told for readers who do
+// not see it (read aloud, a screen reader, a log): a page of a message once it
+// is complete, a list menu's entries when it opens and its selection each time
+// it moves, a notice box's text, a caption of the logo or farewell screen. The bytes are as drawn
+// (ASCII and Johab). It costs no time and changes nothing the program sees.
+enum { SHOWN_PAGE = 1, SHOWN_LIST = 2, SHOWN_SELECTION = 3, SHOWN_NOTICE = 4, SHOWN_CAPTION = 5 };
+struct dos_shown_t {
+    int16_t kind;
+    int16_t count;            // lines of a page, a notice or a caption; entries of a list
+    int16_t current;          // SHOWN_LIST, SHOWN_SELECTION: the entry selected
+    const char *const *lines; // `count` zero-ended lines
+};
+void dos_shown(const struct dos_shown_t *shown);
+
 // ----------------------------------------------------------------- clock
 // BIOS timer ticks since the program started (18.2 a second).
 #define CLK_TCK 18.2

@@ -37,6 +37,7 @@ void bios_clock_reset();
 void keyboard_reset();
 void mpu401_reset(unsigned base);
 void heap_reset(const Config &config);
+void shown_reset(); // no text sinks
 
 // INT 16h.
 void keyboard_interrupt(REGS &regs);

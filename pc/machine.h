@@ -34,7 +34,7 @@ struct Config {
 
 // A fresh machine: time 0, timer at 65536, the BIOS vector-8 handler in place,
 // the BIOS data area filled for the adapter, text mode 3, empty keyboard
-// buffer, heap empty, MIDI sinks and scripted keys cleared.
+// buffer, heap empty, MIDI and text sinks and scripted keys cleared.
 void reset(const Config &config = {});
 const Config &config();
 
@@ -120,6 +120,16 @@ uint64_t next_retrace();
 // MIDI OUT: every byte the MPU-401 sends in UART mode, time-stamped.
 using MidiSink = std::function<void(uint64_t time, uint8_t byte)>;
 void add_midi_sink(MidiSink sink);
+
+// Text shown (dos_shown), for the fronts that tell it to a reader: the kind
+// (SHOWN_PAGE ...), the selected entry of a list, the lines as drawn.
+struct ShownText {
+    int kind = 0;
+    int current = 0;
+    std::vector<std::string> lines; // ASCII and Johab bytes
+};
+using TextSink = std::function<void(uint64_t time, const ShownText &text)>;
+void add_text_sink(TextSink sink);
 
 // Keyboard: a BIOS key word (scan code high, character low) into the buffer,
 // as the keyboard interrupt would put it. False when the buffer is full.

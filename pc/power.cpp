@@ -20,6 +20,7 @@ void reset(const Config &config) {
     detail::keyboard_reset();
     detail::mpu401_reset(config.mpu_base);
     detail::heap_reset(config);
+    detail::shown_reset();
     detail::bios_clock_reset();
 }
 

@@ -90,6 +90,14 @@ static void LogoPicture(int16_t x, int16_t y, uint8_t num) {
     farfree(block);
 }
 
+// A caption of the logo or farewell screen, drawn at text column `x`, row
+// `y` and told as text to readers who do not see it.
+static void Caption(int16_t x, int16_t y, const char *text) {
+    hprintfxy(x, y, "%s", text);
+    struct dos_shown_t shown = {SHOWN_CAPTION, 1, 0, &text};
+    dos_shown(&shown);
+}
+
 int dos_main(int argc, char *argv[]) {
     if (!found) {
         int status = CheckArgs(argc, argv);
@@ -107,7 +115,7 @@ int dos_main(int argc, char *argv[]) {
     atexit(StopMusic);
 
     LogoPicture(120, 50, 0);
-    hprintfxy(27, 24, "%s", NOTICE);
+    Caption(27, 24, NOTICE);
     WaitMusic("LOGO.MID");
     hclrscr();
     hsetoutputmode(&_putORfont16);
@@ -115,9 +123,9 @@ int dos_main(int argc, char *argv[]) {
     MainLoop(story);
 
     hclrscr();
-    hprintfxy(27, 3, "%s", CREDIT);
+    Caption(27, 3, CREDIT);
     LogoPicture(137, 80, 1);
-    hprintfxy(27, 24, "%s", NOTICE);
+    Caption(27, 24, NOTICE);
     WaitMusic("BYE.MID");
     return 0;
 }

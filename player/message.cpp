@@ -32,6 +32,32 @@ static double Elapsed(uint32_t since, uint32_t now) {
 
 MESSAGEUNDER_t MESSAGEUNDER;
 
+// The page's text as drawn (the talk marks are not), told to the platform for
+// readers who do not see the screen once the page is complete.
+#define PAGE_TEXT_MAX 128
+static char PAGETEXT[MESSAGE_LINES][PAGE_TEXT_MAX];
+static int16_t PAGELINES = 0;
+
+static void PageLineBegins(int16_t line) {
+    PAGETEXT[line][0] = '\0';
+    PAGELINES = (int16_t)(line + 1);
+}
+
+static void PageTextAdds(int16_t line, char c) {
+    size_t n = strlen(PAGETEXT[line]);
+    if (n + 1 >= PAGE_TEXT_MAX) return;
+    PAGETEXT[line][n] = c;
+    PAGETEXT[line][n + 1] = '\0';
+}
+
+static void TellPage(void) {
+    const char *lines[MESSAGE_LINES];
+    for (int16_t i = 0; i < PAGELINES; i++)
+        lines[i] = PAGETEXT[i];
+    struct dos_shown_t shown = {SHOWN_PAGE, PAGELINES, 0, lines};
+    dos_shown(&shown);
+}
+
 // The page prompt, then any key, then the screen under the text comes back.
 // The platform is told that this wait is a page and how much text it shows.
 // F5 and F9 are not keys of the page, and ESC opens the reader's menu, after
@@ -42,6 +68,7 @@ MESSAGEUNDER_t MESSAGEUNDER;
 #define PAGE_ENDED 2
 static int16_t PagePrompt(const unsigned char *buffer, int16_t shown) {
     hprintfpxy((int16_t)(_pxmax - 30), (int16_t)(_pymax - 30), "\xD4\xFA");
+    TellPage();
     struct dos_prompt_t prompt = {PROMPT_PAGE, shown, 0, 0, 0, 0, 0, 0, 0, 0};
     int16_t quick;
     dos_prompt(&prompt);
@@ -113,6 +140,7 @@ void Message(char **message, int16_t max, int16_t wait) {
     int16_t top = (int16_t)(_CW->height / _CW->linespace - MESSAGE_LINES);
     int16_t backcolor = _CW->backcolor;
 
+    PAGELINES = 0;
     _CW->backcolor = _colormap[7];
 
     int32_t size = himagesize(0, (int16_t)(_pymax - MESSAGE_ROWS), _pxmax, _pymax);
@@ -137,6 +165,7 @@ void Message(char **message, int16_t max, int16_t wait) {
         }
         line++;
         hgotoxy(2, (int16_t)(top + line));
+        PageLineBegins(line);
 
         for (size_t j = 0; j < strlen(text); j++) {
             if (text[j] == '$') {
@@ -156,6 +185,7 @@ void Message(char **message, int16_t max, int16_t wait) {
                 return;
             }
             hputch((int16_t)(unsigned char)text[j]);
+            PageTextAdds(line, text[j]);
             shown++;
         }
     }

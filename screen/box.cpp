@@ -125,6 +125,8 @@ static void ShowNotice(const char *str, int16_t ticks) {
     _CW->forecolor = _colormap[4];
     // Centred by its byte count on text row 12, the middle of the box.
     hprintfxy((int16_t)(cols / 2 - (int16_t)strlen(str) / 2 + 1), 12, "%s", str);
+    struct dos_shown_t shown = {SHOWN_NOTICE, 1, 0, &str};
+    dos_shown(&shown);
     if (ticks == 0) {
         getxch();
     } else {

@@ -65,6 +65,13 @@ static void TellMenu(int32_t px, int32_t py, int32_t px2, int32_t py2, int16_t m
     dos_prompt(&prompt);
 }
 
+// Tells the platform the entries as text, for readers who do not see them:
+// all of them when the menu opens, again with the new selection as it moves.
+static void TellEntries(const char *const *list, int16_t shown, int16_t num, int16_t kind) {
+    struct dos_shown_t text = {kind, shown, num, list};
+    dos_shown(&text);
+}
+
 int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
     // No item to show or to choose: the same as leaving with ESC.
     if (max <= 0) return -1;
@@ -105,6 +112,7 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
     int16_t num = 0;
     ShowItem(x, y, list, num, _colormap[15], cols);
     TellMenu(px, py, px2, py2, shown, num);
+    TellEntries(list, shown, num, SHOWN_LIST);
 
     for (;;) {
         int16_t key = getkey();
@@ -123,6 +131,7 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
                 num--;
                 ShowItem(x, y, list, num, _colormap[15], cols);
                 TellMenu(px, py, px2, py2, shown, num);
+                TellEntries(list, shown, num, SHOWN_SELECTION);
             }
             break;
         case KEY_DOWN:
@@ -131,6 +140,7 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
                 num++;
                 ShowItem(x, y, list, num, _colormap[15], cols);
                 TellMenu(px, py, px2, py2, shown, num);
+                TellEntries(list, shown, num, SHOWN_SELECTION);
             }
             break;
         default:

@@ -20,6 +20,7 @@
 #include "front/reader/reader.h"
 #include "front/reader/settings.h"
 #include "front/start/options.h"
+#include "front/text/textlog.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ struct Run {
     std::unique_ptr<pc::Host> host;
     Snapshots snapshots;
     MidiLog midi_log;
+    TextLog text_log;
     std::unique_ptr<LiveSound> live_sound;
     std::unique_ptr<WavCapture> wav;
 };
@@ -46,6 +48,10 @@ void finish() {
     bool unwritten = false;
     if (!run.midi_log.close(error)) {
         std::fprintf(stderr, "pc: --midi-log: %s\n", error.c_str());
+        unwritten = true;
+    }
+    if (!run.text_log.close(error)) {
+        std::fprintf(stderr, "pc: --text-log: %s\n", error.c_str());
         unwritten = true;
     }
     if (run.wav && !run.wav->write(error)) {
@@ -130,12 +136,18 @@ int main(int argc, char **argv) {
     // Files of the options are named relative to where the program was started.
     absolute(o.snap_dir);
     absolute(o.midi_log);
+    absolute(o.text_log);
     absolute(o.wav);
     absolute(o.soundfont);
     if (!o.snap_dir.empty() && !run.snapshots.open(o.snap_dir, error)) fail(2, "--snap: " + error);
     if (!o.midi_log.empty()) {
         if (!run.midi_log.open(o.midi_log, error)) fail(2, "--midi-log: " + error);
         pc::add_midi_sink([](uint64_t t, uint8_t b) { run.midi_log.byte(t, b); });
+    }
+    if (!o.text_log.empty()) {
+        if (!run.text_log.open(o.text_log, error)) fail(2, "--text-log: " + error);
+        pc::add_text_sink(
+            [](uint64_t t, const pc::ShownText &text) { run.text_log.shown(t, text); });
     }
     if (!o.dir.empty() && chdir(o.dir.c_str()) != 0)
         fail(2, "-C " + o.dir + ": " + std::strerror(errno));

@@ -27,6 +27,9 @@ enum class Opt {
     max_time,
     wav,
     midi_log,
+    text_log,
+    speak,
+    copy_text,
     soundfont,
     no_sound,
     adapter,
@@ -59,6 +62,10 @@ constexpr OptionSpec kOptions[] = {
     {"--wav", Opt::wav, true, "FILE", "render the music offline into a WAV file"},
     {"--midi-log", Opt::midi_log, true, "FILE",
      "one line per MIDI OUT byte: microseconds and hex byte"},
+    {"--text-log", Opt::text_log, true, "FILE",
+     "each text shown (pages, menus, notices) with its virtual time, in UTF-8"},
+    {"--speak", Opt::speak, false, "", "read the text aloud (window; F7 turns it on and off)"},
+    {"--copy-text", Opt::copy_text, false, "", "put each page's text on the clipboard (window)"},
     {"--soundfont", Opt::soundfont, true, "FILE", "General MIDI soundfont for the music"},
     {"--no-sound", Opt::no_sound, false, "", "no live sound"},
     {"--adapter", Opt::adapter, true, "KIND",
@@ -144,6 +151,17 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
     case Opt::midi_log:
         if (value.empty()) return bad("a file name is needed");
         o.midi_log = value;
+        break;
+    case Opt::text_log:
+        if (value.empty()) return bad("a file name is needed");
+        o.text_log = value;
+        break;
+    case Opt::speak:
+        o.speak = true;
+        o.speak_given = true;
+        break;
+    case Opt::copy_text:
+        o.copy_text = true;
         break;
     case Opt::soundfont:
         if (value.empty()) return bad("a file name is needed");
