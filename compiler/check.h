@@ -21,7 +21,8 @@ void CheckStory(COMPILE_t *c);
 //   w  number kept in 16 bits (a position)     b  number kept in 8 bits
 //   v  variable number                         s  talk animation slot
 //   k  count of records                        m  menu entry
-//   c  colour, 0 to 15                         g  GDF file   p  PAL file
+//   c  colour, 0 to 15                         t  length of a fade: 2, 1.5s, 90r
+//   g  GDF file   p  PAL file
 //   i  MIDI file   n  story name   l  label
 #define NUMBER_KINDS "wbvskmc"
 typedef struct {

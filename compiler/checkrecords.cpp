@@ -23,9 +23,22 @@ static const char *MissingFile(char kind) {
 
 // What is known of the files named so far in one record, for the numbers
 // that pick a picture or a palette in them.
-// SPI draws a strip picture with palette 1 of its PAL file.
+// SPI and FSPI draw a strip picture with palette 1 of its PAL file.
 static int16_t StripCommand(const SIGNATURE_t *sig) {
-    return strcasecmp(sig->word, "SPI") == 0;
+    return strcasecmp(sig->word, "SPI") == 0 || strcasecmp(sig->word, "FSPI") == 0;
+}
+
+// A fade's length as the player reads it: digits, a decimal point and
+// digits, then s (seconds, as without a unit) or r (retraces).
+static int16_t IsLength(const char *word) {
+    size_t i = 0, digits = 0;
+    for (; isdigit((unsigned char)word[i]); i++)
+        digits++;
+    if (word[i] == '.')
+        for (i++; isdigit((unsigned char)word[i]); i++)
+            digits++;
+    if (word[i] != '\0' && strchr("sSrR", word[i]) != NULL) i++;
+    return digits > 0 && (word[i] == '\0' || word[i] == ' ');
 }
 
 struct NAMED_t {
@@ -43,7 +56,8 @@ static void CheckName(COMPILE_t *c, const RECORD_t *r, long col, const char *wor
              name);
         return;
     }
-    if (kind == 'p' && !StripCommand(sig) && strncasecmp(name, "NONE", 4) == 0) {
+    // NONE is no palette but for SPI, which opens it as a file.
+    if (kind == 'p' && strcasecmp(sig->word, "SPI") != 0 && strncasecmp(name, "NONE", 4) == 0) {
         named->palettes = -1;
         return;
     }
@@ -229,6 +243,12 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
             }
         } else if (strchr("gpi", kind) != NULL) {
             CheckName(c, r, col, word, kind, sig, &named);
+        } else if (kind == 't' && !IsLength(word)) {
+            Bare(word, bare, 24);
+            Warn(c, r->line, col,
+                 "\"%s\" is no length (the player cuts to the picture at once; write seconds, "
+                 "2 or 1.5s, or retraces, 90r)",
+                 bare);
         }
         before = kind;
     }

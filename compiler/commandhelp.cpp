@@ -36,6 +36,12 @@ const COMMANDHELP_t COMMAND_HELP[] = {
     {"SM", "SM", "", "Stops the music."},
     {"FO", "FO", "", "Saves the palette and fades the screen to black (about 14 s)."},
     {"FI", "FI", "", "Fades in to the palette saved by the last `FO`, whatever was loaded since."},
+    {"FSPI", "FSPI FILE.GDF FILE.PAL t", "strip picture, palette, length",
+     "Fades out to black in t (seconds, `2` or `1.5s`, or retraces, `90r`), draws the strip "
+     "picture while nothing shows and fades in to its palette in t again."},
+    {"FPI", "FPI x y FILE.GDF n FILE.PAL p t", "position, picture, palette, length",
+     "The same for a picture, drawn as `PI` draws it on a cleared screen; with palette `NONE` it "
+     "fades back to the colours the screen had."},
     {"CLS", "CLS", "",
      "Clears the screen (after the first message, to colour 7 instead of black)."},
     {"M", "M n", "n, then n entry lines",

@@ -67,6 +67,8 @@ const COMMAND_t COMMANDS[COMMAND_COUNT] = {
     {"SPI", 0, SPutImageMenu},
     {"TPI", 0, PutClearImageMenu},
     {"TAT", 0, TalkAniClearMenu},
+    {"FSPI", 0, FadeStripMenu},
+    {"FPI", 0, FadePictureMenu},
 };
 
 int16_t FindCommand(const char *command) {

@@ -28,7 +28,7 @@ typedef struct {
     void (*handler)(const char *src);
 } COMMAND_t;
 
-#define COMMAND_COUNT 20
+#define COMMAND_COUNT 22
 extern const COMMAND_t COMMANDS[COMMAND_COUNT];
 // The index of the first entry matching the command word, or -1.
 int16_t FindCommand(const char *command);
@@ -107,8 +107,13 @@ void TalksMenu(const char *src);  // TS count, + count text records
 void PutImageMenu(const char *src);      // PI x y file num pal palnum
 void SPutImageMenu(const char *src);     // SPI file pal
 void PutClearImageMenu(const char *src); // TPI x y file num pal palnum colour
-void MusicMenu(const char *src);         // PM file
-void MusicStopMenu(void);                // SM
+void FadeStripMenu(const char *src);     // FSPI file pal length
+void FadePictureMenu(const char *src);   // FPI x y file num pal palnum length
+// A fade's length as the author writes it: seconds ("2", "1.5s") or
+// retraces ("90r"), in retraces; -1 when it is none of these.
+int16_t FadeLength(const char *operand);
+void MusicMenu(const char *src); // PM file
+void MusicStopMenu(void);        // SM
 // Plays the song `name` as PM does and remembers it as the song playing.
 void PlaySong(const char *name);
 extern char MUSICNAME[SAVE_NAME_SIZE]; // the song PM played last; empty after SM

@@ -120,3 +120,39 @@ void SetRGB(uint8_t *red, uint8_t *green, uint8_t *blue) {
         outportb(DAC_DATA, blue[j]);
     }
 }
+
+void WaitRetraceStart(void) {
+    unsigned status = peek(0x40, 0x63) + 6; // CRT controller base + 6
+    while (inportb(status) & VRETRACE) {
+    }
+    while (!(inportb(status) & VRETRACE)) {
+    }
+}
+
+// Every entry at i / n of the tables, from entry 0.
+static void ScaledStep(int i, int n) {
+    outportb(DAC_WRITEINDEX, 0);
+    for (int j = 0; j < 256; j++) {
+        outportb(DAC_DATA, (uint8_t)(red[j] * i / n));
+        outportb(DAC_DATA, (uint8_t)(green[j] * i / n));
+        outportb(DAC_DATA, (uint8_t)(blue[j] * i / n));
+    }
+}
+
+void FadeOutFor(int16_t retraces) {
+    LoadRGB(red, green, blue);
+    int n = retraces > 0 ? retraces : 1;
+    // Each step shows from the retrace that follows it.
+    for (int i = n - 1; i >= 0; i--) {
+        ScaledStep(i, n);
+        if (retraces > 0) WaitRetraceStart();
+    }
+}
+
+void FadeInFor(int16_t retraces) {
+    int n = retraces > 0 ? retraces : 1;
+    for (int i = 1; i <= n; i++) {
+        ScaledStep(i, n);
+        if (retraces > 0) WaitRetraceStart();
+    }
+}

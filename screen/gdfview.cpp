@@ -38,15 +38,13 @@ static int16_t BlockOfRecord(const unsigned char *block, int32_t len) {
     return himagefits(block, len) || _getword(block) <= 0 || _getword(block + 2) <= 0;
 }
 
-// A notice naming the file, cut so that it stays inside the box.
-static void FileNotice(const char *what, const char *name) {
+void FileNotice(const char *what, const char *name) {
     char text[48];
     snprintf(text, sizeof text, "%s%.*s", what, NOTICE_NAMELEN, name);
     NoticeBox(text);
 }
 
-// "NONE", "none.pal", "NoNe" ...: no palette.
-static int16_t IsNoneName(const char *palname) {
+int16_t IsNoneName(const char *palname) {
     static const char none[] = "NONE";
     for (int i = 0; i < 4; i++) {
         char c = palname[i];
@@ -56,17 +54,21 @@ static int16_t IsNoneName(const char *palname) {
     return 1;
 }
 
-int16_t LoadPalette(const char *palname, uint8_t index) {
-    rgbpalette_t pal[16];
+int16_t ReadPalette(const char *palname, uint8_t index, uint8_t pal[48]) {
     FILE *fp = dos_fopen(palname, "rb");
     if (fp == NULL) return -1;
     // 48 * 255 at most: fits the 16-bit offset.
     uint16_t offset = (uint16_t)(48 * index);
     size_t got = 0;
-    if (fseek(fp, offset, SEEK_SET) == 0) got = fread(pal, 1, sizeof pal, fp);
+    if (fseek(fp, offset, SEEK_SET) == 0) got = fread(pal, 1, 48, fp);
     fclose(fp);
     // A palette cut short would show half of something else: keep the old one.
-    if (got != sizeof pal) return -1;
+    return got == 48 ? 0 : -1;
+}
+
+int16_t LoadPalette(const char *palname, uint8_t index) {
+    rgbpalette_t pal[16];
+    if (ReadPalette(palname, index, (uint8_t *)pal) < 0) return -1;
 
     hsetallcolormap();
     for (int16_t i = 0; i < 16; i++)
@@ -141,10 +143,7 @@ void PutClearGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char
     DrawGDF(x, y, name, num, palname, count, clear);
 }
 
-// Copies a name into a 13-byte array. The name ends at a blank, as a name
-// operand of a story record still has its blank. -1 when it is longer than
-// an 8.3 name.
-static int16_t CopyName(char *dst, const char *src) {
+int16_t CopyGDFName(char *dst, const char *src) {
     size_t n = strcspn(src, " ");
     if (n > GDF_NAMELEN) return -1;
     memcpy(dst, src, n);
@@ -154,10 +153,10 @@ static int16_t CopyName(char *dst, const char *src) {
 
 void SPutGDF(const char *name, const char *pal) {
     char GDF[GDF_NAMELEN + 1], PAL[GDF_NAMELEN + 1];
-    int16_t gdfname = CopyName(GDF, name);
+    int16_t gdfname = CopyGDFName(GDF, name);
 
     // The strip converter writes four copies of the palette; take the second.
-    if (pal != NULL && (CopyName(PAL, pal) < 0 || LoadPalette(PAL, 1) < 0))
+    if (pal != NULL && (CopyGDFName(PAL, pal) < 0 || LoadPalette(PAL, 1) < 0))
         FileNotice("PAL File Error: ", pal);
 
     FILE *fp = gdfname < 0 ? NULL : dos_fopen(GDF, "rb");

@@ -30,6 +30,18 @@ int16_t PutClearImage(int16_t x, int16_t y, const unsigned char *block, int16_t 
 // 1 when some pixel of image block `block` has colour `colour`.
 int16_t BlockHasColour(const unsigned char *block, int16_t colour);
 
+// Reads palette `index` of `palname` into `pal` (red, green, blue, 0..255): 0, or -1 when the file
+// cannot be opened or holds no such palette.
+int16_t ReadPalette(const char *palname, uint8_t index, uint8_t pal[48]);
+// 1 for a palette name that means no palette: "NONE", "none.pal", "NoNe" ...
+int16_t IsNoneName(const char *palname);
+// Copies a name into a 13-byte array. The name ends at a blank, as a name
+// operand of a story record still has its blank. -1 when it is longer than
+// an 8.3 name.
+int16_t CopyGDFName(char *dst, const char *src);
+// A notice box "WHAT" and the name, cut so that it stays inside the box.
+void FileNotice(const char *what, const char *name);
+
 // Loads palette `index` of `palname` into the colours shown: 0, or -1 when
 // the file cannot be opened or holds no such palette (the colours are then
 // left as they were).
@@ -57,6 +69,25 @@ void Fade(uint8_t *red, uint8_t *green, uint8_t *blue, int8_t mode);
 void White(uint8_t *red, uint8_t *green, uint8_t *blue, int8_t mode);
 void LoadRGB(uint8_t *red, uint8_t *green, uint8_t *blue); // all 256 DAC entries
 void SetRGB(uint8_t *red, uint8_t *green, uint8_t *blue);
+// Fades of a given length: one step at the start of each vertical retrace,
+// `retraces` of them. FadeOutFor saves the DAC as Fade_Out does and ends
+// black; FadeInFor ends on the saved palette. 0 cuts at once.
+void FadeOutFor(int16_t retraces);
+void FadeInFor(int16_t retraces);
+// Waits for the start of the next vertical retrace.
+void WaitRetraceStart(void);
+
+// ==================================================== fading into a picture
+// Fades the screen out to black over `retraces`, draws a new picture while
+// it is black (without showing its palette), puts its palette into the
+// saved tables and fades in to it over `retraces` again. A palette name
+// that means none, or one that cannot be read, fades back to the palette
+// the screen had.
+// A strip picture, as SPutGDF draws it (palette 1 of `pal`).
+void FadeIntoStrip(const char *name, const char *pal, int16_t retraces);
+// A picture on a cleared screen, as PutGDF draws it.
+void FadeIntoPicture(int16_t x, int16_t y, const char *name, uint8_t num, const char *palname,
+                     uint8_t count, int16_t retraces);
 void SetInRate(int16_t time);
 void SetOutRate(int16_t time);
 // Waits for the start of a vertical retrace on one call in 31.

@@ -121,4 +121,26 @@ TEST(ClearPictures, TatFramesLeaveNoPixelOfTheFrameBefore) {
     }
 }
 
+TEST(Fades, FspiAndFpiEndOnTheNewPictureInItsOwnPalette) {
+    Folder f;
+    write_back(f);
+    std::vector<Bytes> strips(4, solid_block(640, 120, 3));
+    f.write("NEW.GDF", gdf(strips));
+    f.write("FIG.GDF", gdf({solid_block(64, 48, 3)}));
+    Palette p0 = default_palette(), p1 = default_palette();
+    p1[3] = Rgb{252, 128, 0};
+    f.write("NEW.PAL", pal({p0, p1, p1, p1}));
+    f.story("S", {"SPI BACK.GDF BACK.PAL", "PS 0", "FSPI NEW.GDF NEW.PAL 0.5s", "PS 0",
+                  "FPI 8 16 FIG.GDF 0 NEW.PAL 0 20r", "PS 0"});
+    Result r = play(f, "S");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.snaps.size(), 3u);
+    EXPECT_GT(differing(r.snaps[0], 0, 0, 640, 389, [](int, int) { return 3; }), 0);
+    EXPECT_EQ(r.snaps[1].at(320, 200), shown(p1[3]));
+    EXPECT_EQ(r.snaps[1].count_not(0, 0, 639, 388, shown(p1[3])), 0);
+    // The picture on a cleared screen (after a message, colour 7, as CLS clears), in palette 0.
+    EXPECT_EQ(r.snaps[2].at(10, 20), shown(p0[3]));
+    EXPECT_EQ(r.snaps[2].at(100, 100), shown(p0[7]));
+}
+
 } // namespace
