@@ -1,5 +1,6 @@
 // Glyph blitters against a reference painted from the glyph bits.
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cstring>
 #include <random>
@@ -164,6 +165,10 @@ struct Adapter {
     pc::Adapter adapter;
     int16_t mode;
 };
+
+void PrintTo(const Adapter &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class BlitTest : public testing::TestWithParam<Adapter> {
   protected:

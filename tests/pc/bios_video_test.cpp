@@ -4,6 +4,7 @@
 // palette and DAC functions.
 
 #include <cstring>
+#include <ostream>
 
 #include "vga_helpers.h"
 
@@ -63,6 +64,11 @@ struct AdapterCase {
     uint8_t mode;
     bool z449;
 };
+
+void PrintTo(const AdapterCase &c, std::ostream *os) {
+    static const char *const names[] = {"vga", "ega", "ega64", "egamono", "hercules", "none"};
+    *os << names[static_cast<int>(c.adapter)];
+}
 
 const AdapterCase kAdapters[] = {
     {pc::Adapter::vga, 9, 0x20, 0x3D4, 3, true},

@@ -1,6 +1,7 @@
 // DOS-style files: case-blind names, text mode, filelength, handle writes.
 
 #include <fcntl.h>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +177,10 @@ struct TextCase {
     std::string disk;
     std::string read;
 };
+
+void PrintTo(const TextCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class TextRead : public DosFileTest, public ::testing::WithParamInterface<TextCase> {};
 

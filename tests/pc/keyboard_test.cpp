@@ -1,5 +1,6 @@
 // The BIOS keyboard buffer and INT 16h, and kbhit/getch over them.
 
+#include <ostream>
 #include <vector>
 
 #include "machine_fixture.h"
@@ -20,6 +21,10 @@ struct KeyCase {
     uint16_t enhanced; // INT 16h AH=10h
     std::vector<int> getch;
 };
+
+void PrintTo(const KeyCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class KeyTranslation : public MachineTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -1,5 +1,6 @@
 // The MPU-401: where it answers, the reset and UART handshakes, MIDI OUT.
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,10 @@ struct MpuCase {
     unsigned probe; // the port pair a program tries
     bool answers;
 };
+
+void PrintTo(const MpuCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class MpuAt : public ::testing::TestWithParam<MpuCase> {
   protected:

@@ -190,6 +190,10 @@ struct KeyNameCase {
     uint16_t word;
 };
 
+void PrintTo(const KeyNameCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class KeyNames : public ::testing::TestWithParam<KeyNameCase> {};
 
 TEST_P(KeyNames, GiveTheirBiosWord) {

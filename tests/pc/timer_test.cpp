@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 #include "machine_fixture.h"
@@ -43,6 +44,10 @@ struct RateCase {
     unsigned divisor;
     int per_second; // whole periods in one second
 };
+
+void PrintTo(const RateCase &c, std::ostream *os) {
+    *os << "divisor " << c.divisor;
+}
 
 class TimerRate : public TimerTest, public ::testing::WithParamInterface<RateCase> {};
 

@@ -3,6 +3,7 @@
 // pages of mode 0x10; register read-back.
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "vga_helpers.h"
@@ -30,6 +31,10 @@ struct WriteCase {
     uint8_t cpu;
     std::array<uint8_t, 4> expect;
 };
+
+void PrintTo(const WriteCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 // Expected plane bytes worked out by hand from the registers' documented
 // behaviour; kLatch and kDest above are the starting points.

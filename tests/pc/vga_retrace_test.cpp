@@ -2,6 +2,7 @@
 // width on the VGA (60 Hz at 480 lines, 70 Hz at 350 and 400), display enable,
 // the skip of tight polling loops, and the Hercules status bit 7.
 
+#include <ostream>
 #include <vector>
 
 #include "vga_helpers.h"
@@ -45,6 +46,10 @@ struct RetraceCase {
     double hz;
     uint64_t lines, vsync_start;
 };
+
+void PrintTo(const RetraceCase &c, std::ostream *os) {
+    *os << "mode 0x" << std::hex << int(c.mode) << std::dec << ", " << c.hz << " Hz";
+}
 
 class VgaRetrace : public ::testing::TestWithParam<RetraceCase> {
   protected:

@@ -2,6 +2,8 @@
 // adapter, what it refuses and with which result, and leaving the mode.
 #include "tests/tools/tools_fixture.h"
 
+#include <ostream>
+
 namespace {
 
 uint8_t bios_mode() {
@@ -14,6 +16,10 @@ struct Detected {
     pc::Adapter adapter;
     int driver, mode;
 };
+
+void PrintTo(const Detected &c, std::ostream *os) {
+    *os << adapter_name(c.adapter);
+}
 
 class DetectTest : public BgiTest, public ::testing::WithParamInterface<Detected> {};
 
@@ -43,6 +49,10 @@ struct Entered {
     uint8_t bios;
     int maxx, maxy, maxcolor, xasp;
 };
+
+void PrintTo(const Entered &c, std::ostream *os) {
+    *os << adapter_name(c.adapter) << " driver " << c.driver << " mode " << c.mode;
+}
 
 class EnterTest : public BgiTest, public ::testing::WithParamInterface<Entered> {};
 
@@ -94,6 +104,10 @@ struct Refused {
     int driver, mode;
     int result;
 };
+
+void PrintTo(const Refused &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class RefuseTest : public BgiTest, public ::testing::WithParamInterface<Refused> {};
 

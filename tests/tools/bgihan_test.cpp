@@ -3,6 +3,8 @@
 // wrappers, hscrollpxy and the keys.
 #include "tests/tools/tools_fixture.h"
 
+#include <ostream>
+
 namespace {
 
 uint8_t bios_mode() {
@@ -67,6 +69,10 @@ struct Init {
     int16_t result;
     int16_t hanmode, pymax, isega;
 };
+
+void PrintTo(const Init &c, std::ostream *os) {
+    *os << adapter_name(c.adapter) << " mode " << c.mode;
+}
 
 class InitTest : public BgihanTest, public ::testing::WithParamInterface<Init> {};
 

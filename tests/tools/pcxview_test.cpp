@@ -4,7 +4,9 @@
 #include "tests/support/files.h"
 #include "tests/tools/pcx_encoder.h"
 #include "tests/tools/tools_fixture.h"
+
 #include "tools/pcxview.h"
+#include <ostream>
 
 namespace {
 
@@ -43,6 +45,10 @@ struct Limit {
     int rows;
 };
 
+void PrintTo(const Limit &c, std::ostream *os) {
+    *os << adapter_name(c.adapter) << " mode " << c.mode << ", rows to " << c.maxy;
+}
+
 class RowLimitTest : public PcxviewTest, public ::testing::WithParamInterface<Limit> {};
 
 TEST_P(RowLimitTest, DrawsTheRowsTheCallerAndTheAdapterAllow) {
@@ -73,6 +79,10 @@ struct Stream {
     std::vector<uint8_t> data;
     std::vector<uint8_t> planes; // the 32 bytes of planes 0 to 3 as they land
 };
+
+void PrintTo(const Stream &c, std::ostream *os) {
+    *os << c.what;
+}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -128,6 +138,10 @@ struct Shape {
     int width;
     pcxtest::Header header;
 };
+
+void PrintTo(const Shape &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class ShapeTest : public PcxviewTest, public ::testing::WithParamInterface<Shape> {};
 
@@ -228,6 +242,10 @@ struct Bad {
     const char *what;
     void (*bend)(pcxtest::Header &);
 };
+
+void PrintTo(const Bad &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class RefusedTest : public PcxviewTest, public ::testing::WithParamInterface<Bad> {};
 

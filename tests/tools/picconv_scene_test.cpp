@@ -3,6 +3,7 @@
 // own. The pictures are real ones (from the emscripten package the tests
 // install), cut to the sizes a scene has; what picconv writes is decoded
 // here from the GDF and PAL files, as the adapter would show it.
+#include <ostream>
 #include <png.h>
 
 #include <cmath>
@@ -238,6 +239,10 @@ struct Refusal {
     std::vector<std::string> args;
     const char *says;
 };
+
+void PrintTo(const Refusal &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class PicconvSceneRefusal : public PicconvSceneTest,
                             public ::testing::WithParamInterface<Refusal> {};

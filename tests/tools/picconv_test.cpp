@@ -4,6 +4,7 @@
 // source: the reserved entries keep their values, the colour error (as
 // picconv states it) is below netpbm's (pnmcolormap 16, pnmremap -floyd) on the same pixels, and
 // the files equal what stripconv and fullconv make of the PCX picconv writes.
+#include <ostream>
 #include <png.h>
 
 #include <cmath>
@@ -176,6 +177,10 @@ struct Source {
     bool paletted;
 };
 
+void PrintTo(const Source &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class PicconvSource : public PicconvTest, public ::testing::WithParamInterface<Source> {};
 
 TEST_P(PicconvSource, StripKeepsTheReservedColoursBeatsNetpbmAndEqualsStripconv) {
@@ -303,6 +308,10 @@ struct Refusal {
     int status;
     const char *says;
 };
+
+void PrintTo(const Refusal &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class PicconvRefusal : public PicconvTest, public ::testing::WithParamInterface<Refusal> {};
 

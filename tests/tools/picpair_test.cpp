@@ -1,6 +1,7 @@
 // The converters' GDF and PAL pair: both new files take their names, or the
 // old ones stay as they were, whichever rename fails.
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <filesystem>
 #include <set>
@@ -26,6 +27,10 @@ struct PairCase {
     bool old_files;   // PIC.GDF and PIC.PAL are there before
     bool pal_blocked; // the PAL's name is taken by a folder once both are open
 };
+
+void PrintTo(const PairCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class PicPair : public ToolsTest, public ::testing::WithParamInterface<PairCase> {};
 

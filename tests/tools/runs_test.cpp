@@ -2,6 +2,7 @@
 // write byte by byte, what they show (snapshots against the same drawing done
 // here), their exit status and messages, and what they refuse. One round trip
 // goes through netpbm, an encoder that is not ours.
+#include <ostream>
 #include <png.h>
 
 #include <cstdlib>
@@ -239,6 +240,10 @@ struct Rect {
     long gdf_size; // 0: no file
 };
 
+void PrintTo(const Rect &c, std::ostream *os) {
+    *os << c.w << " x " << c.h;
+}
+
 class RectTest : public RunsTest, public ::testing::WithParamInterface<Rect> {};
 
 TEST_P(RectTest, FullconvTakesRectanglesThatFitScreenAndRecord) {
@@ -369,6 +374,12 @@ struct Usage {
     const char *says;
 };
 
+void PrintTo(const Usage &c, std::ostream *os) {
+    *os << c.program;
+    for (const std::string &a : c.args)
+        *os << " '" << a << "'";
+}
+
 class UsageTest : public RunsTest, public ::testing::WithParamInterface<Usage> {};
 
 TEST_P(UsageTest, BadArgumentsGiveTheUsageAndStatus2) {
@@ -418,6 +429,10 @@ struct BadInput {
     const char *says;
 };
 
+void PrintTo(const BadInput &c, std::ostream *os) {
+    *os << c.what;
+}
+
 class BadInputTest : public RunsTest, public ::testing::WithParamInterface<BadInput> {};
 
 TEST_P(BadInputTest, ConvertersWriteNothingAndSayWhy) {
@@ -458,6 +473,10 @@ struct Unwritable {
     const char *program;
     const char *blocked;
 };
+
+void PrintTo(const Unwritable &c, std::ostream *os) {
+    *os << c.program << ", " << c.blocked << " blocked";
+}
 
 class UnwritableTest : public RunsTest, public ::testing::WithParamInterface<Unwritable> {};
 
@@ -551,6 +570,10 @@ struct BadStrip {
     int rows;         // rows drawn before the stop
     bool palette_set; // the palette was loaded before the stop
 };
+
+void PrintTo(const BadStrip &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class BadStripTest : public RunsTest, public ::testing::WithParamInterface<BadStrip> {};
 
