@@ -184,8 +184,19 @@ void dos_release_signals(void);
 // Holds the current folder for this process until it ends: 0, or -1 with
 // errno EWOULDBLOCK when another process holds it.
 int dos_hold_folder(void);
+// For a current folder the program cannot write: the files it writes,
+// renames and removes are those of `folder` (an absolute path) from now on,
+// and a file it reads is looked for there first, then in the current folder.
+// The same names, limits and checks as in the current folder. 0, or -1 with
+// errno when `folder` is no folder.
+int dos_keep_files(const char *folder);
 // DOS write to a handle (INT 21h AH=40h); returns the bytes written or -1.
 int dos_write(int handle, const void *buf, unsigned n);
+
+// The reader closes the program from outside (the window's close button):
+// `handler` runs first, while the machine still runs, then the program ends
+// with status 0. Null: none (the program just ends).
+void dos_at_close(void (*handler)(void));
 
 // ------------------------------------------------------------ program entry
 // Each graphical program defines these two. pc/ provides main(): it takes the
@@ -204,6 +215,10 @@ struct dos_program_info {
     // variables"); then one run of the program at a time in a folder, and
     // a second stops before the machine starts.
     const char *folder_state = nullptr;
+    // Optional: checks of what the program finds in its folder, once it is
+    // settled and held (and, for a folder that cannot be written, its files
+    // kept aside): as check_args, 0 to go on, else the exit status.
+    int (*check_folder)(void) = nullptr;
 };
 extern const dos_program_info dos_program;
 // The program's own options, each with the name of its value after a blank

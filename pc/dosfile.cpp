@@ -8,6 +8,11 @@
 // followed and a FIFO or device is never waited on: they are refused as a
 // file that is not there.
 //
+// A story folder the reader cannot write (an installed story, a CD) keeps
+// the files the program writes in a folder of the reader's own instead
+// (dos_keep_files): what is written goes there, and what is read is looked
+// for there first, then in the current folder.
+//
 // This file stands alone (no machine): the console programs link only it.
 
 #include <dirent.h>
@@ -24,8 +29,13 @@
 #include <vector>
 
 #include "pc/dos.h"
+#include "pc/dosfolder.h"
 
 namespace {
+
+// The folder of the files the program writes, ending in '/'; empty: the
+// current folder.
+std::string kept;
 
 bool same_name(const char *a, const char *b) {
     for (; *a && *b; ++a, ++b) {
@@ -55,14 +65,17 @@ bool folder_name(const char *name) {
     return !device_name(name);
 }
 
-// The file in the current folder whose name matches without regard to case:
-// the exact spelling if it exists, else the first match in byte order.
-std::string match_name(const char *name) {
+// The file in `folder` ("" for the current one, else ending in '/') whose
+// name matches without regard to case: the exact spelling if it exists, else
+// the first match in byte order. True when there is one; `path` is the
+// folder and the spelling found, or the name as given when there is none.
+bool find_name(const std::string &folder, const char *name, std::string &path) {
+    path = folder + name;
     // The exact spelling is the common case and needs no look at the folder.
     struct stat st {};
-    if (lstat(name, &st) == 0) return name;
-    DIR *dir = opendir(".");
-    if (!dir) return name;
+    if (lstat(path.c_str(), &st) == 0) return true;
+    DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
     std::string best;
     bool exact = false;
     while (dirent *e = readdir(dir)) {
@@ -74,8 +87,20 @@ std::string match_name(const char *name) {
         if (best.empty() || best > e->d_name) best = e->d_name;
     }
     closedir(dir);
-    if (exact || best.empty()) return name;
-    return best;
+    if (exact) return true;
+    if (best.empty()) return false;
+    path = folder + best;
+    return true;
+}
+
+// Where the file `name` is opened: one the program writes (or renames, or
+// removes) in the folder of its files, one it reads there if it is there,
+// else in the current folder.
+std::string match_name(const char *name, bool writing) {
+    std::string path;
+    if (!kept.empty() && (find_name(kept, name, path) || writing)) return path;
+    find_name("", name, path);
+    return path;
 }
 
 // The open(2) flags of a stdio mode ("r", "w+", "a" ...); -1 for none.
@@ -275,7 +300,8 @@ FILE *dos_fopen(const char *name, const char *mode) {
     // A caller may look at errno after a successful open: the look for
     // another spelling leaves it as it was.
     int err = errno;
-    std::string path = match_name(name);
+    const bool writing = host_mode[0] != 'r' || update;
+    std::string path = match_name(name, writing);
     errno = err;
     // Update streams ("r+t" ...) are read and written as binary: nothing in
     // the system updates a text file in place.
@@ -335,7 +361,7 @@ int dos_rename(const char *oldname, const char *newname) {
     }
     // A file already there under another spelling is the one replaced, so
     // that the folder never holds two files DOS would take for one.
-    std::string from = match_name(oldname), to = match_name(newname);
+    std::string from = match_name(oldname, true), to = match_name(newname, true);
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
 }
 
@@ -344,9 +370,35 @@ int dos_remove(const char *name) {
         errno = ENOENT;
         return -1;
     }
-    return std::remove(match_name(name).c_str()) == 0 ? 0 : -1;
+    return std::remove(match_name(name, true).c_str()) == 0 ? 0 : -1;
 }
 
 int dos_commit(int handle) {
     return fsync(handle) == 0 ? 0 : -1;
 }
+
+int dos_keep_files(const char *folder) {
+    struct stat st {};
+    if (!folder || folder[0] != '/') {
+        errno = EINVAL;
+        return -1;
+    }
+    // The folder itself, not a link to one elsewhere.
+    if (lstat(folder, &st) != 0) return -1;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    kept = folder;
+    if (kept.back() != '/') kept += '/';
+    return 0;
+}
+
+namespace pc {
+
+std::string kept_path(const char *name) {
+    if (kept.empty() || name[0] == '/') return name;
+    return match_name(name, true);
+}
+
+} // namespace pc

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "pc/dos.h"
+#include "pc/dosfolder.h"
 
 namespace {
 
@@ -73,21 +74,24 @@ class Held {
 
 } // namespace
 
-int dos_temp_add(const char *path) {
-    if (!path[0] || std::strlen(path) >= kPathMax) return -1;
+int dos_temp_add(const char *name) {
+    // A name of the folder is kept as the path it is written at.
+    const std::string path = name[0] ? pc::kept_path(name) : "";
+    if (path.empty() || path.size() >= kPathMax) return -1;
     Held held;
     for (auto &slot : temp_paths) {
         if (slot[0]) continue;
-        std::strcpy(slot, path);
+        std::strcpy(slot, path.c_str());
         return 0;
     }
     return -1;
 }
 
-void dos_temp_drop(const char *path) {
+void dos_temp_drop(const char *name) {
+    const std::string path = pc::kept_path(name);
     Held held;
     for (auto &slot : temp_paths)
-        if (slot[0] && std::strcmp(slot, path) == 0) slot[0] = 0;
+        if (slot[0] && path == slot) slot[0] = 0;
 }
 
 namespace {

@@ -420,6 +420,17 @@ void end_run(int status) {
     std::exit(status);
 }
 
+namespace {
+void (*close_handler)(void) = nullptr;
+}
+
+void close_run() {
+    void (*handler)(void) = close_handler;
+    close_handler = nullptr; // once
+    if (handler && !m.ending) handler();
+    end_run(0);
+}
+
 void note_run_ending() {
     m.ending = true;
 }
@@ -490,6 +501,10 @@ isr_t getvect(int intno) {
 void setvect(int intno, isr_t handler) {
     pc::detail::platform_call(0);
     m.vectors[static_cast<unsigned>(intno) & 0xFF] = handler;
+}
+
+void dos_at_close(void (*handler)(void)) {
+    pc::close_handler = handler;
 }
 
 isr_t *vector_entry(int intno) {

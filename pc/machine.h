@@ -180,5 +180,8 @@ const PromptHint &prompt_hint();
 // Ends the run from inside the machine (keys used up, time limit, window
 // closed): the program's exit handlers run, then the process ends.
 [[noreturn]] void end_run(int status);
+// The reader closes the program (the window, a scripted CLOSE): the close
+// handler the program set (dos_at_close) runs, then the run ends with 0.
+[[noreturn]] void close_run();
 
 } // namespace pc

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "hanlib/hanlib.h"
+#include "pc/dos.h"
 #include "player/player.h"
 #include "screen/screen.h"
 
@@ -27,12 +28,16 @@ static void SmMenu(const char *src) {
 
 static void FiMenu(const char *src) {
     (void)src;
+    FADING = FADE_IN;
     Fade_In();
+    FADING = 0;
 }
 
 static void FoMenu(const char *src) {
     (void)src;
+    FADING = FADE_OUT;
     Fade_Out();
+    FADING = 0;
 }
 
 static void EndMenu(const char *src) {
@@ -96,6 +101,8 @@ void MainLoop(const char *file) {
     READEREND = 0;
     // F5 and F9 in every menu of the story.
     ListMenuKeyHook = QuickKey;
+    // Closing the window keeps where the reader was.
+    dos_at_close(AutoSave);
     for (;;) {
         // A load chosen in a menu or with F9 (or --load) takes the story
         // where its save left it.
@@ -123,5 +130,8 @@ void MainLoop(const char *file) {
         if (storyend) break;
     }
     ListMenuKeyHook = NULL;
+    dos_at_close(NULL);
     LoadCancel();
+    // A story that came to its end starts afresh next time.
+    if (!READEREND) AutoSaveDrop();
 }

@@ -22,25 +22,38 @@ static int16_t SlotNumber(const char *text) {
     return (int16_t)(text[0] - '0');
 }
 
+// The slot to go on from: that of --load N, the automatic one for
+// --continue; -1 for none.
+static int16_t startslot = -1;
+
 // Settled before any window or sound opens, so that the message can be read:
-// the story, and with --load N the slot, read and checked in the story's
-// folder and held until the story begins.
+// the story, and with --load N or --continue the slot to go on from.
 static int CheckArgs(int argc, char *argv[]) {
-    int16_t slot = 0;
-    if (argc >= 2 && strcmp(argv[1], "--load") == 0) {
-        if (argc < 3) {
-            fprintf(stderr, "storyplay: --load needs a slot number, 1 to %d\n", SAVE_SLOTS);
-            return 2;
+    startslot = -1;
+    for (;;) {
+        if (argc >= 2 && strcmp(argv[1], "--continue") == 0) {
+            if (startslot < 0) startslot = SAVE_AUTO_SLOT; // --load N wins
+            argv[1] = argv[0];
+            argv++;
+            argc--;
+        } else if (argc >= 2 && strcmp(argv[1], "--load") == 0) {
+            if (argc < 3) {
+                fprintf(stderr, "storyplay: --load needs a slot number, 1 to %d\n", SAVE_SLOTS);
+                return 2;
+            }
+            startslot = SlotNumber(argv[2]);
+            if (startslot < 0) {
+                fprintf(stderr, "storyplay: --load %s: a save slot is 1 to %d\n", argv[2],
+                        SAVE_SLOTS);
+                return 1;
+            }
+            // The story's arguments follow.
+            argv[2] = argv[0];
+            argv += 2;
+            argc -= 2;
+        } else {
+            break;
         }
-        slot = SlotNumber(argv[2]);
-        if (slot < 0) {
-            fprintf(stderr, "storyplay: --load %s: a save slot is 1 to %d\n", argv[2], SAVE_SLOTS);
-            return 1;
-        }
-        // The story's arguments follow.
-        argv[2] = argv[0];
-        argv += 2;
-        argc -= 2;
     }
     // "--": what follows is the story, whatever it looks like.
     if (argc >= 2 && strcmp(argv[1], "--") == 0) {
@@ -48,14 +61,25 @@ static int CheckArgs(int argc, char *argv[]) {
         argv++;
         argc--;
     }
-    int status = FindStory(argc, argv, story);
-    if (status != 0) return status;
-    if (slot > 0) {
-        int16_t r = LoadStory(slot, 0);
-        if (r < 0) {
+    return FindStory(argc, argv, story);
+}
+
+// In the story's folder, settled and held: the slot read and checked and held
+// until the story begins. Without an automatic save --continue starts the
+// story afresh, and with one that cannot be loaded too, after a line saying so.
+static int CheckFolder(void) {
+    if (startslot >= 0) {
+        int16_t r = LoadStory(startslot, 0);
+        if (r < 0 && startslot == SAVE_AUTO_SLOT) {
+            if (r != SAVE_EMPTY) {
+                char text[80];
+                SaveErrorText(r, startslot, text, sizeof text);
+                fprintf(stderr, "storyplay: --continue: %s; the story starts afresh\n", text);
+            }
+        } else if (r < 0) {
             char text[80];
-            SaveErrorText(r, slot, text, sizeof text);
-            fprintf(stderr, "storyplay: --load %d: %s\n", slot, text);
+            SaveErrorText(r, startslot, text, sizeof text);
+            fprintf(stderr, "storyplay: --load %d: %s\n", startslot, text);
             return 1;
         }
     }
@@ -64,12 +88,16 @@ static int CheckArgs(int argc, char *argv[]) {
 }
 
 const dos_program_info dos_program = {
-    "storyplay", "[--load N] [NAME | FILE.str | FOLDER/]",
+    "storyplay",
+    "[--load N | --continue] [NAME | FILE.str | FOLDER/]",
     "plays the story NAME.str (NAME without .str), or the story file FILE.str in its\n"
     "folder, or the one story file of FOLDER or of the current folder; --load N goes\n"
-    "on from save slot N (1-9) of the story's folder",
-    CheckArgs, VARFILE " holds its story variables"};
-const char *const dos_program_options[] = {"--load N", NULL};
+    "on from save slot N (1-9) of the story's folder, --continue from where the\n"
+    "reader last stopped (ended the story or closed the window), or from the start",
+    CheckArgs,
+    VARFILE " holds its story variables",
+    CheckFolder};
+const char *const dos_program_options[] = {"--load N", "--continue", NULL};
 
 #define LOGO_GDF "LOGO.GDF"
 #define LOGO_PAL "LOGO.PAL"
@@ -101,6 +129,7 @@ static void Caption(int16_t x, int16_t y, const char *text) {
 int dos_main(int argc, char *argv[]) {
     if (!found) {
         int status = CheckArgs(argc, argv);
+        if (status == 0) status = CheckFolder();
         if (status != 0) return status;
     }
 

@@ -163,14 +163,16 @@ void NoticeReport(const char *str);
 #define SAVE_MEMORY_ERROR (-5) // no memory for the screen or the file
 #define SAVE_WRITE_ERROR (-6)  // the file could not be written; errno says why
 #define SAVE_QUICK_SLOT 1      // F5 and F9
+#define SAVE_AUTO_SLOT 0       // kept when the reader quits or closes the window
 
-// Saves the story as it stands into slot 1-9. 0 or a result above.
+// Saves the story as it stands into slot 1-9, or the automatic slot 0. 0 or
+// a result above.
 int16_t SaveStory(int16_t slot);
-// Reads and checks slot 1-9 and, when it can be loaded, holds it until the
+// Reads and checks slot 0-9 and, when it can be loaded, holds it until the
 // main loop carries it out (LoadApply); nothing of the story changes before
 // that. 0 or a result above. `quick`: a notice says so once it is loaded.
 int16_t LoadStory(int16_t slot, int16_t quick);
-// The time and story name of slot 1-9, as SaveFilePeek; SAVE_EMPTY for none.
+// The time and story name of slot 0-9, as SaveFilePeek; SAVE_EMPTY for none.
 int16_t PeekSlot(int16_t slot, SAVEFILE_t *save);
 // The story name of the slot LoadStory read last, for the notice when that
 // story file is missing.
@@ -193,3 +195,14 @@ void LoadMenu(void);
 int16_t QuickKey(int16_t key);
 // A notice that goes away by itself.
 void QuickNotice(const char *text);
+// The automatic save, while a story runs: kept when the reader ends the story
+// in the menu or closes the window, and given up when the story comes to its
+// end, so that going on from it (storyplay --continue) goes on from where
+// the reader stopped, or starts afresh.
+void AutoSave(void);
+void AutoSaveDrop(void);
+// Set while a fade runs (FADE_OUT, FADE_IN): a save made meanwhile is the
+// story as the fade will leave it, the record after it next.
+#define FADE_OUT 1
+#define FADE_IN 2
+extern int16_t FADING;

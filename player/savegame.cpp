@@ -15,6 +15,7 @@
 #define SAVE_FILE_MAX (1L << 20) // more than a save of the 640x480 screen can take
 
 int16_t LOADPENDING = 0;
+int16_t FADING = 0;
 static uint8_t *LOADBUFFER = NULL; // the slot file's bytes, LOADSAVE points into them
 static uint8_t *LOADSCREEN = NULL; // its screen unpacked, an image block
 static SAVEFILE_t LOADSAVE;
@@ -115,12 +116,13 @@ static int16_t CaptureStory(SAVEFILE_t *save, uint8_t **vars, uint8_t **screen) 
     save->hour = time.hour;
     save->minute = time.minute;
     save->second = time.second;
-    if (!SaveDosName(STORYNAME, 0) || RECORDPOS < 0) {
+    if (!SaveDosName(STORYNAME, 0) || RECORDPOS < 0 || stream == NULL) {
         errno = EINVAL;
         return SAVE_WRITE_ERROR;
     }
     CopyField(save->story, STORYNAME, SAVE_STORY_SIZE);
-    save->offset = (uint32_t)RECORDPOS;
+    // In a fade, the record after the fade's: it is taken as done.
+    save->offset = (uint32_t)(FADING ? ftell(stream) : RECORDPOS);
     save->varcount = VARCOUNT;
     save->menucount = MENUCOUNT;
     save->forecolor = m ? m->forecolor : _CW->forecolor;
@@ -131,6 +133,16 @@ static int16_t CaptureStory(SAVEFILE_t *save, uint8_t **vars, uint8_t **screen) 
         save->dac[3 * i] = r[i];
         save->dac[3 * i + 1] = g[i];
         save->dac[3 * i + 2] = b[i];
+    }
+    // A fade half done is saved as done: the colours it fades to, and for a
+    // fade-out its last step, the saved palette at 1 / steps of itself.
+    if (FADING) {
+        int16_t steps = FADING == FADE_OUT ? (out_rate != 0 ? out_rate : 1) : 1;
+        for (int i = 0; i < 256; i++) {
+            save->dac[3 * i] = (uint8_t)(red[i] / steps);
+            save->dac[3 * i + 1] = (uint8_t)(green[i] / steps);
+            save->dac[3 * i + 2] = (uint8_t)(blue[i] / steps);
+        }
     }
     memcpy(save->fadered, red, 256);
     memcpy(save->fadegreen, green, 256);
@@ -207,7 +219,7 @@ static int16_t WriteSaveFile(int16_t slot, const SAVEFILE_t *save) {
 int16_t SaveStory(int16_t slot) {
     SAVEFILE_t save;
     uint8_t *vars = NULL, *screen = NULL;
-    if (slot < 1 || slot > SAVE_SLOTS) return SAVE_EMPTY;
+    if (slot < SAVE_AUTO_SLOT || slot > SAVE_SLOTS) return SAVE_EMPTY;
     int16_t result = CaptureStory(&save, &vars, &screen);
     if (result == 0) result = WriteSaveFile(slot, &save);
     int err = errno;
@@ -242,7 +254,7 @@ static int16_t ReadSlot(int16_t slot, uint8_t **data, SAVEFILE_t *save) {
     char name[SAVE_NAME_SIZE];
     uint32_t len;
     *data = NULL;
-    if (slot < 1 || slot > SAVE_SLOTS) return SAVE_EMPTY;
+    if (slot < SAVE_AUTO_SLOT || slot > SAVE_SLOTS) return SAVE_EMPTY;
     SaveSlotName(slot, name);
     int16_t result = ReadWhole(name, SAVE_FILE_MAX, data, &len);
     if (result == -1) return SAVE_EMPTY;
@@ -353,6 +365,16 @@ void LoadApply(void) {
         snprintf(text, sizeof text, "Loaded from slot %d", SAVE_QUICK_SLOT);
         QuickNotice(text);
     }
+}
+
+void AutoSave(void) {
+    SaveStory(SAVE_AUTO_SLOT); // nothing to tell: the reader is on the way out
+}
+
+void AutoSaveDrop(void) {
+    char name[SAVE_NAME_SIZE];
+    SaveSlotName(SAVE_AUTO_SLOT, name);
+    dos_remove(name);
 }
 
 void LoadCancel(void) {

@@ -58,39 +58,58 @@ static void SaveNotice(int16_t code, int16_t slot) {
     _CW->forecolor = color;
 }
 
-// The nine slots, each with its story and the time it was saved. 1-9, or
-// -1 when the reader leaves with ESC.
-static int16_t SlotMenu(void) {
-    char text[SAVE_SLOTS][SLOTTEXT_SIZE];
-    const char *list[SAVE_SLOTS];
+// In Johab: "자동" (automatic), after the automatic save's entry.
+static const char AUTOSLOT[] = "\xb8\x61\x95\xb7";
+
+// The entry of slot `slot`: its number, its story and the time it was saved.
+static void SlotText(int16_t slot, char *text) {
     SAVEFILE_t save;
+    int16_t r = PeekSlot(slot, &save);
+    if (r == SAVE_EMPTY)
+        snprintf(text, SLOTTEXT_SIZE, "%d  %s", slot, EMPTYSLOT);
+    else if (r < 0)
+        snprintf(text, SLOTTEXT_SIZE, "%d  %s", slot, BADSLOT);
+    else
+        snprintf(text, SLOTTEXT_SIZE, "%d  %-8s  %04u-%02u-%02u %02u:%02u", slot, save.story,
+                 save.year, save.month, save.day, save.hour, save.minute);
+}
+
+// The nine slots, each with its story and the time it was saved, and with
+// `withauto` the automatic save as a tenth entry when there is one. The slot
+// chosen, or -1 when the reader leaves with ESC.
+static int16_t SlotMenu(int16_t withauto) {
+    char text[SAVE_SLOTS + 1][SLOTTEXT_SIZE];
+    const char *list[SAVE_SLOTS + 1];
+    SAVEFILE_t save;
+    int16_t count = SAVE_SLOTS;
 
     for (int16_t i = 0; i < SAVE_SLOTS; i++) {
-        int16_t r = PeekSlot((int16_t)(i + 1), &save);
-        if (r == SAVE_EMPTY)
-            snprintf(text[i], SLOTTEXT_SIZE, "%d  %s", i + 1, EMPTYSLOT);
-        else if (r < 0)
-            snprintf(text[i], SLOTTEXT_SIZE, "%d  %s", i + 1, BADSLOT);
-        else
-            snprintf(text[i], SLOTTEXT_SIZE, "%d  %-8s  %04u-%02u-%02u %02u:%02u", i + 1,
-                     save.story, save.year, save.month, save.day, save.hour, save.minute);
+        SlotText((int16_t)(i + 1), text[i]);
         list[i] = text[i];
     }
+    if (withauto && PeekSlot(SAVE_AUTO_SLOT, &save) != SAVE_EMPTY) {
+        SlotText(SAVE_AUTO_SLOT, text[count]);
+        strncat(text[count], "  ", SLOTTEXT_SIZE - strlen(text[count]) - 1);
+        strncat(text[count], AUTOSLOT, SLOTTEXT_SIZE - strlen(text[count]) - 1);
+        list[count] = text[count];
+        count++;
+    }
     SLOTMENUOPEN = 1;
-    int16_t choice = ListMenu(1, 1, list, SAVE_SLOTS);
+    int16_t choice = ListMenu(1, 1, list, count);
     SLOTMENUOPEN = 0;
-    return choice < 0 ? (int16_t)-1 : (int16_t)(choice + 1);
+    if (choice < 0) return -1;
+    return choice == SAVE_SLOTS ? (int16_t)SAVE_AUTO_SLOT : (int16_t)(choice + 1);
 }
 
 void SaveMenu(void) {
-    int16_t slot = SlotMenu();
+    int16_t slot = SlotMenu(0);
     if (slot < 0) return;
     int16_t r = SaveStory(slot);
     if (r < 0) SaveNotice(r, slot);
 }
 
 void LoadMenu(void) {
-    int16_t slot = SlotMenu();
+    int16_t slot = SlotMenu(1);
     if (slot < 0) return;
     int16_t r = LoadStory(slot, 0);
     if (r < 0) SaveNotice(r, slot);

@@ -26,6 +26,7 @@ int16_t UserMenu(void) {
         LoadMenu();
         return 0;
     case MENU_END:
+        AutoSave(); // where the reader stopped, for next time
         StoryFileClose();
         READEREND = 1;
         return -1;

@@ -71,7 +71,7 @@ constexpr NamedControl kControls[] = {
     {"PAGEUP", ScriptAction::back, false},          {"WHEEL-UP", ScriptAction::back, false},
     {"PAGEDOWN", ScriptAction::forth, false},       {"WHEEL-DOWN", ScriptAction::forth, false},
     {"CLICK", ScriptAction::click, true},           {"MOVE", ScriptAction::point, true},
-    {"RCLICK", ScriptAction::right_click, false},
+    {"RCLICK", ScriptAction::right_click, false},   {"CLOSE", ScriptAction::close, false},
 };
 
 bool pixel(const std::string &token, int &out) {
@@ -107,6 +107,7 @@ const char *const kReaderControlsHelp =
     "  left click           turns a page; chooses the menu entry under it\n"
     "  moving the pointer   selects the menu entry under it\n"
     "  right click          as ESC\n"
+    "  closing the window   keeps where the story was (storyplay --continue)\n"
     "  F6 / F7 / F8         music mute / quieter / louder\n"
     "  Alt+Enter            full screen\n"
     "  F12                  a screenshot of the window\n"
@@ -114,7 +115,8 @@ const char *const kReaderControlsHelp =
     "$XDG_CONFIG_HOME/quonfield-story-kit/settings. Their names in --keys: HURRY-ON\n"
     "HURRY-OFF AUTO PAGEUP PAGEDOWN WHEEL-UP WHEEL-DOWN \"CLICK X Y\" \"MOVE X Y\"\n"
     "RCLICK VOL-UP VOL-DOWN MUTE (X Y: screen pixels); hurry, auto and the volume\n"
-    "act when the script reaches them, the others are given at a prompt.\n";
+    "act when the script reaches them, the others are given at a prompt. CLOSE\n"
+    "closes the program as its window's close button does.\n";
 
 const char *const kKeyNamesHelp =
     "  ENTER ESC SPACE TAB BKSP UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL F1-F10\n"
@@ -311,6 +313,8 @@ void KeyScript::give(const ScriptKey &key) {
     case ScriptAction::right_click:
         r.right_click();
         break;
+    case ScriptAction::close:
+        close_run();
     }
 }
 

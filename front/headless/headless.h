@@ -31,7 +31,8 @@ enum class ScriptAction {
     forth,
     click,
     point,
-    right_click
+    right_click,
+    close
 };
 struct ScriptKey {
     bool timed = false;

@@ -17,6 +17,7 @@
 
 #include "front/headless/headless.h"
 #include "front/headless/midilog.h"
+#include "front/reader/datahome.h"
 #include "front/reader/reader.h"
 #include "front/reader/settings.h"
 #include "front/start/options.h"
@@ -164,6 +165,13 @@ int main(int argc, char **argv) {
             fail(1, std::string("another ") + dos_program.name + " runs in this folder (" +
                         dos_program.folder_state + "); one run at a time");
         fail(1, std::string("cannot hold this folder: ") + std::strerror(errno));
+    }
+    // What it keeps there goes to the reader's own data when the folder is
+    // read-only.
+    if (dos_program.folder_state) keep_files_aside_if_read_only(dos_program.name);
+    if (dos_program.check_folder) {
+        const int status = dos_program.check_folder();
+        if (status != 0) std::exit(status);
     }
 
     HeadlessHost *headless_host = nullptr;

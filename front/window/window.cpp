@@ -429,7 +429,9 @@ class WindowHost final : public ReaderHost {
 
     void close() {
         closed_ = true;
-        pc::end_run(0); // the program's exit handlers stop the music and restore the timer
+        // The program keeps where the reader was, then its exit handlers stop
+        // the music and restore the timer.
+        pc::close_run();
     }
 
     // A new picture from the adapter, then onto the window.

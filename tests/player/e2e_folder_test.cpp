@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 
 using namespace playtest;
@@ -190,3 +191,55 @@ TEST(TwoRuns, InOneFolderTheSecondStopsBeforeGraphicsAndTheFirstKeepsItsVariable
 }
 
 } // namespace
+
+// An installed story, a CD, a read-only share: a folder the reader cannot
+// write plays all the same. What a run keeps (QUON.SAV, the slots) goes to
+// the reader's data, a folder for that story under
+// $XDG_DATA_HOME/quonfield-story-kit/stories, and the story's folder is left
+// exactly as it was; a later run loads its slots from there.
+TEST(ReadOnlyFolder, PlaysAndKeepsWhatItWritesInTheReadersData) {
+    Folder story, data;
+    story.story("S", {"VW 2 7", "PS 1", "one", "VR 2", "VN 7 1", "VW 3 1", "PS 1", "two", "END"});
+    auto listing = [&story] {
+        std::vector<std::pair<std::string, Bytes>> files;
+        for (const auto &e : fs::directory_iterator(story.path()))
+            files.push_back(
+                {e.path().filename().string(), story.read(e.path().filename().string())});
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto before = listing();
+    fs::permissions(story.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(data.path(), fs::perms::all);
+    RunOptions o = keys("F5 ENTER ENTER");
+    o.env = {"XDG_DATA_HOME=" + data.path()};
+    o.unprivileged = true;
+    Result r = play(story, "S", o);
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    const fs::path stories = fs::path(data.path()) / "quonfield-story-kit" / "stories";
+    std::vector<fs::path> kept;
+    for (const auto &e : fs::directory_iterator(stories))
+        kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string name = kept[0].filename().string();
+    EXPECT_EQ(name.rfind(fs::path(story.path()).filename().string() + "-", 0), 0u) << name;
+    const Bytes quon = support::read_file((kept[0] / "QUON.SAV").string());
+    ASSERT_EQ(quon.size(), 1000u);
+    EXPECT_EQ(quon[2], 7);
+    EXPECT_EQ(quon[3], 1);
+    EXPECT_FALSE(support::read_file((kept[0] / "QSLOT1.SAV").string()).empty());
+    EXPECT_FALSE(fs::exists(kept[0] / "QSLOT1.$$$"));
+
+    // The slot saved at the first page loads in the next run.
+    o.keys = "ENTER ENTER";
+    Result loaded = play(story, std::vector<std::string>{"--load", "1", "S"}, o);
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.snaps.size(), 3u);
+    EXPECT_TRUE(loaded.snaps[0] == r.snaps[0]);
+
+    fs::permissions(story.path(), fs::perms::owner_all);
+    EXPECT_EQ(listing(), before);
+}

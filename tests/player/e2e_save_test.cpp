@@ -369,3 +369,88 @@ TEST(SaveAndLoad, ASaveThatCannotBeWrittenLeavesTheOldOneAndTheStoryGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+const std::vector<std::string> kThreePages = {
+    "PS 1", "page one", "VW 1 1", "PS 1", "page two", "VW 2 1", "PS 1", "page three", "END"};
+
+} // namespace
+
+// Ending the story in the reader's menu, or closing the window, keeps an
+// automatic save, and --continue goes on from it at the same page; a story
+// that came to its end leaves none, and --continue then starts afresh.
+TEST(Continue, GoesOnWhereTheReaderEndedOrClosedAndAfreshAfterTheEnd) {
+    struct Case {
+        const char *what, *keys;
+    } cases[] = {{"menu", "ENTER ESC DOWN DOWN ENTER"}, {"close", "ENTER CLOSE"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        f.story("S", kThreePages);
+        Result stopped = play(f, "S", keys(c.keys));
+        ASSERT_EQ(stopped.status, 0) << stopped.err;
+        ASSERT_GE(stopped.snaps.size(), 2u);
+        EXPECT_EQ(stopped.var(1), 1);
+        EXPECT_EQ(stopped.var(2), 0);
+        EXPECT_FALSE(f.read("QSLOT0.SAV").empty());
+
+        Result going_on = play(f, std::vector<std::string>{"--continue", "S"}, keys("ENTER ENTER"));
+        ASSERT_EQ(going_on.status, 0) << going_on.err;
+        ASSERT_EQ(going_on.snaps.size(), 3u); // pages two and three, the farewell
+        EXPECT_TRUE(going_on.snaps[0] == stopped.snaps[1]);
+        EXPECT_EQ(going_on.var(1), 1);
+        EXPECT_EQ(going_on.var(2), 1);
+        EXPECT_TRUE(f.read("QSLOT0.SAV").empty()); // the story came to its end
+
+        Result afresh =
+            play(f, std::vector<std::string>{"--continue", "S"}, keys("ENTER ENTER ENTER"));
+        ASSERT_EQ(afresh.status, 0) << afresh.err;
+        ASSERT_EQ(afresh.snaps.size(), 4u);
+        EXPECT_TRUE(afresh.snaps[0] == stopped.snaps[0]);
+    }
+}
+
+// The slot menu of the reader's menu shows the automatic save as a tenth
+// entry, after the nine slots, and loads it as any other.
+TEST(Continue, TheAutomaticSaveIsAnEntryOfTheLoadMenu) {
+    Folder f;
+    f.story("S", kThreePages);
+    Result stopped = play(f, "S", keys("ENTER ESC DOWN DOWN ENTER"));
+    ASSERT_EQ(stopped.status, 0) << stopped.err;
+    // Page one: ESC, Down to the second entry, Enter; nine times Down, Enter.
+    Result loaded = play(f, "S",
+                         keys("ESC DOWN ENTER DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN "
+                              "ENTER ENTER ENTER"));
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    ASSERT_EQ(loaded.snaps.size(), 16u);
+    EXPECT_TRUE(loaded.snaps[13] == stopped.snaps[1]); // page two after the load
+    // Without it, the menu has nine: the tenth Down stays on slot 9, empty.
+    Result nine = play(f, "S",
+                       keys("ESC DOWN ENTER DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN "
+                            "ENTER ENTER ENTER ENTER ENTER"));
+    EXPECT_TRUE(nine.snaps[12] == nine.snaps[11]);
+}
+
+// Closed in the middle of a fade, the automatic save is the story as the
+// fade leaves it: going on from it shows the next page as a run that was
+// never closed shows it, in the same colours.
+TEST(Continue, ClosedDuringAFadeGoesOnAsIfTheFadeHadEnded) {
+    Folder f;
+    files(f);
+    f.story("S", {"PI 0 0 P.GDF 0 P.PAL 0", "PS 1", "a", "FO", "FI", "PS 1", "b", "END"});
+    Result whole = play(f, "S", keys("ENTER ENTER"));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(whole.snaps.size(), 3u);
+    for (const char *at : {"@4", "@18"}) { // in the fade-out, in the fade-in
+        SCOPED_TRACE(at);
+        Result closed = play(f, "S", keys(std::string("ENTER ") + at + " CLOSE"));
+        ASSERT_EQ(closed.status, 0) << closed.err;
+        ASSERT_EQ(closed.snaps.size(), 2u); // page a, the end
+        EXPECT_FALSE(closed.snaps[1] == whole.snaps[1]); // cut short in the fade
+        Result going_on = play(f, std::vector<std::string>{"--continue", "S"}, keys("ENTER"));
+        ASSERT_EQ(going_on.status, 0) << going_on.err;
+        ASSERT_EQ(going_on.snaps.size(), 2u);
+        EXPECT_TRUE(going_on.snaps[0] == whole.snaps[1]);
+    }
+}

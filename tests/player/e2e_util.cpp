@@ -1,5 +1,7 @@
 #include "tests/player/e2e_util.h"
 
+#include <unistd.h>
+
 #include <png.h>
 
 #include <algorithm>
@@ -105,11 +107,19 @@ Result play(const Folder &folder, const std::vector<std::string> &args, const Ru
         argv.insert(argv.end(), {"--max-time", std::to_string(options.max_time)});
     argv.insert(argv.end(), options.extra.begin(), options.extra.end());
     argv.insert(argv.end(), args.begin(), args.end());
+    if (options.unprivileged) {
+        // Its snapshots and log are still written.
+        fs::permissions(out.path(), fs::perms::all);
+        if (geteuid() == 0)
+            argv.insert(argv.begin(),
+                        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    }
 
     // A run that waits for something that never comes is ended, not waited for.
     const support::Outcome ran = support::run({.argv = argv,
                                                .dir = folder.path(),
                                                .err = support::Keep::with_output,
+                                               .env = options.env,
                                                .fsize_limit = options.fsize_limit,
                                                .time_limit = 120});
     r.status = ran.status;

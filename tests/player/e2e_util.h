@@ -48,6 +48,10 @@ struct RunOptions {
     long fsize_limit = 0;           // RLIMIT_FSIZE of the run, when above 0
     bool snapshots = true;          // --snap
     std::vector<std::string> extra; // more platform options
+    std::vector<std::string> env;   // NAME=value for the run
+    // The run as a user who cannot write a folder whose mode says so: root
+    // writes any folder, so a run of root's is made as nobody's (setpriv).
+    bool unprivileged = false;
 };
 RunOptions keys(const std::string &list);
 
