@@ -446,7 +446,7 @@ TEST(Continue, ClosedDuringAFadeGoesOnAsIfTheFadeHadEnded) {
         SCOPED_TRACE(at);
         Result closed = play(f, "S", keys(std::string("ENTER ") + at + " CLOSE"));
         ASSERT_EQ(closed.status, 0) << closed.err;
-        ASSERT_EQ(closed.snaps.size(), 2u); // page a, the end
+        ASSERT_EQ(closed.snaps.size(), 2u);              // page a, the end
         EXPECT_FALSE(closed.snaps[1] == whole.snaps[1]); // cut short in the fade
         Result going_on = play(f, std::vector<std::string>{"--continue", "S"}, keys("ENTER"));
         ASSERT_EQ(going_on.status, 0) << going_on.err;
