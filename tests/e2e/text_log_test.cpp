@@ -100,7 +100,9 @@ TEST(TextLog, TellsEveryPageMenuAndSelectionOfTheDemoInOrder) {
         EXPECT_EQ(events[i].heading, want[i].heading);
         ASSERT_EQ(events[i].lines.size(), want[i].lines);
         EXPECT_EQ(events[i].lines[0], want[i].first_line);
-        if (i > 0) EXPECT_GE(times[i], times[i - 1]) << "events out of time order";
+        if (i > 0) {
+            EXPECT_GE(times[i], times[i - 1]) << "events out of time order";
+        }
     }
     EXPECT_EQ(events[4].lines[1], "내일 다시 온다") << "the menu's second entry";
 
