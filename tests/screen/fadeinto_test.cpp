@@ -105,7 +105,9 @@ TEST_F(FadeIntoTest, BlackWhenTheNewPictureAppearsItsPaletteAtTheEndInTheLengthG
         for (size_t i = 0; i < frames.size(); i++) {
             SCOPED_TRACE("retrace " + std::to_string(i));
             const Frame &f = frames[i];
-            if (i > 0 && frames[i - 1].drawn) EXPECT_TRUE(f.drawn);
+            if (i > 0 && frames[i - 1].drawn) {
+                EXPECT_TRUE(f.drawn);
+            }
             if (f.drawn && drawn++ == 0) last = 0;
             const std::vector<int> steps = steps_of(f.dac, f.drawn ? after : before, (int)n);
             ASSERT_FALSE(steps.empty()) << "neither palette, dimmed";
