@@ -22,9 +22,10 @@ void CheckStory(COMPILE_t *c);
 //   v  variable number                         s  talk animation slot
 //   k  count of records                        m  menu entry
 //   c  colour, 0 to 15                         t  length of a fade: 2, 1.5s, 90r
+//   o  band mode: 0 none, 1 shaded, 2 solid
 //   g  GDF file   p  PAL file
 //   i  MIDI file   n  story name   l  label
-#define NUMBER_KINDS "wbvskmc"
+#define NUMBER_KINDS "wbvskmco"
 typedef struct {
     const char *word;
     int16_t first;        // 0: the whole word is compared, else its first letters

@@ -233,6 +233,13 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
             case 'm':
                 CheckMenuValue(c, r, col, v, menu);
                 break;
+            case 'o':
+                if (v < 0 || v > 2)
+                    Warn(c, r->line, col,
+                         "band %ld is none of 0 (none), 1 (shaded) and 2 (solid) (the player "
+                         "draws no band; use 0, 1 or 2)",
+                         v);
+                break;
             case 'c':
                 if (v < 0 || v > 15)
                     Warn(c, r->line, col,

@@ -16,6 +16,9 @@ const COMMANDHELP_t COMMAND_HELP[] = {
      "The same, typed out: 0.1 s before each byte (a Hangul syllable is two bytes); a key hurries "
      "the current byte, ESC opens the reader's menu."},
     {"$d", "$d", "a digit 0-4", "Switches talk animation d on or off; draws nothing."},
+    {"BAND", "BAND m c", "0 none, 1 shaded, 2 solid; colour 0-15",
+     "Lays a band of colour c behind the message text from the next page on (shaded: every other "
+     "pixel), so that text can be read over any picture; the picture comes back after each page."},
     {"TAS", "TAS s", "slot 0-4, then 3 frame lines `F x y FILE.GDF n`",
      "Loads a three-frame talk animation: picture n of FILE.GDF for each frame, drawn at (x, y). "
      "The first word of a frame line is ignored."},

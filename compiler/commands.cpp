@@ -31,6 +31,7 @@ const SIGNATURE_t SIGNATURES[] = {
     {"TAT", 0, "sc", 3, "slot c"},
     {"FSPI", 0, "gpt", 0, "FILE.GDF FILE.PAL length"},
     {"FPI", 0, "wwgbpbt", 0, "x y FILE.GDF n FILE.PAL p length"},
+    {"BAND", 0, "oc", 0, "mode c"},
 };
 const int16_t SIGNATURE_COUNT = (int16_t)(sizeof SIGNATURES / sizeof SIGNATURES[0]);
 const SIGNATURE_t FRAME_SIGNATURE = {"F", 0, "wwgb", 0, "x y FILE.GDF n"};

@@ -74,6 +74,7 @@ const COMMAND_t COMMANDS[COMMAND_COUNT] = {
     {"TAT", 0, TalkAniClearMenu},
     {"FSPI", 0, FadeStripMenu},
     {"FPI", 0, FadePictureMenu},
+    {"BAND", 0, BandMenu},
 };
 
 int16_t FindCommand(const char *command) {

@@ -31,6 +31,25 @@ static double Elapsed(uint32_t since, uint32_t now) {
 }
 
 MESSAGEUNDER_t MESSAGEUNDER;
+int16_t MESSAGEBAND = BAND_NONE;
+int16_t MESSAGEBANDCOLOUR = 0;
+
+// The band behind the four text rows, a few pixels round them, inside the
+// area the message puts back.
+static void Band(int16_t top) {
+    if (MESSAGEBAND == BAND_NONE) return;
+    int16_t y1 = (int16_t)((top - 1) * _CW->linespace - 4);
+    int16_t y2 = (int16_t)((top - 1 + MESSAGE_LINES) * _CW->linespace + 3);
+    if (y1 < _pymax - MESSAGE_ROWS) y1 = (int16_t)(_pymax - MESSAGE_ROWS);
+    if (y2 > _pymax) y2 = _pymax;
+    DrawBand(4, y1, (int16_t)(_pxmax - 4), y2, MESSAGEBAND, MESSAGEBANDCOLOUR);
+}
+
+void BandMenu(const char *src) {
+    int16_t mode = (int16_t)GetOptionNum(src, 2);
+    MESSAGEBAND = mode == BAND_SHADED || mode == BAND_SOLID ? mode : BAND_NONE;
+    MESSAGEBANDCOLOUR = (int16_t)(GetOptionNum(src, 3) & 15);
+}
 
 // The page's text as drawn (the talk marks are not), told to the platform for
 // readers who do not see the screen once the page is complete.
@@ -152,6 +171,7 @@ void Message(char **message, int16_t max, int16_t wait) {
     }
     hgetimage(0, (int16_t)(_pymax - MESSAGE_ROWS), _pxmax, _pymax, buffer);
     MessageBegins(buffer, backcolor);
+    Band(top);
 
     for (int16_t i = 0; i < max; i++) {
         const char *text = message[i];
@@ -162,6 +182,7 @@ void Message(char **message, int16_t max, int16_t wait) {
             }
             line = -1;
             shown = 0;
+            Band(top);
         }
         line++;
         hgotoxy(2, (int16_t)(top + line));

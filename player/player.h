@@ -28,7 +28,7 @@ typedef struct {
     void (*handler)(const char *src);
 } COMMAND_t;
 
-#define COMMAND_COUNT 22
+#define COMMAND_COUNT 23
 extern const COMMAND_t COMMANDS[COMMAND_COUNT];
 // The index of the first entry matching the command word, or -1.
 int16_t FindCommand(const char *command);
@@ -98,6 +98,12 @@ typedef struct {
     uint8_t state[TALKANI_SLOTS]; // TALKANISTATE
 } MESSAGEUNDER_t;
 extern MESSAGEUNDER_t MESSAGEUNDER;
+
+// The band behind the message text (BAND mode colour): BAND_NONE,
+// BAND_SHADED or BAND_SOLID of screen/screen.h, laid over the picture at
+// the start of every page and put back with it.
+extern int16_t MESSAGEBAND, MESSAGEBANDCOLOUR;
+void BandMenu(const char *src); // BAND mode colour
 
 // ================================================ print and talk commands
 void PrintsMenu(const char *src); // PS count, + count text records

@@ -7,10 +7,9 @@
 #include "pc/dos.h"
 #include "screen/screen.h"
 
-// The colour of pixel (x, y) of an image block: planes 3, 2, 1, 0 one after
-// another, each `h` rows of the block's row length, the row's first pixel at
-// the block's bit offset.
-static int16_t BlockPixel(const unsigned char *b, int16_t x, int16_t y) {
+// Planes 3, 2, 1, 0 one after another, each `h` rows of the block's row
+// length, the row's first pixel at the block's bit offset.
+int16_t BlockPixel(const unsigned char *b, int16_t x, int16_t y) {
     int16_t h = _getword(b + 2), bitoff = _getword(b + 4), rowlen = _getword(b + 6);
     int32_t bit = bitoff + x;
     int16_t colour = 0;
@@ -21,7 +20,7 @@ static int16_t BlockPixel(const unsigned char *b, int16_t x, int16_t y) {
     return colour;
 }
 
-static void SetBlockPixel(unsigned char *b, int16_t x, int16_t y, int16_t colour) {
+void SetBlockPixel(unsigned char *b, int16_t x, int16_t y, int16_t colour) {
     int16_t h = _getword(b + 2), bitoff = _getword(b + 4), rowlen = _getword(b + 6);
     int32_t bit = bitoff + x;
     for (int16_t p = 0; p < 4; p++) {

@@ -27,6 +27,9 @@ void PutClearGDF(int16_t x, int16_t y, const char *name, uint8_t num, const char
 // colour `clear` leave the screen as it was. 0, or -1 when there is no
 // memory for the screen under it (nothing is drawn then).
 int16_t PutClearImage(int16_t x, int16_t y, const unsigned char *block, int16_t clear);
+// The colour of pixel (x, y) of an image block, and setting it.
+int16_t BlockPixel(const unsigned char *b, int16_t x, int16_t y);
+void SetBlockPixel(unsigned char *b, int16_t x, int16_t y, int16_t colour);
 // 1 when some pixel of image block `block` has colour `colour`.
 int16_t BlockHasColour(const unsigned char *block, int16_t colour);
 
@@ -92,6 +95,15 @@ void SetInRate(int16_t time);
 void SetOutRate(int16_t time);
 // Waits for the start of a vertical retrace on one call in 31.
 void WaitVerticalRetrace(void);
+
+// ============================================================ the text band
+#define BAND_NONE 0
+#define BAND_SHADED 1 // every other pixel, as a chequer
+#define BAND_SOLID 2
+// Lays a band of `colour` over the screen's rectangle (x1, y1)-(x2, y2),
+// corners included: shaded, the picture shows through between its pixels.
+// -1 when there is no memory for it (nothing is drawn then).
+int16_t DrawBand(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mode, int16_t colour);
 
 // ================================================================== boxes
 // Pixel corners in the current window, inclusive; colours are device colours

@@ -70,7 +70,9 @@ TEST(CommandTable, WholeWordsAndLeadingLettersWithoutRegardToCase) {
         {"tat", "TAT"},
         {"FSPI", "FSPI"},
         {"FPI", "FPI"},
+        {"BAND", "BAND"},
         {"FSP", nullptr},
+        {"BAND\n", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.command)));

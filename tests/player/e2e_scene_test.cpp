@@ -143,4 +143,54 @@ TEST(Fades, FspiAndFpiEndOnTheNewPictureInItsOwnPalette) {
     EXPECT_EQ(r.snaps[2].at(100, 100), shown(p0[7]));
 }
 
+// The band's rectangle: the four text rows and four pixels round them.
+constexpr int kBandTop = 396, kBandBottom = 467, kBandLeft = 4, kBandRight = 635;
+
+TEST(Band, LaidBehindEachPageAndPutBackWithThePicture) {
+    const struct {
+        const char *what;
+        int mode, colour;
+        std::function<int(int x, int y)> band; // the colour over the strip at (x, y)
+    } cases[] = {
+        {"shaded", 1, 0, [](int x, int y) { return (x + y) % 2 == 0 ? 0 : strip_colour(x, y); }},
+        {"solid", 2, 1, [](int, int) { return 1; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        write_back(f);
+        // Five lines: a page of four and one of one; then a menu over the
+        // top-left corner, with the message area as the message left it.
+        f.story("S", {"SPI BACK.GDF BACK.PAL",
+                      "BAND " + std::to_string(c.mode) + " " + std::to_string(c.colour), "PS 5",
+                      "one", "two", "three", "four", "five", "M 1", "on"});
+        Result r = play(f, "S");
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_GE(r.snaps.size(), 3u);
+        auto model = [&](int x, int y) {
+            return x >= kBandLeft && x <= kBandRight && y >= kBandTop && y <= kBandBottom
+                       ? c.band(x, y)
+                       : strip_colour(x, y);
+        };
+        // Page one: text on all four rows; its band round the text. Page
+        // two: one line, and the three rows under it the band alone,
+        // nothing left of page one.
+        EXPECT_GT(differing(r.snaps[0], 16, 400, 40, 64, model), 0);
+        EXPECT_EQ(differing(r.snaps[0], 0, 389, 640, 11, model), 0);
+        EXPECT_EQ(differing(r.snaps[1], 0, 416, 600, 61, model), 0); // the strips end at 476
+        EXPECT_GT(differing(r.snaps[1], 16, 400, 40, 16, model), 0);
+        // After the message: the strip as it was.
+        EXPECT_EQ(differing(r.snaps[2], 0, 389, 640, 88, strip_colour), 0);
+    }
+}
+
+TEST(Band, NoneDrawsNothing) {
+    Folder f;
+    write_back(f);
+    f.story("S", {"SPI BACK.GDF BACK.PAL", "BAND 1 0", "BAND 0 0", "PS 0"});
+    Result r = play(f, "S");
+    ASSERT_GE(r.snaps.size(), 1u);
+    EXPECT_EQ(differing(r.snaps[0], 0, 389, 600, 88, strip_colour), 0);
+}
+
 } // namespace
