@@ -291,10 +291,13 @@ int corpusFigures(const HanFont &font, const std::vector<Glyph> &src, const char
         int s = t.byFrequency[i], d = syllableDistance(font, src, s);
         if (!d) continue;
         if (!listed++)
-            std::printf("  the most frequent that differ (rank, count, pixels off: why)\n");
+            std::printf("  the most frequent that differ (rank, count, pixels off, of them in a "
+                        "stroke moved by one: why)\n");
         long n = counts[size_t(s)];
-        std::printf("    %s %4zu %7ld (%5.2f %%) %2d: %s\n", utf8(s).c_str(), i + 1, n,
+        Glyph drawn = jamofit::compose(font.body, *font.layout, jamofit::splitSyllable(s));
+        std::printf("    %s %4zu %7ld (%5.2f %%) %2d %2d: %s\n", utf8(s).c_str(), i + 1, n,
                     100.0 * double(n) / double(t.count), d,
+                    popcount(jamofit::moved(drawn, src[size_t(s)])),
                     reason(font, src, fac, written, s).c_str());
     }
     return 0;

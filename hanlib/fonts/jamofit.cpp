@@ -253,6 +253,26 @@ std::vector<double> syllableWeights(const std::vector<long> &counts, double corp
     return w;
 }
 
+Glyph moved(const Glyph &drawn, const Glyph &source) {
+    Glyph both = drawn & source, missing = source ^ both, extra = drawn ^ both;
+    auto across = [](const Glyph &g) { // the pixels above and below
+        Glyph n{};
+        for (int r = 0; r < 16; r++)
+            n[size_t(r)] =
+                uint16_t((r > 0 ? g[size_t(r - 1)] : 0) | (r < 15 ? g[size_t(r + 1)] : 0));
+        return n;
+    };
+    auto along = [](const Glyph &g) { // the pixels left and right
+        Glyph n;
+        for (int r = 0; r < 16; r++)
+            n[size_t(r)] = uint16_t(g[size_t(r)] << 1 | g[size_t(r)] >> 1);
+        return n;
+    };
+    Glyph m = missing & ((across(extra) & along(source)) | (along(extra) & across(source)));
+    Glyph e = extra & ((across(missing) & along(drawn)) | (along(missing) & across(drawn)));
+    return m | e;
+}
+
 namespace {
 
 // Pixels of the rest of the syllable that a jamo touches or covers, and those it covers.
@@ -269,14 +289,19 @@ int overlap(const Glyph &jamo, const Glyph &rest) {
 constexpr int kContactPenalty = 1;
 constexpr int kOverlapPenalty = 2;
 
-// What a syllable costs with d pixels off: being off at all counts most, so that the pixels
-// a syllable must lose go to syllables that are off already; each pixel counts a little, and
-// being more than a few pixels off counts again.
+// What a syllable costs drawn so: being off at all counts most, so that the pixels a syllable
+// must lose go to syllables that are off already; each pixel counts a little, and being more
+// than a few pixels off counts again. Where moves are cheap, a pixel of a stroke moved by one
+// counts a quarter: a reader notices a bar a row off less than a stroke missing or doubled.
 constexpr double kPixelCost = 0.1;
+constexpr double kMovedShare = 0.25;
 constexpr int kFewPixels = 4;
 constexpr double kManyPixelsCost = 1.0;
-double syllableCost(int d) {
-    return d == 0 ? 0 : 1 + kPixelCost * d + (d > kFewPixels ? kManyPixelsCost : 0);
+double syllableCost(const Glyph &drawn, const Glyph &source, bool movesCheap) {
+    int d = distance(drawn, source);
+    if (d == 0) return 0;
+    double seen = movesCheap ? d - (1 - kMovedShare) * popcount(moved(drawn, source)) : d;
+    return 1 + kPixelCost * seen + (d > kFewPixels ? kManyPixelsCost : 0);
 }
 
 // Rounds of the pixel search, its passes of flips with their neighbours, and the least
@@ -377,10 +402,10 @@ struct Filler {
                 int own = f.parts[size_t(s)][size_t(group)];
                 int extra = contact(c, r) - contact(f.variant[size_t(own)], sourceRest(s, group));
                 int over = overlap(c, r) - overlap(f.variant[size_t(own)], sourceRest(s, group));
-                int d = distance(c | r, source[size_t(s)]);
-                cost += weight[size_t(s)] *
-                        (syllableCost(d) / kPixelCost + kContactPenalty * std::max(0, extra) +
-                         kOverlapPenalty * std::max(0, over));
+                cost +=
+                    weight[size_t(s)] *
+                    (syllableCost(c | r, source[size_t(s)], false) / kPixelCost +
+                     kContactPenalty * std::max(0, extra) + kOverlapPenalty * std::max(0, over));
             }
             if (bestV < 0 || cost < best) {
                 best = cost;
@@ -488,34 +513,37 @@ struct Filler {
     }
 
     // Rounds over the pixels until none improves, each syllable priced by its own weight and
-    // by how many of its other pixels are off already.
-    void refinePixels() {
-        std::vector<int> off(kSyllables); // pixels the syllable has wrong
+    // by what having the pixel wrong adds to its cost, its other pixels as they are.
+    void refinePixels(bool movesCheap) {
+        std::vector<Glyph> drawn(kSyllables);
         std::vector<double> price(kSyllables);
-        auto countOff = [&] {
+        auto compose = [&] {
             for (int s = 0; s < kSyllables; s++) {
                 const Slots &sl = slots[size_t(s)];
                 Glyph g = body[size_t(sl.initial)] | body[size_t(sl.vowel)];
-                if (sl.final >= 0) g = g | body[size_t(sl.final)];
-                off[size_t(s)] = distance(g, source[size_t(s)]);
+                drawn[size_t(s)] = sl.final >= 0 ? g | body[size_t(sl.final)] : g;
             }
         };
-        countOff();
+        compose();
         for (int round = 0; round < kRefineRounds; round++) {
             bool improved = false;
             for (int p = 0; p < 256; p++) {
                 for (int s = 0; s < kSyllables; s++) {
-                    const Slots &sl = slots[size_t(s)];
-                    bool drawn = bit(body[size_t(sl.initial)], p) ||
-                                 bit(body[size_t(sl.vowel)], p) ||
-                                 (sl.final >= 0 && bit(body[size_t(sl.final)], p));
-                    int rest = off[size_t(s)] - (drawn != bit(source[size_t(s)], p));
-                    price[size_t(s)] =
-                        weight[size_t(s)] * (syllableCost(rest + 1) - syllableCost(rest));
+                    const Glyph &src = source[size_t(s)];
+                    double w = weight[size_t(s)];
+                    if (drawn[size_t(s)] == src) { // the usual case, and a quick one
+                        price[size_t(s)] = w * (1 + kPixelCost);
+                        continue;
+                    }
+                    Glyph right = drawn[size_t(s)], wrong = right;
+                    setBit(right, p, bit(src, p));
+                    setBit(wrong, p, !bit(src, p));
+                    price[size_t(s)] = w * (syllableCost(wrong, src, movesCheap) -
+                                            syllableCost(right, src, movesCheap));
                 }
                 if (searchPixel(p, price)) {
                     improved = true;
-                    countOff();
+                    compose();
                 }
             }
             if (!improved) break;
@@ -537,7 +565,9 @@ struct Filler {
                 if (groupOf(g) != 2 && !fixed[size_t(g)]) changed |= pickWhole(g);
             if (!changed) break;
         }
-        refinePixels();
+        // First which syllables are drawn exactly, then how the others are off.
+        refinePixels(false);
+        refinePixels(true);
     }
 };
 

@@ -58,6 +58,11 @@ struct Figures {
 Figures measure(const unsigned char *body, const Layout &lay, const std::vector<Glyph> &source,
                 const std::vector<int> &syllables);
 
+// The pixels of a syllable drawn wrong because a stroke moved by a pixel across its length:
+// a pixel missing beside one added, where the stroke runs the other way (a bar a row off),
+// not a stem cut short or run on. A reader notices these least.
+Glyph moved(const Glyph &drawn, const Glyph &source);
+
 // The source's jamo variants and which of them each syllable is made of.
 struct Factorisation {
     std::vector<Glyph> variant;
@@ -76,7 +81,8 @@ std::vector<double> syllableWeights(const std::vector<long> &counts, double corp
 
 // Fills the layout's slots from the variants, each syllable counting by its weight: first
 // whole variants for initials and vowels, then pixel by pixel, so that the syllables written
-// most are drawn exactly, the pixels that must be lost going to syllables already off. Glyphs
+// most are drawn exactly, the pixels that must be lost going to syllables already off, and
+// then so that those are off by strokes moved a pixel rather than missing or doubled. Glyphs
 // drawn by hand (glyph number -> bitmap) are kept as they are, and the others chosen to suit
 // them.
 std::vector<unsigned char> fill(const Factorisation &f, const std::vector<Glyph> &source,
