@@ -21,11 +21,21 @@ std::string settings_path();
 
 // Reads the file at `path` into `settings`. A missing file leaves the
 // defaults and is no error; a damaged one (a line not understood, a value out
-// of range) leaves the defaults too, returns false and says why in `error`.
+// of range) or anything but a regular file of a few lines leaves the defaults
+// too, returns false and says why in `error`, naming the line but quoting
+// nothing of it. It never waits on a FIFO or a device.
 bool load_settings(const std::string &path, Settings &settings, std::string &error);
 
-// Writes the settings (its folder made if missing) through a temporary file
-// renamed into place; false with the reason in `error`.
+// Writes the settings that differ between `was` (what this run read, or last
+// wrote) and `now` into the file, its folder made if missing. The folder is
+// locked meanwhile, the file read again, and only those settings' lines
+// change: what another window wrote meanwhile, comments and the names of a
+// later version stay. The new text goes to a file made exclusively beside it
+// (never through a link) and renamed into place. A file that is there but is
+// no settings file is left as it is. False with the reason in `error`.
+bool save_settings(const std::string &path, const Settings &was, const Settings &now,
+                   std::string &error);
+// The same with every setting written, as a first save does.
 bool save_settings(const std::string &path, const Settings &settings, std::string &error);
 
 } // namespace pc::front

@@ -198,10 +198,14 @@ int main(int argc, char **argv) {
         if (!o.scale_given) o.scale = settings.scale;
         if (!o.fullscreen_given) o.fullscreen = settings.fullscreen;
         reader.reset(settings, true);
-        reader.on_settings = [path](const Settings &changed) {
+        reader.on_settings = [path, kept = settings](const Settings &changed) mutable {
             static bool told = false;
             std::string why;
-            if (!path.empty() && !save_settings(path, changed, why) && !told) {
+            // Only what this window changed is written: another window's
+            // changes since stay in the file.
+            if (!path.empty() && save_settings(path, kept, changed, why)) {
+                kept = changed;
+            } else if (!path.empty() && !told) {
                 told = true;
                 std::fprintf(stderr, "%s: settings not kept: %s\n", dos_program.name, why.c_str());
             }

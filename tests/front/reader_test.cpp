@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include "front/headless/headless.h"
 #include "front/reader/history.h"
@@ -171,8 +177,8 @@ TEST_F(SettingsFile, ADamagedFileLeavesTheDefaultsAndSaysWhere) {
         const char *text;
         const char *line;
     } damaged[] = {
-        {"volume = 50\nvolume 60\n", ":2: 'volume 60'"},
-        {"volume = 101\n", ":1:"},
+        {"volume = 50\nvolume 60\n", ":2: not a \"name = value\" line"},
+        {"volume = 101\n", ":1: the value of volume is out of range"},
         {"mute = yes\n", ":1:"},
         {"# a comment\n\nauto-pause = 0.1\n", ":3:"},
         {"scale = 9\n", ":1:"},
@@ -192,6 +198,125 @@ TEST_F(SettingsFile, ADamagedFileLeavesTheDefaultsAndSaysWhere) {
     std::string error;
     EXPECT_TRUE(load_settings(path_, s, error)) << error;
     EXPECT_EQ(s.volume, 40) << "to the nearest step";
+}
+
+// What another window or a planted link makes of a save. The helper reads
+// the file as it stands.
+class SettingsWrites : public SettingsFile {
+  protected:
+    std::string text() const {
+        std::ifstream in(path_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string folder() const { return fs::path(path_).parent_path().string(); }
+};
+
+TEST_F(SettingsWrites, ATemporaryNamePlantedAsALinkIsNeverWrittenThrough) {
+    fs::create_directories(folder());
+    const fs::path victim = dir_ / "victim", absent = dir_ / "absent";
+    std::ofstream(victim) << "the user's own file\n";
+    // The names a writer could be expected to use, each a link: live or dangling.
+    for (const std::string &name : {"settings.part" + std::to_string(getpid()),
+                                    std::string("settings.tmp"), std::string("settings~")})
+        fs::create_symlink(name.back() == 'p' ? absent : victim, folder() + "/" + name);
+    Settings s;
+    s.volume = 30;
+    std::string error;
+    ASSERT_TRUE(save_settings(path_, s, error)) << error;
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file\n");
+    EXPECT_FALSE(fs::exists(absent));
+    EXPECT_FALSE(fs::is_symlink(path_));
+    Settings read;
+    ASSERT_TRUE(load_settings(path_, read, error)) << error;
+    EXPECT_EQ(read.volume, 30);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator{}), 4)
+        << "the settings and the three links, no temporary file";
+}
+
+TEST_F(SettingsWrites, ASaveChangesOnlyItsOwnLinesAndKeepsTheRest) {
+    write("# my settings\nvolume = 30\nsomething-newer = 7\n\nscale = 2\n# the end\n");
+    Settings was;
+    std::string error;
+    ASSERT_TRUE(load_settings(path_, was, error)) << error;
+    Settings now = was;
+    now.volume = 60;
+    now.fullscreen = true;
+    ASSERT_TRUE(save_settings(path_, was, now, error)) << error;
+    EXPECT_EQ(text(), "# my settings\nvolume = 60\nsomething-newer = 7\n\nscale = 2\n# the "
+                      "end\nfullscreen = 1\n");
+}
+
+// Two windows save their own changes over and over at the same time: the
+// file ends with the last change of each.
+TEST_F(SettingsWrites, TwoWindowsSavingAtOnceKeepBothChanges) {
+    Settings start;
+    std::string error;
+    ASSERT_TRUE(save_settings(path_, start, error)) << error;
+    auto window = [this](bool volume) {
+        Settings kept, now;
+        for (int i = 1; i <= 400; ++i) {
+            if (volume)
+                now.volume = (i % 10 + 1) * 10;
+            else
+                now.scale = i % 8 + 1;
+            std::string why;
+            if (save_settings(path_, kept, now, why)) kept = now;
+        }
+        return kept;
+    };
+    Settings a, b;
+    std::thread one([&] { a = window(true); });
+    std::thread two([&] { b = window(false); });
+    one.join();
+    two.join();
+    Settings read;
+    ASSERT_TRUE(load_settings(path_, read, error)) << error;
+    EXPECT_EQ(read.volume, a.volume);
+    EXPECT_EQ(read.scale, b.scale);
+    EXPECT_EQ(a.volume, 10);
+    EXPECT_EQ(b.scale, 1);
+}
+
+// A settings file that is something else (a link to another file, a FIFO,
+// a folder, a large file) is refused without waiting and without a word of
+// its content, and a save leaves it as it is.
+TEST_F(SettingsWrites, WhatIsNoSettingsFileIsNeitherQuotedNorWrittenOver) {
+    const fs::path secret = dir_ / "secret";
+    fs::create_directories(dir_);
+    std::ofstream(secret) << "root:$y$j9T$secrethash:19000:0:99999:7:::\nvolume 10 = x\n";
+    const struct {
+        const char *what;
+        std::function<void(const std::string &)> make;
+    } cases[] = {
+        {"a link to another file", [&](const std::string &p) { fs::create_symlink(secret, p); }},
+        {"a FIFO", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string &p) { fs::create_directory(p); }},
+        {"a large file",
+         [](const std::string &p) { std::ofstream(p) << std::string(100000, '#') << "\n"; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        c.make(path_);
+        Settings s;
+        std::string error;
+        EXPECT_FALSE(load_settings(path_, s, error));
+        EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+        EXPECT_EQ(error.find("root"), std::string::npos) << error;
+        EXPECT_EQ(s, Settings{});
+        Settings now = s;
+        now.volume = 50;
+        error.clear();
+        EXPECT_FALSE(save_settings(path_, s, now, error));
+        EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator{}), 1)
+            << "nothing written beside it";
+    }
+    std::ifstream in(secret);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "root:$y$j9T$secrethash:19000:0:99999:7:::\nvolume 10 = x\n");
 }
 
 } // namespace
