@@ -72,14 +72,16 @@ static int CheckFolder(void) {
         int16_t r = LoadStory(startslot, 0);
         if (r < 0 && startslot == SAVE_AUTO_SLOT) {
             if (r != SAVE_EMPTY) {
-                char text[80];
+                char text[80], shown[160];
                 SaveErrorText(r, startslot, text, sizeof text);
-                fprintf(stderr, "storyplay: --continue: %s; the story starts afresh\n", text);
+                ReportText(text, shown, sizeof shown);
+                fprintf(stderr, "storyplay: --continue: %s; the story starts afresh\n", shown);
             }
         } else if (r < 0) {
-            char text[80];
+            char text[80], shown[160];
             SaveErrorText(r, startslot, text, sizeof text);
-            fprintf(stderr, "storyplay: --load %d: %s\n", startslot, text);
+            ReportText(text, shown, sizeof shown);
+            fprintf(stderr, "storyplay: --load %d: %s\n", startslot, shown);
             return 1;
         }
     }

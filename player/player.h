@@ -160,6 +160,9 @@ extern int16_t READEREND;
 // story file, the record and the script line it came from. Deterministic:
 // nothing of the time or the host goes in.
 void NoticeReport(const char *str);
+// A text the player shows, in Johab, as `size` bytes at most of UTF-8 for
+// stderr (ASCII as it is).
+void ReportText(const char *johab, char *text, size_t size);
 
 // ============================================================ saving stories
 // Results of saving and loading, below 0 (with SAVE_DAMAGED and

@@ -362,7 +362,9 @@ void LoadApply(void) {
     LoadCancel(); // the slot's bytes and its screen are used up
     if (quick) {
         char text[40];
-        snprintf(text, sizeof text, "Loaded from slot %d", SAVE_QUICK_SLOT);
+        // In Johab: "N번 칸을 불러왔습니다" (loaded from slot N).
+        snprintf(text, sizeof text, "%d%s", SAVE_QUICK_SLOT,
+                 "\xa4\xe5 \xc4\x65\xb7\x69 \xa6\x89\x9c\xe1\xb5\xd6\xaf\x73\x93\xa1\x94\x61");
         QuickNotice(text);
     }
 }

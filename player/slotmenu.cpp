@@ -22,6 +22,23 @@ static const char BADSLOT[] = "\xb7\xaa\xb7\x69\x20\xae\x81\x20\xb4\xf4\xb7\x71"
 // Set while the slot menu is open: the quick keys wait until it has closed.
 static int16_t SLOTMENUOPEN = 0;
 
+// The notices' words, in Johab: "번 칸이 비어 있습니다" (slot N is empty),
+// "번 칸은 다른 판의 저장입니다" (of another version), "번 칸이 손상되었습니다"
+// (damaged), "이야기 파일 NAME.str이 없습니다" (no story file), "저장하지
+// 못했습니다: " (could not save: why), "번 칸에 저장했습니다" (saved in slot N).
+static const char SLOTEMPTY[] =
+    "\xa4\xe5 \xc4\x65\xb7\xa1 \xa7\xa1\xb4\xe1 \xb7\xb6\xaf\x73\x93\xa1\x94\x61";
+static const char SLOTOTHER[] = "\xa4\xe5 \xc4\x65\xb7\x65 \x94\x61\x9f\x65 \xcc\x65\xb7\x81 "
+                                "\xb8\xe1\xb8\x77\xb7\xb3\x93\xa1\x94\x61";
+static const char SLOTDAMAGED[] =
+    "\xa4\xe5 \xc4\x65\xb7\xa1 \xad\xa5\xac\x77\x96\x41\xb4\xf6\xaf\x73\x93\xa1\x94\x61";
+static const char NOSTORY[] = "\xb7\xa1\xb4\xa1\x8b\xa1 \xcc\x61\xb7\xa9 ";
+static const char NOSTORYEND[] = "\xb7\xa1 \xb4\xf4\xaf\x73\x93\xa1\x94\x61";
+static const char NOTSAVED[] =
+    "\xb8\xe1\xb8\x77\xd0\x61\xbb\xa1 \xa1\xb5\xd0\x96\xaf\x73\x93\xa1\x94\x61\x3a ";
+static const char SAVEDIN[] =
+    "\xa4\xe5 \xc4\x65\xb5\x41 \xb8\xe1\xb8\x77\xd0\x96\xaf\x73\x93\xa1\x94\x61";
+
 // Each text fits the notice box (44 bytes); one longer would run over its
 // edges, where the box does not put the screen back.
 void SaveErrorText(int16_t code, int16_t slot, char *text, size_t size) {
@@ -31,20 +48,20 @@ void SaveErrorText(int16_t code, int16_t slot, char *text, size_t size) {
         snprintf(text, size, "Memory Error........");
         return;
     case SAVE_EMPTY:
-        snprintf(text, size, "Save File Error: slot %d is empty", (int)slot);
+        snprintf(text, size, "%d%s", (int)slot, SLOTEMPTY);
         return;
     case SAVE_OTHER_VERSION:
-        snprintf(text, size, "Save File Error: slot %d is another version", (int)slot);
+        snprintf(text, size, "%d%s", (int)slot, SLOTOTHER);
         return;
     case SAVE_NO_STORY:
         snprintf(name, sizeof name, "%s", LoadStoryName());
-        snprintf(text, size, "Save File Error: no story file %s.str", name);
+        snprintf(text, size, "%s%s.str%s", NOSTORY, name, NOSTORYEND);
         return;
     case SAVE_WRITE_ERROR:
-        snprintf(text, size, "Save File Error: %.27s", strerror(errno));
+        snprintf(text, size, "%s%.22s", NOTSAVED, strerror(errno));
         return;
     default:
-        snprintf(text, size, "Save File Error: slot %d is damaged", (int)slot);
+        snprintf(text, size, "%d%s", (int)slot, SLOTDAMAGED);
         return;
     }
 }
@@ -124,7 +141,7 @@ int16_t QuickKey(int16_t key) {
         return 1;
     }
     if (key == KEY_F9) return -1;
-    snprintf(text, sizeof text, "Saved in slot %d", SAVE_QUICK_SLOT);
+    snprintf(text, sizeof text, "%d%s", SAVE_QUICK_SLOT, SAVEDIN);
     QuickNotice(text);
     return 1;
 }

@@ -192,6 +192,9 @@ TEST(SaveAndLoad, QuickSaveAtAPagePromptAndInAMenuAndQuickLoadLater) {
         // load counts (Enter both times for "page", Down the second time for "menu").
         EXPECT_EQ(r.var(4), std::string(c.what) == "page" ? 0 : 1);
         EXPECT_EQ(r.quon.size(), 1001u);
+        // The notices say so in Korean, on stderr as well.
+        EXPECT_NE(r.err.find("notice \"1번 칸에 저장했습니다\""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("notice \"1번 칸을 불러왔습니다\""), std::string::npos) << r.err;
         // Packed, the mostly plain screen takes far less than its 153,600 bytes.
         EXPECT_LT(f.read("QSLOT1.SAV").size(), 20u + 1823 + 1001 + 40000);
     }
@@ -234,32 +237,32 @@ TEST(SaveAndLoad, ANoticeAfterALoadNamesTheRecordAndLineAsInTheRunSaved) {
 // A slot as the tests spoil it.
 struct Spoilt {
     const char *what;
-    const char *reason; // in the message of --load
+    const char *reason; // in the message of --load and of the notice, in UTF-8
     void (*spoil)(const Folder &f);
 };
 
 const Spoilt kSpoilt[] = {
-    {"empty", "slot 1 is empty",
+    {"empty", "1번 칸이 비어 있습니다",
      [](const Folder &f) { std::remove(f.file("QSLOT1.SAV").c_str()); }},
-    {"damaged", "slot 1 is damaged",
+    {"damaged", "1번 칸이 손상되었습니다",
      [](const Folder &f) {
          Bytes b = f.read("QSLOT1.SAV");
          b[5000] ^= 1;
          f.write("QSLOT1.SAV", b);
      }},
-    {"cut short", "slot 1 is damaged",
+    {"cut short", "1번 칸이 손상되었습니다",
      [](const Folder &f) {
          Bytes b = f.read("QSLOT1.SAV");
          b.resize(b.size() / 2);
          f.write("QSLOT1.SAV", b);
      }},
-    {"older version", "slot 1 is another version",
+    {"older version", "1번 칸은 다른 판의 저장입니다",
      [](const Folder &f) {
          Bytes b = f.read("QSLOT1.SAV");
          b[8] = 0;
          f.write("QSLOT1.SAV", b);
      }},
-    {"story gone", "no story file T.str",
+    {"story gone", "이야기 파일 T.str이 없습니다",
      [](const Folder &f) { std::remove(f.file("T.str").c_str()); }},
 };
 
@@ -296,6 +299,9 @@ TEST(SaveAndLoad, ASlotThatCannotBeLoadedGivesItsNoticeAndChangesNothing) {
             EXPECT_EQ(notice.at(150, 170), default_palette()[7]);
             EXPECT_TRUE(r->snaps[r->snaps.size() - 2] == plain.snaps[0]);
             EXPECT_TRUE(r->snaps.back() == plain.snaps.back());
+            // Its words, in Korean, on stderr too.
+            EXPECT_NE(r->err.find(std::string("notice \"") + s.reason), std::string::npos)
+                << r->err;
         }
     }
 }
