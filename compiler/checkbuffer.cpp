@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compiler/check.h"
+#include "compiler/encoding.h"
 #include "compiler/script.h"
 #include "compiler/warnings.h"
 
@@ -23,7 +24,7 @@ static size_t TextMode(const char *text, size_t len, char *dest) {
 
 int CheckBuffer(COMPILE_t *c, const char *txtname, const char *text, size_t len, int utf8) {
     CompileStart(c, NULL, txtname, txtname);
-    c->utf8 = utf8;
+    c->encoding = utf8 ? ENC_UTF8 : ENC_JOHAB;
     c->msg = NULL;
     char *copy = (char *)malloc(len + 1);
     if (copy == NULL) {

@@ -65,7 +65,7 @@ static void LoadTarget(COMPILE_t *c, const char *name, TARGET_t *t) {
         COMPILE_t *other = (COMPILE_t *)malloc(sizeof(COMPILE_t));
         if (other != NULL) {
             CompileStart(other, NULL, file, file);
-            other->utf8 = c->utf8;
+            other->encoding = c->encoding;
             CompileScript(other, fp, 0);
             DropWarnings(other); // its own compilation's business
             t->from = 2;

@@ -10,8 +10,8 @@ void CheckStory(COMPILE_t *c) {
     CheckLogoFiles(c);
     if (c->u8script)
         Warn(c, c->u8line, c->u8column,
-             "the script is UTF-8 but --utf8 was not given (the player shows its bytes as "
-             "Johab, other characters than these; compile with storycomp --utf8)");
+             "the script is UTF-8 but was read as Johab (the player shows its bytes as "
+             "Johab, other characters than these; compile it without --johab, or with --utf8)");
 }
 
 long CompileFinish(COMPILE_t *c) {

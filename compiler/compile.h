@@ -45,7 +45,9 @@ struct COMPILE_t {
     FILE *msg;                    // warnings: stderr unless the caller sets another
     const char *txtname;          // the script as messages name it: NAME.txt
     const char *strname;          // the story file as messages name it: NAME.str
-    int utf8;                     // the script was UTF-8 and is stored in Johab
+    int utf8;                     // the script was UTF-8 or CP949 and is stored in Johab
+    int encoding;                 // ENC_*: the one asked for, or ENC_AUTO to tell it
+    int taken;                    // the one the script was read in
     long line;                    // script line of the current piece, from 1
     long charcolumn;              // characters of that line stored by its earlier pieces
     int continuing;               // the last piece filled STRING without ending its line

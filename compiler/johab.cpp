@@ -9,6 +9,7 @@
 static iconv_t JOHABCONV = (iconv_t)-1;
 
 int JohabOpen(void) {
+    if (JOHABCONV != (iconv_t)-1) return 1;
     JOHABCONV = iconv_open("JOHAB", "UTF-8");
     return JOHABCONV == (iconv_t)-1 ? -1 : 1;
 }

@@ -16,6 +16,7 @@
 
 #include "compiler/check.h"
 #include "compiler/compile.h"
+#include "compiler/encoding.h"
 #include "compiler/johab.h"
 #include "compiler/jsonreport.h"
 #include "compiler/lsp.h"
@@ -28,7 +29,8 @@
 #endif
 
 static const char USAGE[] =
-    "usage: storycomp [--utf8] [--check] [--werror] [--quiet] [--format=text|json] NAME | --lsp\n";
+    "usage: storycomp [--utf8 | --cp949 | --johab] [--check] [--werror] [--quiet]\n"
+    "                 [--format=text|json] NAME | --lsp\n";
 
 static void Help(void) {
     printf("%s", USAGE);
@@ -37,6 +39,10 @@ static void Help(void) {
            "NAME is the script's name without .txt, at most 8 characters.\n"
            "\n"
            "  --utf8     the script is UTF-8; it is stored in Johab\n"
+           "  --cp949    the script is CP949 (EUC-KR); it is stored in Johab\n"
+           "  --johab    the script is Johab; its bytes are stored as they are\n"
+           "             (without one of these three, storycomp tells the encoding from\n"
+           "             the text and says on stderr which it took)\n"
            "  --check    check the script only; NAME.str is not written\n"
            "  --werror   exit status 1 when there was a warning (NAME.str is still written)\n"
            "  --format=json  no echo; the warnings (and an error that stops the compile)\n"
@@ -117,7 +123,7 @@ int main(int argc, char *argv[]) {
     // into head) must not end the compile.
     signal(SIGPIPE, SIG_IGN);
     const char *name = NULL;
-    int utf8 = 0, check = 0, werror = 0, json = 0, quiet = 0, options = 1;
+    int encoding = ENC_AUTO, check = 0, werror = 0, json = 0, quiet = 0, options = 1;
     char TXT[13], STR[13];
 
     for (int i = 1; i < argc; i++) {
@@ -130,8 +136,12 @@ int main(int argc, char *argv[]) {
         } else if (options && strcmp(a, "--version") == 0) {
             printf("storycomp (Quonfield Story Kit) %s\n", QSK_VERSION);
             return 0;
-        } else if (options && strcmp(a, "--utf8") == 0) {
-            utf8 = 1;
+        } else if (options && (strcmp(a, "--utf8") == 0 || strcmp(a, "--cp949") == 0 ||
+                               strcmp(a, "--johab") == 0)) {
+            int e = a[2] == 'u' ? ENC_UTF8 : a[2] == 'c' ? ENC_CP949 : ENC_JOHAB;
+            if (encoding != ENC_AUTO && encoding != e)
+                return UsageError("one encoding at most: --utf8, --cp949 or --johab, not ", a);
+            encoding = e;
         } else if (options && strcmp(a, "--check") == 0) {
             check = 1;
         } else if (options && strcmp(a, "--werror") == 0) {
@@ -165,7 +175,7 @@ int main(int argc, char *argv[]) {
     snprintf(TXT, sizeof TXT, "%s.txt", name);
     snprintf(STR, sizeof STR, "%s.str", name);
 
-    if (utf8 && JohabOpen() < 0) {
+    if ((encoding == ENC_UTF8 || encoding == ENC_CP949) && JohabOpen() < 0) {
         fprintf(stderr, "storycomp: the C library cannot convert UTF-8 to Johab\n");
         return 1;
     }
@@ -194,7 +204,7 @@ int main(int argc, char *argv[]) {
 
     COMPILE_t c;
     CompileStart(&c, out, TXT, STR);
-    c.utf8 = utf8;
+    c.encoding = encoding;
     int result = WriteHeader(&c);
     if (result < 0)
         fprintf(stderr, "storycomp: cannot write %s: %s\n", STR, Reason(errno));
@@ -231,6 +241,7 @@ int main(int argc, char *argv[]) {
         warnings = CompileFinish(&c);
     }
     JohabClose();
+    EncodingClose();
     if (result < 0) return 1;
     return werror && warnings > 0 ? 1 : 0;
 }

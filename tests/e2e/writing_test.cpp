@@ -34,8 +34,7 @@ TEST(ShortForms, TheDemoAndTheReadmeExampleCompileToTheirCountedBytes) {
         name = name.substr(0, name.size() - 4);
         write(dir + "/" + name + ".txt", e2e::read_text(src + "/" + path));
         std::string output;
-        ASSERT_EQ(e2e::run({e2e::storycomp(), "--utf8", "--quiet", name}, dir, output), 0)
-            << output;
+        ASSERT_EQ(e2e::run({e2e::storycomp(), "--quiet", name}, dir, output), 0) << output;
         e2e::Bytes want = e2e::read_file(std::string(GOLDEN_DIR) + "/" + name + ".str");
         ASSERT_FALSE(want.empty());
         EXPECT_EQ(e2e::read_file(dir + "/" + name + ".str"), want);

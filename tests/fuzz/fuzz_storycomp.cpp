@@ -1,7 +1,8 @@
 // storycomp on arbitrary script bytes: the whole program (its main, built in
 // under another name) compiles S.txt in the scratch folder.
 //
-// Input: one byte of options (bit 0: --utf8), then the script.
+// Input: one byte of options (bit 0: --utf8; else bit 1: the encoding told
+// from the text; else --johab), then the script.
 //
 // Checked for every input: the run ends with status 0 and a story file, or
 // status 1 and no story file, and nothing else is left in the folder; the
@@ -96,16 +97,20 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
-    const bool utf8 = data[0] & 1;
+    const bool utf8 = data[0] & 1, told = !utf8 && (data[0] & 2);
     fuzz::enter_scratch();
     fuzz::write_file("S.txt", data + 1, size - 1);
 
-    char prog[] = "storycomp", flag[] = "--utf8", name[] = "S";
-    char *argv_johab[] = {prog, name, nullptr};
+    char prog[] = "storycomp", flag[] = "--utf8", johab[] = "--johab", name[] = "S";
+    char *argv_told[] = {prog, name, nullptr};
+    char *argv_johab[] = {prog, johab, name, nullptr};
     char *argv_utf8[] = {prog, flag, name, nullptr};
     int rc = -1;
-    int exited = fuzz::run_program(
-        [&] { rc = utf8 ? storycomp_main(3, argv_utf8) : storycomp_main(2, argv_johab); });
+    int exited = fuzz::run_program([&] {
+        rc = told   ? storycomp_main(2, argv_told)
+             : utf8 ? storycomp_main(3, argv_utf8)
+                    : storycomp_main(3, argv_johab);
+    });
     fuzz::check(exited < 0, "storycomp called exit");
     fuzz::check(rc == 0 || rc == 1, "storycomp ended with a status other than 0 or 1");
 
@@ -125,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     "a record holds a byte the player stops at");
 
     std::vector<std::string> lines;
+    if (told) return 0; // its text may have been converted
     if (!plain_lines(text_view(data + 1, size - 1), utf8, lines)) return 0;
     fuzz::check(records.size() == lines.size(), "lines lost or split in plain text");
     fuzz::check(StoryFileOpen("S") == 1, "the reader cannot open the story file");

@@ -263,7 +263,8 @@ TEST_F(Editor, EveryChangeIsCheckedAgain) {
     published = raw.published("STORY.txt");
     ASSERT_EQ(published.size(), 1u);
     ASSERT_EQ(published[0].size(), 1u);
-    EXPECT_NE(published[0][0]["message"].get<std::string>().find("--utf8 was not given"),
+    EXPECT_NE(published[0][0]["message"].get<std::string>().find(
+                  "the script is UTF-8 but was read as Johab"),
               std::string::npos);
 }
 

@@ -90,6 +90,7 @@ struct CheckCase {
     std::vector<Expect> warnings; // in the order printed
     std::vector<std::pair<std::string, std::string>> files = {};
     bool utf8 = false;
+    const char *encoding = nullptr; // an option that forces one
 };
 
 void PrintTo(const CheckCase &c, std::ostream *os) {
@@ -105,9 +106,12 @@ TEST_P(Warns, AtLineAndColumnAndTheStoryIsUnchanged) {
         write_file(dir_.file(f.first), f.second);
     std::vector<std::string> args = {"STORY"};
     if (c.utf8) args.insert(args.begin(), "--utf8");
+    if (c.encoding != nullptr) args.insert(args.begin(), c.encoding);
     RunResult r = compile(c.script, args);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> got = stderr_lines(r.err);
+    std::vector<std::string> got;
+    for (const std::string &l : stderr_lines(r.err))
+        if (l.rfind("storycomp: STORY.txt is ", 0) != 0) got.push_back(l); // the encoding taken
     ASSERT_EQ(got.size(), c.warnings.size()) << r.err;
     for (size_t i = 0; i < got.size(); i++) {
         const Expect &e = c.warnings[i];
@@ -269,13 +273,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 4, {"RELAX.MI is not beside"}},
                    {1, 13, {"no newline at the end of the last line", "\"RELAX.MI\""}}},
                   {{"RELAX.MID", "MThd"}}},
-        CheckCase{"UTF-8 without --utf8",
+        CheckCase{"UTF-8 under --johab",
                   "PS 1\n\xea\xb0\x80 ok\n",
-                  {{2, 1, {"the script is UTF-8 but --utf8 was not given", "storycomp --utf8"}}}},
+                  {{2, 1, {"the script is UTF-8 but was read as Johab", "without --johab"}}},
+                  {},
+                  false,
+                  "--johab"},
         CheckCase{"characters drawn blank",
                   "PS 2\nab\xf7\xd3 \xf7\xd3\n\xd9\x7f!\nHANJA \xf7\xd3\n",
                   {{2, 3, {"Hanja (and 1 more on this line)", "no Hanja font"}},
-                   {3, 1, {"bytes 0xD9 0x7F are no character", "blank cell"}}}},
+                   {3, 1, {"bytes 0xD9 0x7F are no character", "blank cell"}}},
+                  {},
+                  false,
+                  "--johab"},
         CheckCase{"Hanja from UTF-8",
                   "PS 1\n\xe6\xbc\xa2\xe5\xad\x97 ok\n",
                   {{2, 1, {"Hanja (and 1 more"}}},

@@ -2,6 +2,7 @@
 // warnings, --utf8 and the ways it refuses; then the round trip through the
 // player's reader. Also the one cut that no text-mode script can reach.
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 
@@ -216,7 +217,7 @@ TEST_F(Storycomp, EveryScriptCharacterSurvivesTheShift) {
     std::vector<std::string> want;
     for (size_t i = 0; i < all.size(); i += 64)
         want.push_back(all.substr(i, 64) + "\n");
-    RunResult r = compile(lines(want));
+    RunResult r = compile(lines(want), {"--johab", "STORY"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.err.find("shifted"), std::string::npos) << "no byte of these is cut";
     EXPECT_EQ(records(), want);
@@ -289,7 +290,7 @@ const std::string kJohabText =
     "TS 1\n\x88\x61\xd3\xbd \x5c \\ ok\n" + repeat("\x88\x61", 150) + "\nEND";
 
 TEST_F(Storycomp, Utf8ScriptGivesTheStoryOfTheSameTextInJohab) {
-    RunResult johab = compile(kJohabText);
+    RunResult johab = compile(kJohabText, {"--johab", "STORY"});
     ASSERT_EQ(johab.status, 0) << johab.err;
     const std::string want = story();
     ASSERT_EQ(records().size(), 5u) << "the long line is two records";
@@ -341,6 +342,102 @@ INSTANTIATE_TEST_SUITE_P(
         BadUtf8{"cut_sequence", "ab\xea\xb0", "STORY.txt:1: error: the bytes at column 3"}),
     [](const auto &info) { return std::string(info.param.what); });
 
+// ------------------------------------------------------------- encodings
+
+// `utf8` in another encoding, through the C library's converter.
+std::string converted(const std::string &utf8, const char *to) {
+    iconv_t cd = iconv_open(to, "UTF-8");
+    EXPECT_NE(cd, (iconv_t)-1) << to;
+    std::string out(utf8.size() * 2, '\0');
+    char *in = const_cast<char *>(utf8.data()), *o = out.data();
+    size_t inleft = utf8.size(), outleft = out.size();
+    EXPECT_NE(iconv(cd, &in, &inleft, &o, &outleft), (size_t)-1) << to;
+    iconv_close(cd);
+    out.resize(out.size() - outleft);
+    return out;
+}
+
+// A newcomer's script: Korean text, a block, a Korean label and its jump.
+const std::string kKorean =
+    "PS\n옛날 어느 산골 마을에 커다란 감나무가 있었습니다.\n가을이 오면 감이 "
+    "열렸지요.\n\nM\n올라간다\n내일 온다\n\nMN 1 내일\nEND\n내일\nEND\n";
+
+TEST_F(Storycomp, OneKoreanScriptInEveryEncodingGivesOneStoryFile) {
+    RunResult r = compile(kKorean, {"--utf8", "STORY"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string want = story();
+    EXPECT_EQ(r.err.find("STORY.txt is"), std::string::npos) << "a forced encoding is not told";
+
+    struct Saved {
+        const char *what;
+        std::string bytes;
+        const char *option;
+        const char *says;
+    } saved[] = {
+        {"UTF-8", kKorean, "--utf8", "storycomp: STORY.txt is UTF-8, stored in Johab\n"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + kKorean, "--utf8",
+         "storycomp: STORY.txt is UTF-8, stored in Johab\n"},
+        {"CP949", converted(kKorean, "CP949"), "--cp949",
+         "storycomp: STORY.txt is CP949 (EUC-KR), stored in Johab (--utf8 or --johab reads it "
+         "otherwise)\n"},
+        {"Johab", converted(kKorean, "JOHAB"), "--johab",
+         "storycomp: STORY.txt is Johab, stored as it is\n"},
+    };
+    for (const Saved &c : saved) {
+        SCOPED_TRACE(c.what);
+        r = compile(c.bytes);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(story(), want);
+        EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+        EXPECT_EQ(r.out, c.bytes.substr(c.bytes[0] == '\xEF' ? 3 : 0))
+            << "the echo is the script as written, without a byte-order mark";
+        r = compile(c.bytes, {c.option, "STORY"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(story(), want);
+    }
+    r = compile("PS\nHello\n\n");
+    EXPECT_EQ(r.err.find("STORY.txt is"), std::string::npos) << "ASCII needs no word: " << r.err;
+}
+
+// Bytes that are no character of the encoding storycomp takes, or of any.
+class EncodingRefuses : public Storycomp, public ::testing::WithParamInterface<BadUtf8> {};
+
+TEST_P(EncodingRefuses, WithLineAndColumnAndKeepsTheOlderStoryFile) {
+    const BadUtf8 &c = GetParam();
+    write_file(dir_.file("STORY.str"), "older story");
+    std::vector<std::string> args = {"STORY"};
+    if (c.what[0] == '-') args.insert(args.begin(), std::string(c.what).substr(0, 7));
+    RunResult r = compile(c.script, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no story file written"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text(dir_.file("STORY.str")), "older story");
+    EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, EncodingRefuses,
+    ::testing::Values(
+        // e with acute in Latin-1, before a newline: no encoding has it
+        BadUtf8{"latin1", "CLS\nun caf\xe9\n",
+                "STORY.txt:2: error: the bytes at column 7 (counted in characters from 1) are no "
+                "character of UTF-8, CP949 or Johab"},
+        // valid UTF-8 up to a stray byte on line 3: placed where UTF-8 stops
+        BadUtf8{"mostly_utf8", "PS\n\xea\xb0\x80\xea\xb0\x80\n\xea\xb0\x80 \xff\n",
+                "STORY.txt:3: error: the bytes at column 3 (counted in characters from 1) are no "
+                "character of UTF-8, CP949 or Johab"},
+        BadUtf8{"a_mark_and_no_utf8",
+                "\xEF\xBB\xBF"
+                "ab\xb0\xa1\n",
+                "STORY.txt:1: error: the bytes at column 3 (counted in characters from 1) are not "
+                "UTF-8"},
+        BadUtf8{"--cp949", "CLS\nab\x80\x41\n",
+                "STORY.txt:2: error: the bytes at column 3 (counted in characters from 1) are not "
+                "CP949"}),
+    [](const auto &info) {
+        return test_name(info.param.what[0] == '-' ? info.param.what + 2 : info.param.what);
+    });
+
 // ---------------------------------------------------------- refusals
 
 TEST_F(Storycomp, RefusesBadCommandLinesWithUsage) {
@@ -366,9 +463,8 @@ TEST_F(Storycomp, HelpAndVersionSucceed) {
          {std::vector<std::string>{"--help"}, {"-h"}, {"S", "-h"}}) {
         RunResult h = run_program(kStorycomp, args, dir_.path());
         EXPECT_EQ(h.status, 0);
-        EXPECT_EQ(h.out.rfind("usage: storycomp [--utf8] [--check] [--werror] [--quiet] "
-                              "[--format=text|json] NAME "
-                              "| --lsp\n",
+        EXPECT_EQ(h.out.rfind("usage: storycomp [--utf8 | --cp949 | --johab] [--check] [--werror] "
+                              "[--quiet]\n                 [--format=text|json] NAME | --lsp\n",
                               0),
                   0u)
             << h.out;
