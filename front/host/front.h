@@ -77,7 +77,10 @@ class WavCapture {
 std::unique_ptr<WavCapture> start_wav_capture(const Options &options);
 
 // The running program's name, for messages: the first word of the title.
-std::string program_name(const Options &options);
+inline std::string program_name(const Options &options) {
+    const std::string &t = options.title;
+    return t.empty() ? std::string("pc") : t.substr(0, t.find(' '));
+}
 
 // The default soundfont: Debian's TimGM6mb, else FluidR3_GM when present.
 std::string default_soundfont();

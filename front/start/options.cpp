@@ -345,11 +345,6 @@ std::string help_text(const dos_program_info &program) {
     return s;
 }
 
-std::string program_name(const Options &options) {
-    const std::string &t = options.title;
-    return t.empty() ? std::string("pc") : t.substr(0, t.find(' '));
-}
-
 std::string version_text(const dos_program_info &program) {
     return std::string(program.name) + " (Quonfield Story Kit) " + QSK_VERSION + "\n";
 }
