@@ -73,6 +73,9 @@ void CheckRecords(COMPILE_t *c);
 // `text` says for each record whether it is read as text (1) or as a record
 // the main loop carries out (0).
 void CheckJumps(COMPILE_t *c, const int8_t *text);
+// The scene: the palette on the screen against the pictures drawn over it,
+// and the clear colour of TPI and TAT against their pictures' pixels.
+void CheckScene(COMPILE_t *c, const int8_t *text);
 // The record (PS, TS, M or TAS) that reads the text line at `j`, in the same map.
 long TextOwner(const int8_t *text, long j);
 // The characters of a text line that the player draws blank, and "$" codes.

@@ -499,6 +499,7 @@ void CheckRecords(COMPILE_t *c) {
         i += 1 + follow;
     }
     CheckJumps(c, text);
+    CheckScene(c, text);
     CheckLastLine(c, text);
     free(text);
 }
