@@ -7,6 +7,7 @@
 // ends the run with finish().
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,12 @@ class WavCapture {
     virtual void set_gain(uint64_t time, double gain) = 0;
 };
 std::unique_ptr<WavCapture> start_wav_capture(const Options &options);
+
+// Reading aloud in the window (speech-dispatcher, from the window and sound
+// module). Null, after one line on stderr, when there is no speech service.
+class Speaker;
+std::unique_ptr<Speaker> start_speech(const Options &options,
+                                      std::function<void(bool speaking)> speaking);
 
 // The running program's name, for messages: the first word of the title.
 inline std::string program_name(const Options &options) {

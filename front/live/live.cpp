@@ -106,6 +106,18 @@ std::unique_ptr<WavCapture> start_wav_capture(const Options &options) {
     return calls ? calls->open_wav_capture(options) : nullptr;
 }
 
+std::unique_ptr<Speaker> start_speech(const Options &options,
+                                      std::function<void(bool speaking)> speaking) {
+    const LiveCalls *calls = live_calls_or_say(options, "reading aloud");
+    if (!calls) return nullptr;
+    std::string error;
+    std::unique_ptr<Speaker> speaker = calls->open_speaker(std::move(speaking), error);
+    if (!speaker)
+        std::fprintf(stderr, "%s: no reading aloud: %s\n", program_name(options).c_str(),
+                     error.c_str());
+    return speaker;
+}
+
 WindowStats window_stats() {
     return loaded ? loaded->last_window_stats() : WindowStats{};
 }

@@ -12,13 +12,14 @@
 
 #include "front/host/front.h"
 #include "front/sound/sound.h"
+#include "front/speech/speechd.h"
 #include "front/window/window.h"
 
 namespace pc::front {
 
 // Changed whenever the table or the types it passes change, so that a module
 // left from another build is refused rather than called.
-constexpr int kLiveInterface = 3;
+constexpr int kLiveInterface = 4;
 
 struct LiveCalls {
     int interface;
@@ -26,10 +27,12 @@ struct LiveCalls {
     std::unique_ptr<LiveSound> (*open_live_sound)(const Options &);
     std::unique_ptr<WavCapture> (*open_wav_capture)(const Options &);
     WindowStats (*last_window_stats)();
+    std::unique_ptr<Speaker> (*open_speaker)(std::function<void(bool)>, std::string &);
 };
 
 // The module's side of the table: open_window_host and last_window_stats
-// (window.h), open_live_sound and open_wav_capture (sound.h).
+// (window.h), open_live_sound and open_wav_capture (sound.h), open_speaker
+// (speech/speechd.h).
 
 } // namespace pc::front
 

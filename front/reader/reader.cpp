@@ -206,6 +206,13 @@ void Reader::toggle_mute() {
     changed(true);
 }
 
+void Reader::toggle_speak() {
+    settings_.speak = !settings_.speak;
+    narrator().set_on(settings_.speak);
+    flash_ = settings_.speak ? "SPEAK" : "SPEAK OFF";
+    changed(false);
+}
+
 void Reader::pause_shorter() {
     double p = kPauses.front();
     for (double v : kPauses)
@@ -260,6 +267,12 @@ void Reader::control(ReaderControl c) {
         break;
     case ReaderControl::volume_up:
         volume_up();
+        break;
+    case ReaderControl::speak:
+        toggle_speak();
+        break;
+    case ReaderControl::speak_again:
+        narrator().again();
         break;
     }
 }

@@ -13,6 +13,7 @@
 
 #include "front/reader/history.h"
 #include "front/reader/settings.h"
+#include "front/text/narrator.h"
 #include "pc/machine.h"
 
 namespace pc::front {
@@ -34,7 +35,9 @@ enum class ReaderControl {
     forth, // a later one, at the last back to the story
     mute,
     volume_down,
-    volume_up
+    volume_up,
+    speak,      // reading aloud on or off
+    speak_again // the last page or menu read again
 };
 
 class Reader {
@@ -71,6 +74,7 @@ class Reader {
     void toggle_mute();
     void pause_shorter();
     void pause_longer();
+    void toggle_speak(); // reading aloud on or off
     // One of the controls above by its name; none does nothing.
     void control(ReaderControl c);
     // The window's size and mode, kept with the settings.

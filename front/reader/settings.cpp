@@ -63,6 +63,9 @@ bool apply(const std::string &name, const std::string &value, Settings &s) {
     } else if (name == "fullscreen") {
         if (!whole_number(value, 0, 1, n)) return false;
         s.fullscreen = n != 0;
+    } else if (name == "speak") {
+        if (!whole_number(value, 0, 1, n)) return false;
+        s.speak = n != 0;
     }
     return true;
 }
@@ -84,6 +87,7 @@ const Field kFields[] = {
     {"auto-pause", [](const Settings &s) { return number_text(s.auto_pause); }},
     {"scale", [](const Settings &s) { return std::to_string(s.scale); }},
     {"fullscreen", [](const Settings &s) { return std::string(s.fullscreen ? "1" : "0"); }},
+    {"speak", [](const Settings &s) { return std::string(s.speak ? "1" : "0"); }},
 };
 
 const char kHeader[] = "# Quonfield Story Kit: the reader's settings, written by the window\n";

@@ -13,6 +13,7 @@ struct Settings {
     double auto_pause = 1; // seconds an empty page waits when pages turn by themselves
     int scale = 2;         // window size: screen pixels a machine pixel, 1-8
     bool fullscreen = false;
+    bool speak = false; // read the text aloud
     bool operator==(const Settings &) const = default;
 };
 

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +22,15 @@
 #include "front/reader/reader.h"
 #include "front/reader/settings.h"
 #include "front/start/options.h"
+#include "front/text/narrator.h"
 #include "front/text/textlog.h"
 
 namespace {
 
 using namespace pc::front;
+
+// The music while speech is heard: lowered to a third of its level.
+constexpr double kGainUnderSpeech = 1.0 / 3;
 
 // Everything the end of the run needs. Objects here are constructed before
 // main runs, so they outlive the exit handler.
@@ -92,6 +97,30 @@ long long local_clock_now() {
     struct tm tm {};
     localtime_r(&t, &tm);
     return static_cast<long long>(t) + tm.tm_gmtoff;
+}
+
+// The music's gain as the reader set it, and whether speech is lowering it:
+// speech is told from the speech service's own thread.
+std::atomic<double> music_gain{kFullGain};
+std::atomic<bool> speaking{false};
+
+void apply_gain() {
+    const double gain = music_gain * (speaking ? kGainUnderSpeech : 1.0);
+    if (run.live_sound) run.live_sound->set_gain(gain);
+}
+
+// Reading aloud in the window: every text shown goes to the narrator, which
+// opens the speech service the first time it is turned on.
+void start_reading_aloud(const Options &o, bool on) {
+    Narrator &n = narrator();
+    n.set_opener([&o] {
+        return start_speech(o, [](bool now_speaking) {
+            speaking = now_speaking;
+            apply_gain();
+        });
+    });
+    n.set_on(on);
+    pc::add_text_sink([](uint64_t, const pc::ShownText &text) { narrator().shown(text); });
 }
 
 } // namespace
@@ -197,6 +226,8 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "%s: settings ignored: %s\n", dos_program.name, error.c_str());
         if (!o.scale_given) o.scale = settings.scale;
         if (!o.fullscreen_given) o.fullscreen = settings.fullscreen;
+        if (o.speak_given) settings.speak = o.speak; // kept if the reader changes a setting
+
         reader.reset(settings, true);
         reader.on_settings = [path, kept = settings](const Settings &changed) mutable {
             static bool told = false;
@@ -214,6 +245,7 @@ int main(int argc, char **argv) {
         if (!run.host) std::exit(1); // the reason is on stderr already
         pc::set_host(run.host.get());
         if (!o.no_sound) run.live_sound = start_live_sound(o);
+        start_reading_aloud(o, settings.speak);
     }
     if (!o.wav.empty()) {
         run.wav = start_wav_capture(o);
@@ -222,7 +254,8 @@ int main(int argc, char **argv) {
     // The volume reaches whatever plays the music; the gain at full volume is
     // the synthesizer's own, so nothing is told until the volume differs.
     reader.on_gain = [](double gain) {
-        if (run.live_sound) run.live_sound->set_gain(gain);
+        music_gain = gain;
+        apply_gain();
         if (run.wav) run.wav->set_gain(pc::now(), gain);
     };
     reader.on_hurry = [](bool hurrying) {

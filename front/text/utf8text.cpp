@@ -1,22 +1,14 @@
-// Johab to UTF-8 through glibc's iconv, which knows the Johab character set
-// (Hangul syllables, jamo, the symbols and hanja of its two-byte range).
-
-#include <iconv.h>
-
-#include <cerrno>
+// The shown text in UTF-8: ASCII as it stands, each two-byte Johab character
+// converted alone, so one bad pair costs one replacement character and the
+// rest of the line still reads.
 
 #include "front/text/utf8text.h"
+
+#include "front/text/johab_char.h"
 #include "pc/dos.h"
 
 namespace pc::front {
 namespace {
-
-// One converter for the whole run; iconv keeps no state between two calls
-// for a stateless encoding once reset.
-iconv_t johab_converter() {
-    static iconv_t cd = iconv_open("UTF-8", "JOHAB");
-    return cd;
-}
 
 const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
 
@@ -24,7 +16,6 @@ const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
 
 std::string johab_to_utf8(const std::string &johab) {
     std::string out;
-    iconv_t cd = johab_converter();
     size_t i = 0;
     while (i < johab.size()) {
         const unsigned char c = static_cast<unsigned char>(johab[i]);
@@ -33,18 +24,8 @@ std::string johab_to_utf8(const std::string &johab) {
             ++i;
             continue;
         }
-        // A two-byte character: converted alone, so one bad pair costs one
-        // replacement and the rest of the line still reads.
-        char in[2] = {johab[i], i + 1 < johab.size() ? johab[i + 1] : '\0'};
-        char buf[8];
-        char *inp = in, *outp = buf;
-        size_t inleft = 2, outleft = sizeof buf;
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (cd != reinterpret_cast<iconv_t>(-1) &&
-            iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) && inleft == 0)
-            out.append(buf, static_cast<size_t>(outp - buf));
-        else
-            out += kReplacement;
+        const auto trail = static_cast<uint8_t>(i + 1 < johab.size() ? johab[i + 1] : 0);
+        if (!johab_char_to_utf8(c, trail, out)) out += kReplacement;
         i += 2;
     }
     return out;

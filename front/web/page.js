@@ -6,7 +6,7 @@
 // Address parameters: ?keys=ENTER%20DOWN (scripted keys, the language of
 // --keys), ?load=N (start from save slot N), ?fast (virtual time unpaced, as
 // a headless run; the music is given to the synthesizer but not heard),
-// ?nosound.
+// ?nosound, ?speak (the text read aloud by the browser; F4 turns it on and off).
 'use strict';
 
 (function () {
@@ -96,6 +96,11 @@
       toggleFullscreen();
       return;
     }
+    if (e.code === 'F4') {
+      e.preventDefault();
+      toggleSpeech();
+      return;
+    }
     const usage = usages[e.code] || 0;
     const letter = /^[a-zA-Z]$/.test(e.key) ? e.key.toLowerCase().charCodeAt(0) - 97 : -1;
     if (usage || letter >= 0) e.preventDefault();
@@ -156,6 +161,66 @@
     e.stopPropagation();
     toggleFullscreen();
   });
+
+  // ------------------------------------------------- the text shown
+  // What the program shows as text (web.cpp, qsk_page_shown), for readers
+  // who do not see the canvas: a page, notice or caption in a live region
+  // their screen reader reads, a menu's entries as a list box whose selection
+  // follows the story's, and, with ?speak or F4, read aloud by the browser.
+  const kShownPage = 1, kShownList = 2, kShownSelection = 3;
+  const said = document.getElementById('said');
+  const entries = document.getElementById('entries');
+  const text = { speak: params.has('speak'), log: [] };
+  page.text = text;
+  function koreanVoice() {
+    const voices = window.speechSynthesis ? speechSynthesis.getVoices() : [];
+    return voices.find((v) => /^ko\b/i.test(v.lang)) || null;
+  }
+  function speak(spoken) {
+    if (!text.speak || !window.speechSynthesis) return;
+    speechSynthesis.cancel();
+    if (!spoken) return;
+    const u = new SpeechSynthesisUtterance(spoken);
+    u.lang = 'ko-KR';
+    const voice = koreanVoice();
+    if (voice) u.voice = voice;
+    speechSynthesis.speak(u);
+  }
+  function select(current) {
+    const items = entries.children;
+    for (let i = 0; i < items.length; i++)
+      items[i].setAttribute('aria-selected', i === current ? 'true' : 'false');
+    if (items[current]) entries.setAttribute('aria-activedescendant', items[current].id);
+  }
+  function shown(kind, current, lines, spoken) {
+    const list = lines.split('\n');
+    list.pop(); // each line ends with a newline
+    text.log.push({ kind, current, lines: list });
+    if (kind === kShownList) {
+      entries.replaceChildren(...list.map((entry, i) => {
+        const item = document.createElement('li');
+        item.id = 'entry-' + i;
+        item.setAttribute('role', 'option');
+        item.textContent = entry;
+        return item;
+      }));
+      entries.hidden = false;
+      select(current);
+      said.textContent = list[current] || '';
+    } else if (kind === kShownSelection) {
+      select(current);
+      said.textContent = list[current] || '';
+    } else {
+      entries.hidden = true;
+      entries.replaceChildren();
+      said.textContent = list.join('\n');
+    }
+    speak(spoken);
+  }
+  function toggleSpeech() {
+    text.speak = !text.speak;
+    if (!text.speak && window.speechSynthesis) speechSynthesis.cancel();
+  }
 
   // ------------------------------------------------------------ music
   // Messages come placed on the audio stream (a frame number) by the program;
@@ -353,6 +418,7 @@
       present,
       sleep,
       nextKey: () => (keyQueue.length ? keyQueue.shift() : -1),
+      shown,
       promptKey: () => { if (record) record.prompts.push(canvas.toDataURL('image/png')); },
       atPrompt: () => {
         page.waits++;

@@ -28,6 +28,8 @@
 #include "front/sound/midi.h"
 #include "front/sound/schedule.h"
 #include "front/sound/synth.h"
+#include "front/text/narrator.h"
+#include "front/text/utf8text.h"
 #include "pc/machine.h"
 
 // ------------------------------------------------------------ the page's side
@@ -50,6 +52,12 @@ EM_JS(void, qsk_page_midi, (double frame, double time_us, int status, int data1,
                          HEAPU8.slice(sysex, sysex + length));
 });
 EM_JS(void, qsk_page_music_stop, (), { Module.qsk.music.stop(); });
+// A text the program showed (SHOWN_PAGE ...), for the page's live region and
+// list box and its own reading aloud: its lines (UTF-8, one a line), the
+// selected entry of a list, and what is said of it.
+EM_JS(void, qsk_page_shown, (int kind, int current, const char *lines, const char *spoken), {
+    Module.qsk.shown(kind, current, UTF8ToString(lines), UTF8ToString(spoken));
+});
 // What the program waits at, for the touches: PROMPT_NONE, PAGE or LIST, or
 // -1 for a program that never tells (every touch is then a key).
 EM_JS(void, qsk_page_wait_kind, (int kind), { Module.qsk.waitKind = kind; });
@@ -263,6 +271,13 @@ class WebSound final : public LiveSound {
 } // namespace
 
 std::unique_ptr<Host> make_window_host(const Options &options) {
+    pc::add_text_sink([](uint64_t, const pc::ShownText &text) {
+        const Utf8Text t = to_utf8(text);
+        std::string lines;
+        for (const std::string &line : t.lines)
+            lines += line + "\n";
+        qsk_page_shown(t.kind, t.current, lines.c_str(), spoken_text(t).c_str());
+    });
     auto host = std::make_unique<WebHost>(options);
     host->start(); // timed keys are scheduled on the machine, not on the host
     return host;
@@ -273,6 +288,12 @@ std::unique_ptr<LiveSound> start_live_sound(const Options &options) {
     auto music = std::make_shared<WebMusic>();
     pc::add_midi_sink([music](uint64_t time, uint8_t b) { music->byte(time, b); });
     return std::make_unique<WebSound>(std::move(music));
+}
+
+// The page reads aloud itself (qsk_page_shown gives it what to say), with the
+// browser's own speech.
+std::unique_ptr<Speaker> start_speech(const Options &, std::function<void(bool)>) {
+    return nullptr;
 }
 
 std::unique_ptr<WavCapture> start_wav_capture(const Options &options) {

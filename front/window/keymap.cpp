@@ -39,10 +39,14 @@ HostKey host_key(SDL_Keycode sym, uint16_t mod) {
 ReaderKey reader_key(SDL_Keycode sym, uint16_t mod) {
     if (mod & KMOD_ALT) return ReaderKey::none; // Alt+F keys are the desktop's
     switch (sym) {
+    case SDLK_F1:
+        return ReaderKey::speak_again;
     case SDLK_F2:
         return ReaderKey::auto_advance;
     case SDLK_F3:
         return ReaderKey::hurry;
+    case SDLK_F4:
+        return ReaderKey::speak;
     case SDLK_F6:
         return ReaderKey::mute;
     case SDLK_F7:

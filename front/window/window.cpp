@@ -27,7 +27,9 @@
 #include "front/reader/reader.h"
 #include "front/reader/reader_host.h"
 #include "front/sound/sound.h"
+#include "front/text/utf8text.h"
 #include "front/window/keymap.h"
+#include "pc/dos.h"
 
 namespace pc::front {
 namespace {
@@ -616,6 +618,16 @@ std::unique_ptr<Host> open_window_host(const Options &options) {
     }
     // Keys are read as keys: no input method composing text from them.
     SDL_StopTextInput();
+    // --copy-text: each page's text on the clipboard, for a reader's own
+    // synthesizer or magnifier.
+    if (options.copy_text)
+        pc::add_text_sink([](uint64_t, const ShownText &text) {
+            if (text.kind != SHOWN_PAGE) return;
+            std::string page;
+            for (const std::string &line : to_utf8(text).lines)
+                page += line + "\n";
+            SDL_SetClipboardText(page.c_str());
+        });
     return std::make_unique<WindowHost>(options, std::move(window), std::move(renderer));
 }
 

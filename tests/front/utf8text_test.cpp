@@ -2,6 +2,8 @@
 // and what is said of a page, a list and a selection.
 #include <gtest/gtest.h>
 
+#include "front/text/johab_char.h"
+#include "front/text/johab_data.h"
 #include "front/text/utf8text.h"
 #include "pc/dos.h"
 
@@ -28,6 +30,22 @@ TEST(JohabToUtf8, ConvertsEachCharacterAndReplacesWhatIsNone) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(johab_to_utf8(c.johab), c.utf8) << c.utf8;
+}
+
+// The web page converts through a table made from iconv at build time: every
+// pair of bytes reads the same both ways, character or none.
+TEST(JohabToUtf8, TheWebTableReadsEveryPairAsIconvDoes) {
+    int characters = 0;
+    for (int lead = 0x80; lead <= 0xFF; ++lead)
+        for (int trail = 0x00; trail <= 0xFF; ++trail) {
+            std::string by_iconv, by_table;
+            const bool a = pc::front::johab_char_to_utf8(uint8_t(lead), uint8_t(trail), by_iconv);
+            const bool b = pc::front::johab_table_to_utf8(uint8_t(lead), uint8_t(trail), by_table);
+            ASSERT_EQ(a, b) << std::hex << lead << " " << trail;
+            ASSERT_EQ(by_iconv, by_table) << std::hex << lead << " " << trail;
+            characters += a;
+        }
+    EXPECT_GE(characters, 11172) << "every modern Hangul syllable at least";
 }
 
 TEST(SpokenText, APageIsItsLinesAListItsSelectionFirst) {

@@ -138,6 +138,47 @@ describe('chromium', () => {
     });
   }
 
+  // The text shown, for screen readers: every text event the desktop's
+  // --text-log has, in order and with the same lines; at the end (the keys
+  // used up at the choice menu after a Down) the list box holds the menu's
+  // entries with the second selected, and the live region says it.
+  test('the text shown reaches the live region and the list box as the desktop logs it', async () => {
+    const keys = 'ENTER ENTER ENTER DOWN';
+    const dir = path.join(work, 'text');
+    fs.rmSync(dir, { recursive: true, force: true });
+    fs.cpSync(demoFiles, path.join(dir, 'play'), { recursive: true });
+    const log = path.join(dir, 'text.log');
+    spawnSync(storyplay, ['--headless', '--no-sound', '--text-log', log, '--keys', keys,
+                          '-C', path.join(dir, 'play'), 'DEMO']);
+    const want = [];
+    for (const line of fs.readFileSync(log, 'utf8').split('\n')) {
+      if (line.startsWith('| ')) want[want.length - 1].lines.push(line.slice(2));
+      else if (line) want.push({ heading: line.split(' ').slice(1).join(' '), lines: [] });
+    }
+    const page = await openStory(browser, server.url, 'fast&keys=' + encodeURIComponent(keys));
+    try {
+      assert.equal(await waitForEnd(page), 3, 'the keys are used up at the menu');
+      const got = await page.evaluate(() => window.qskPage.text.log);
+      const names = { 1: 'page', 2: 'list', 3: 'select', 4: 'notice', 5: 'caption' };
+      assert.deepEqual(got.map((t) => {
+        const heading = names[t.kind] + (t.kind === 2 || t.kind === 3 ? ' ' + t.current : '');
+        return { heading, lines: t.kind === 3 ? [t.lines[t.current]] : t.lines };
+      }), want);
+      const dom = await page.evaluate(() => ({
+        said: document.getElementById('said').textContent,
+        live: document.getElementById('said').getAttribute('aria-live'),
+        entries: [...document.querySelectorAll('#entries [role=option]')].map((e) => e.textContent),
+        selected: [...document.querySelectorAll('#entries [aria-selected=true]')].map((e) => e.id),
+        active: document.getElementById('entries').getAttribute('aria-activedescendant'),
+      }));
+      assert.deepEqual(dom, { said: '내일 다시 온다', live: 'polite',
+                              entries: ['감나무에 올라간다', '내일 다시 온다'],
+                              selected: ['entry-1'], active: 'entry-1' });
+    } finally {
+      await page.close();
+    }
+  });
+
   test('the files the story writes are there again at the next load', async () => {
     const keys = 'ENTER ENTER ENTER DOWN ENTER  ENTER ENTER ENTER  @45 ESC ESC  ENTER ENTER  ENTER ENTER';
     const want = fs.readFileSync(path.join(desktopRun('saved', keys).dir, 'play', 'QUON.SAV'));
