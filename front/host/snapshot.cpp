@@ -76,6 +76,13 @@ void note_mode_changing() {
 
 bool Snapshots::open(const std::string &dir, std::string &error) {
     if (!make_dirs(dir, error)) return false;
+    // A folder given as a link (a story folder may ship one) would have the
+    // snapshots land wherever it points.
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {
+        error = "'" + dir + "' is a symbolic link, not a folder of its own";
+        return false;
+    }
     dir_ = dir;
     count_ = 0;
     return true;

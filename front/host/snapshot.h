@@ -8,7 +8,14 @@
 
 namespace pc::front {
 
+// Writes the picture aside and renames it over `path`: whatever has the name
+// (an older file, a link) is replaced, never written through. False with the
+// reason.
 bool write_png(const std::string &path, const Screen &screen, std::string &error);
+// Writes the picture as a new file `path`, never opened through a link:
+// 1 written, 0 when the name is taken (by anything, a dangling link too),
+// -1 with the reason.
+int create_png(const std::string &path, const Screen &screen, std::string &error);
 // What a snapshot shows now: the screen, or a black 640x480 picture when the
 // adapter shows text.
 Screen snapshot_screen();
@@ -22,7 +29,8 @@ void keep_last_graphics_screen(bool on);
 // mode change is about to end.
 void note_mode_changing();
 
-// DIR/0001.png, DIR/0002.png ...; the folder is made if missing.
+// DIR/0001.png, DIR/0002.png ...; the folder is made if missing, and must be
+// a folder of its own: a symbolic link is refused.
 class Snapshots {
   public:
     bool open(const std::string &dir, std::string &error);

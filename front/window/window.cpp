@@ -521,17 +521,18 @@ class WindowHost final : public ReaderHost {
                                                shot.rgb.data(), w * 3) == 0;
         SDL_RenderPresent(renderer_.get());
         std::string path, error;
-        std::error_code ec;
-        for (int n = 1; n <= 9999 && path.empty(); ++n) {
+        int made = 0;
+        if (!read) error = SDL_GetError();
+        // The first free name, taken by creating the file: a name that is a
+        // link, even one that points nowhere, is passed over.
+        for (int n = 1; n <= 9999 && read && made == 0; ++n) {
             char name[32];
             std::snprintf(name, sizeof name, "screenshot-%04d.png", n);
-            if (!std::filesystem::exists(name, ec)) path = name;
+            path = name;
+            made = create_png(path, shot, error);
         }
-        if (!read)
-            error = SDL_GetError();
-        else if (path.empty())
-            error = "no free file name";
-        if (error.empty() && write_png(path, shot, error))
+        if (read && made == 0) error = "no free file name";
+        if (made > 0)
             std::fprintf(stderr, "%s: screenshot saved as %s\n", name_.c_str(), path.c_str());
         else
             std::fprintf(stderr, "%s: screenshot not saved: %s\n", name_.c_str(), error.c_str());

@@ -4,6 +4,8 @@
 #     right BIOS key words; the window (import -window) shows, pixel for
 #     pixel at scale 2, the run's final --snap picture; F12 saves the same
 #     picture as a PNG and reaches nothing else; ESC ends the run with status 0.
+#     Screenshot and snapshot names planted as links are passed over or
+#     replaced, never written through.
 #  2. The 640x350 mode fills the same 4:3 window, stretched.
 #  3. With no sound device, one line on stderr says so and the run goes on;
 #     Alt+Enter (full screen and back) reaches nothing.
@@ -53,6 +55,12 @@ ended_well() {
 }
 
 # ---------------------------------------------------------------- run 1
+# A folder as a story may ship it: the first two screenshot names are links,
+# one pointing nowhere, one at a file of the user's; so is the first snapshot.
+echo "the user's own file" >victim
+ln -s "$work/planted" screenshot-0001.png
+ln -s "$work/victim" screenshot-0002.png
+mkdir snap && ln -s "$work/victim" snap/0001.png
 start_probe 1 --snap snap song
 focus_window 1 "frontprobe song"
 [ "$(xdotool getwindowname "$wid")" = "frontprobe song" ] || fail "window title"
@@ -76,14 +84,18 @@ got=($(sed -n 's/^key //p' out1.txt))
 sleep 0.5 # the frame after the last key's block
 import -window "$wid" shot.png || fail "import"
 xdotool key F12
-wait_for 10 test -s screenshot-0001.png || fail "F12 saved no screenshot"
+wait_for 10 test -s screenshot-0003.png || fail "F12 saved no screenshot-0003.png"
 sleep 0.2
 [ "$(key_lines)" -eq ${#want[@]} ] || fail "F12 reached the program"
-diff_px=$(compare -metric AE screenshot-0001.png shot.png null: 2>&1)
+[ ! -e planted ] && [ ! -e "$work/planted" ] || fail "F12 wrote through a dangling link"
+[ "$(cat victim)" = "the user's own file" ] || fail "F12 or --snap wrote through a link"
+diff_px=$(compare -metric AE screenshot-0003.png shot.png null: 2>&1)
 [ "$diff_px" = "0" ] || fail "F12 screenshot differs from the window in $diff_px pixels"
 
 xdotool key Escape
 ended_well 1 ESC
+[ "$(cat victim)" = "the user's own file" ] || fail "--snap wrote through snap/0001.png"
+[ -f snap/0001.png ] && [ ! -L snap/0001.png ] || fail "--snap left the link snap/0001.png"
 last_snap=$(ls snap/*.png | tail -1)
 convert "$last_snap" -scale 200% snap2x.png
 diff_px=$(compare -metric AE shot.png snap2x.png null: 2>&1)

@@ -174,6 +174,47 @@ TEST_F(HeadlessTest, PngHoldsTheScreenPixelForPixel) {
     EXPECT_FALSE(error.empty());
 }
 
+// A folder may come with links where the pictures go: a snapshot replaces
+// what has its name, a screenshot takes a name nothing has; neither writes
+// through a link, live or dangling, and no temporary file is left.
+TEST_F(HeadlessTest, PicturesAreNeverWrittenThroughALink) {
+    namespace fs = std::filesystem;
+    const pc::Screen s = pc::front::snapshot_screen();
+    const fs::path victim = dir_ / "victim", absent = dir_ / "absent", shots = dir_ / "shots";
+    std::ofstream(victim) << "the user's own file\n";
+    fs::create_directory(shots);
+    fs::create_symlink(victim, shots / "0001.png");
+    fs::create_symlink(absent, shots / "0002.png");
+    pc::front::Snapshots snaps;
+    std::string error;
+    ASSERT_TRUE(snaps.open(shots.string(), error)) << error;
+    snaps.take(s);
+    snaps.take(s);
+    for (const char *name : {"0001.png", "0002.png"}) {
+        EXPECT_FALSE(fs::is_symlink(shots / name)) << name;
+        int w = 0, h = 0;
+        EXPECT_EQ(read_png((shots / name).string(), w, h), s.rgb) << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(shots), fs::directory_iterator{}), 2);
+
+    const fs::path dangling = dir_ / "shot-a.png", live = dir_ / "shot-b.png";
+    fs::create_symlink(absent, dangling);
+    fs::create_symlink(victim, live);
+    EXPECT_EQ(pc::front::create_png(dangling.string(), s, error), 0);
+    EXPECT_EQ(pc::front::create_png(live.string(), s, error), 0);
+    EXPECT_EQ(pc::front::create_png((dir_ / "shot-c.png").string(), s, error), 1) << error;
+    EXPECT_EQ(pc::front::create_png((dir_ / "shot-c.png").string(), s, error), 0) << "taken now";
+    EXPECT_FALSE(fs::exists(absent));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file\n");
+
+    // A folder given as a link is refused before anything is written.
+    fs::create_symlink(dir_, dir_ / "linked");
+    pc::front::Snapshots through;
+    EXPECT_FALSE(through.open((dir_ / "linked").string(), error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+}
+
 TEST_F(HeadlessTest, TextModeSnapshotIsABlackScreen) {
     pc::Screen s = pc::front::snapshot_screen(); // the machine starts in text mode
     EXPECT_EQ(s.width, 640);
