@@ -13,6 +13,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "compiler/blocks.h"
 #include "compiler/check.h"
 #include "compiler/checkbuffer.h"
 #include "compiler/commandhelp.h"
@@ -194,11 +195,36 @@ int PlaceOf(Server &s, const json &params, Place &p) {
     return 1;
 }
 
-// The command a line is carried out as, or NULL.
+// The command a line is carried out as (a block's head, PS alone, is PS), or NULL.
 const SIGNATURE_t *SignatureOf(const std::string &line) {
     std::string record = line + "\n";
+    if (BlockHead(record.c_str())) record = line + " 1\n";
     int16_t i = FindSignature(record.c_str());
     return i < 0 ? NULL : &SIGNATURES[i];
+}
+
+// What the operand `number` of `line` names: 'n' a story, 'l' a label, or
+// the kind the command's table gives it; 0 for none. A jump to a label (MN v
+// LABEL, MN v STORY LABEL) names them where the table has its count. `story`
+// is the word that names the label's story, 0 when it is this one.
+char OperandKind(const std::string &line, int number, int *story) {
+    const SIGNATURE_t *sig = SignatureOf(line);
+    *story = 0;
+    if (sig == NULL || number < 2) return 0;
+    std::string record = line + "\n";
+    if (LabelJump(record.c_str())) {
+        int words = Blanks(record.c_str()) + 1;
+        if (words == 4) *story = 3;
+        return number == words ? 'l' : number == 3 ? 'n' : 0;
+    }
+    // Where MN or VN take a count, a label may stand: an empty word is offered labels.
+    if (sig->reads == 0 && strcmp(sig->operands + 1, "k") == 0 && number == 3 &&
+        WordOf(line, 3).empty())
+        return 'l';
+    if ((size_t)(number - 2) >= strlen(sig->operands)) return 0;
+    const char *named = strchr(sig->operands, 'n');
+    if (named != NULL) *story = (int)(named - sig->operands) + 2;
+    return sig->operands[number - 2];
 }
 
 // The lines of story `story` as the jump finds them: the document itself, an
@@ -222,16 +248,13 @@ json Definition(Server &s, const json &params) {
     Place p;
     if (!PlaceOf(s, params, p)) return nullptr;
     const std::string &line = p.lines[p.line];
-    const SIGNATURE_t *sig = SignatureOf(line);
     ScriptWord w = WordAt(line, p.offset);
-    if (sig == NULL || w.number < 2 || (size_t)(w.number - 2) >= strlen(sig->operands))
-        return nullptr;
-    char kind = sig->operands[w.number - 2];
+    int story;
+    char kind = OperandKind(line, w.number, &story);
     if (kind != 'n' && kind != 'l') return nullptr;
     // A label is looked for in the story the command names, else in this one.
-    const char *story = strchr(sig->operands, 'n');
-    std::string name = story != NULL ? WordOf(line, (int)(story - sig->operands) + 2) : "";
-    if (story == NULL) name = StoryOf(p.uri);
+    std::string name = story > 0 ? WordOf(line, story) : StoryOf(p.uri);
+    if (kind == 'n') name = WordOf(line, w.number);
     std::string uri;
     std::vector<std::string> lines = StoryLines(s, p, name, uri);
     if (uri.empty()) return nullptr;
@@ -295,10 +318,9 @@ json Completion(Server &s, const json &params) {
         }
         return items;
     }
-    const SIGNATURE_t *sig = SignatureOf(line);
-    if (sig == NULL || (size_t)(w.number - 2) >= strlen(sig->operands)) return items;
+    int story;
+    char kind = OperandKind(line, w.number, &story);
     std::string folder = FolderOf(s, p.uri);
-    char kind = sig->operands[w.number - 2];
     const char *ext = kind == 'g' ? "GDF" : kind == 'p' ? "PAL" : kind == 'i' ? "MID" : NULL;
     if (ext != NULL) {
         for (const std::string &f : FolderFiles(folder, ext))
@@ -316,9 +338,7 @@ json Completion(Server &s, const json &params) {
         for (const std::string &story : stories)
             items.push_back(Item(story, KIND_MODULE, "story"));
     } else if (kind == 'l') {
-        const char *story = strchr(sig->operands, 'n');
-        std::string name =
-            story != NULL ? WordOf(line, (int)(story - sig->operands) + 2) : StoryOf(p.uri);
+        std::string name = story > 0 ? WordOf(line, story) : StoryOf(p.uri);
         std::string uri;
         for (const std::string &label : ScriptLabels(StoryLines(s, p, name, uri)))
             items.push_back(Item(label, KIND_REFERENCE, "label of " + name));

@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "compiler/blocks.h"
 #include "compiler/check.h"
 #include "compiler/labels.h"
 
@@ -88,9 +89,18 @@ std::string WordOf(const std::string &line, int number) {
 }
 
 // The number of lines a command reads as its text (or frames), as the
-// player reads them: the count of PS, TS and M, three frames for TAS.
-static long LinesRead(const std::string &line) {
+// player reads them: the count of PS, TS and M (or the lines of their block),
+// three frames for TAS.
+static long LinesRead(const std::vector<std::string> &lines, size_t i) {
+    const std::string &line = lines[i];
     std::string record = line + "\n";
+    if (BlockHead(record.c_str())) {
+        // A block without a count: the lines up to a blank one, which goes with it.
+        size_t j = i + 1;
+        while (j < lines.size() && !lines[j].empty())
+            j++;
+        return (long)(j - i);
+    }
     int16_t s = FindSignature(record.c_str());
     if (s < 0) return 0;
     const SIGNATURE_t *sig = &SIGNATURES[s];
@@ -103,7 +113,7 @@ std::vector<std::string> ScriptLabels(const std::vector<std::string> &lines) {
     std::vector<std::string> labels;
     for (size_t i = 0; i < lines.size(); i++) {
         const std::string &l = lines[i];
-        long read = LinesRead(l);
+        long read = LinesRead(lines, i);
         if (read > 0) {
             i += (size_t)read;
             continue;

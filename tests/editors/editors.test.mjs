@@ -26,12 +26,15 @@ const start = readme.indexOf('|---|', readme.indexOf('### The commands'));
 const table = readme.slice(start, readme.indexOf('\n\n', start));
 const WORDS = [...table.matchAll(/^\| `([A-Z]+)[ `]/gm)].map((m) => m[1]);
 const FIRST_LETTERS = ['CLS', 'SM', 'FI', 'FO', 'END'];
+// Alone on their line, these head a block that storycomp counts.
+const BLOCK_HEADS = ['PS', 'TS', 'M'];
 
 // The command word a line is carried out as, as the player compares it, or null.
 function commandOf(line) {
   const upper = line.toUpperCase();
   const first = FIRST_LETTERS.find((w) => upper.startsWith(w));
   if (first) return first;
+  if (BLOCK_HEADS.includes(upper)) return upper;
   const blank = line.indexOf(' ');
   if (blank < 0) return null; // a word alone keeps its newline in the player's compare
   const word = upper.slice(0, blank);
@@ -39,22 +42,26 @@ function commandOf(line) {
 }
 
 // The lines the player reads as commands or not, leaving out the text,
-// entry and frame lines that the command before them reads.
+// entry and frame lines that the command before them reads (a block's,
+// up to a blank line).
 function judged(text) {
   const lines = text.replace(/\n$/, '').split('\n');
   const out = [];
   for (let i = 0; i < lines.length; i++) {
     const word = commandOf(lines[i]);
     out.push({ index: i, line: lines[i], word });
-    if (word === 'TAS') i += 3;
-    else if (['PS', 'TS', 'M'].includes(word)) i += Math.max(0, Number(lines[i].split(' ')[1]) || 0);
+    if (BLOCK_HEADS.includes(lines[i].toUpperCase())) while (i + 1 < lines.length && lines[i + 1] !== '') i++;
+    else if (['TAS', 'TAT'].includes(word)) i += 3;
+    else if (BLOCK_HEADS.includes(word)) i += Math.max(0, Number(lines[i].split(' ')[1]) || 0);
   }
   return out;
 }
 
+// Every command word in another case with an operand, then the near misses.
 const NEAR_MISSES = [
-  'ps 1', 'Gt DEMO RETURN', 'FINALE', 'Endgame', 'smile', 'CLS 1', 'fo',
-  'PS', 'M', 'PSS 1', 'MNX 1 2', 'TAS0', 'RETURN', ' PS 1', 'EVENING',
+  ...WORDS.flatMap((w) => [`${w.toLowerCase()} 0`, ...(['TAS', 'TAT'].includes(w) ? Array(3).fill('F 0 0 A.GDF 0') : [])]),
+  'ps 1', 'x', 'Gt DEMO RETURN', 'FINALE', 'Endgame', 'smile', 'CLS 1', 'fo', 'M', 'a', 'b', '',
+  'ts', 'x', '', 'PM', 'TAS', 'PSS 1', 'MNX 1 2', 'TAS0', 'RETURN', ' PS 1', 'EVENING', 'MN 0 RETURN',
 ].join('\n') + '\n';
 
 const SCRIPTS = {
@@ -64,7 +71,7 @@ const SCRIPTS = {
   'MISSES.txt': NEAR_MISSES,
 };
 
-test('the demo and the table use every command word', () => {
+test('the scripts checked use every command word', () => {
   assert.ok(WORDS.length >= 18, `README's table gives ${WORDS}`);
   const seen = new Set();
   for (const text of Object.values(SCRIPTS)) for (const l of judged(text)) if (l.word) seen.add(l.word);

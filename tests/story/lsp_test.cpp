@@ -196,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"talk code out of range after Hangul",
                 "TS 2\n안녕하세요 $9 반가워요\n둘째 줄\nPS 3\n하나\nEND\n", true},
         Planted{"the files every story needs are missing", "CLS\nGT STORY CLS\n", false},
+        Planted{"blocks without counts and jumps to labels",
+                "PS\n하나 $8\n\nM\n예\n아니요\n\nMN 0 NOWHERE\nVN 1 NIGHT MORNING\nEND\n", true},
         Planted{"counts that run past the end and a skip", "M 2\n예\n아니요\nMN 0 9\nTS 4\n끝\n",
                 true}),
     [](const auto &info) { return test_name(info.param.what); });
@@ -272,7 +274,7 @@ TEST_F(Editor, EveryChangeIsCheckedAgain) {
 TEST_F(Editor, DefinitionOfAJumpIsItsLabelsLine) {
     write_file(dir_.file("NIGHT.txt"), "PS 1\nSTARS\nEVENING\nEND\nMORNING\n");
     const std::string story = "GT STORY PART2\nPART1\nPS 1\nhi\nPART2\nGT NIGHT MORNING\n"
-                              "GT night evening\nCLS\n";
+                              "GT night evening\nCLS\nMN 0 PART2\nVN 1 NIGHT EVENING\n";
     Session s(dir_.path());
     s.open("STORY.txt", story);
     struct Case {
@@ -285,8 +287,10 @@ TEST_F(Editor, DefinitionOfAJumpIsItsLabelsLine) {
         {5, 11, "NIGHT.txt", 4}, // another story's label
         {5, 4, "NIGHT.txt", 0},  // the story itself
         {6, 12, "NIGHT.txt", 2}, // found as the player finds it, without regard to case
-        {0, 1, "", 0},           // the command word
-        {7, 1, "", 0},           // no jump
+        {8, 6, "STORY.txt", 4},  // a menu's jump to a label
+        {9, 13, "NIGHT.txt", 2}, // and to another story's
+        {9, 7, "NIGHT.txt", 0},  {0, 1, "", 0}, // the command word
+        {7, 1, "", 0},                          // no jump
     };
     std::vector<int> ids;
     for (const Case &c : cases)
@@ -318,7 +322,8 @@ TEST_F(Editor, CompletionOffersWhatTheOperandTakes) {
     for (const char *f : {"TREE.GDF", "face.gdf", "TREE.PAL", "SONG.MID", "NOTES.DOC", "B.GDF.OLD"})
         write_file(dir_.file(f), "x");
     write_file(dir_.file("NIGHT.txt"), "PS 1\nNOT A LABEL\nEVENING\nM 1\nENTRY\nEND\n");
-    const std::string story = "P\nPI 0 0 T\nPI 0 0 TREE.GDF 0 T\nPM \nGT NIGHT \nGT \n";
+    const std::string story =
+        "P\nPI 0 0 T\nPI 0 0 TREE.GDF 0 T\nPM \nGT NIGHT \nGT \nMN 1 \nHERE\nPS\nTHERE\n\nAFTER\n";
     Session s(dir_.path());
     s.open("STORY.txt", story);
     int words = s.at("textDocument/completion", "STORY.txt", 0, 1);
@@ -327,6 +332,7 @@ TEST_F(Editor, CompletionOffersWhatTheOperandTakes) {
     int mid = s.at("textDocument/completion", "STORY.txt", 3, 3);
     int labels = s.at("textDocument/completion", "STORY.txt", 4, 9);
     int stories = s.at("textDocument/completion", "STORY.txt", 5, 3);
+    int own = s.at("textDocument/completion", "STORY.txt", 6, 5);
     s.run();
 
     std::vector<std::string> got = labels_of(s.reply(words)["result"]);
@@ -341,17 +347,20 @@ TEST_F(Editor, CompletionOffersWhatTheOperandTakes) {
     EXPECT_EQ(labels_of(s.reply(labels)["result"]), (std::vector<std::string>{"EVENING"}))
         << "text and menu lines and commands are no labels";
     EXPECT_EQ(labels_of(s.reply(stories)["result"]), (std::vector<std::string>{"NIGHT", "STORY"}));
+    EXPECT_EQ(labels_of(s.reply(own)["result"]), (std::vector<std::string>{"P", "HERE", "AFTER"}))
+        << "a block's lines are its text";
 }
 
 // Hover on a command word: its operands and what it does, from the table
 // README's commands come from; a word carried out as another says so.
 TEST_F(Editor, HoverTellsWhatACommandDoes) {
     Session s(dir_.path());
-    s.open("STORY.txt", "PS 1\n$0안녕\nFINALE\nhello there\n");
+    s.open("STORY.txt", "PS 1\n$0안녕\nFINALE\nhello there\nTS\nhi\n");
     int ps = s.at("textDocument/hover", "STORY.txt", 0, 1);
     int talk = s.at("textDocument/hover", "STORY.txt", 1, 1);
     int finale = s.at("textDocument/hover", "STORY.txt", 2, 3);
     int none = s.at("textDocument/hover", "STORY.txt", 3, 2);
+    int block = s.at("textDocument/hover", "STORY.txt", 4, 1);
     s.run();
     std::string text = s.reply(ps)["result"]["contents"]["value"];
     EXPECT_NE(text.find(CommandHelp("PS")->usage), std::string::npos) << text;
@@ -362,6 +371,8 @@ TEST_F(Editor, HoverTellsWhatACommandDoes) {
     EXPECT_NE(text.find(CommandHelp("FI")->does), std::string::npos) << text;
     EXPECT_NE(text.find("\"FINALE\" is carried out as FI"), std::string::npos) << text;
     EXPECT_TRUE(s.reply(none)["result"].is_null());
+    text = s.reply(block)["result"]["contents"]["value"];
+    EXPECT_NE(text.find(CommandHelp("TS")->does), std::string::npos) << "a block's head: " << text;
 }
 
 // A broken message is answered with an error and the session goes on; the

@@ -1,8 +1,9 @@
 " Quonfield Story Kit: story scripts. The player carries out a line as a
-" command when its first word is a command word (any case), and CLS, SM, FI,
-" FO and END by their first letters alone, whatever follows (a label
-" FINALE fades in); every other line is a label, a comment, a blank line or
-" a text line of the command before it.
+" command when its first word is a command word (any case) followed by its
+" operands, and CLS, SM, FI, FO and END by their first letters alone,
+" whatever follows (a label FINALE fades in); PS, TS or M alone heads a block
+" that storycomp counts. Every other line is a label, a comment, a blank line
+" or a text line of the command before it.
 if exists('b:current_syntax')
   finish
 endif
@@ -13,8 +14,10 @@ syn case ignore
 syn match qstoryLabel /^[^ ]\+$/
 
 " Commands compared whole: the word and the blank before their operands.
-syn match qstoryCommand /^\%(PM\|TAS\|TAE\|VR\|VW\|VN\|GT\|MN\|M\|PS\|TS\|PI\|SPI\)\ze /
+syn match qstoryCommand /^\%(PM\|TAS\|TAE\|VR\|VW\|VN\|GT\|MN\|M\|PS\|TS\|PI\|SPI\|TPI\|TAT\)\ze /
       \ nextgroup=qstoryOperands
+" PS, TS and M alone: the head of a block, its lines up to a blank line.
+syn match qstoryCommand /^\%(PS\|TS\|M\)$/
 " Commands compared by their first letters.
 syn match qstoryCommand /^\%(CLS\|SM\|FI\|FO\|END\)/ nextgroup=qstoryRest
 syn match qstoryRest /[^ ]\+/ contained
