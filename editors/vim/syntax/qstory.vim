@@ -14,7 +14,7 @@ syn case ignore
 syn match qstoryLabel /^[^ ]\+$/
 
 " Commands compared whole: the word and the blank before their operands.
-syn match qstoryCommand /^\%(PM\|TAS\|TAE\|VR\|VW\|VN\|GT\|MN\|M\|PS\|TS\|PI\|SPI\|TPI\|TAT\)\ze /
+syn match qstoryCommand /^\%(PM\|TAS\|TAE\|VR\|VW\|VN\|GT\|MN\|M\|PS\|TS\|PI\|SPI\|TPI\|TAT\|BAND\|FSPI\|FPI\)\ze /
       \ nextgroup=qstoryOperands
 " PS, TS and M alone: the head of a block, its lines up to a blank line.
 syn match qstoryCommand /^\%(PS\|TS\|M\)$/
