@@ -63,7 +63,8 @@ void CheckLogoFiles(COMPILE_t *c) {
         Warn(c, 1, 1,
              "LOGO.GDF holds %ld picture%s, not 2 (the player leaves the %s out; put "
              "the logo and the farewell picture in it)",
-             pictures, pictures == 1 ? "" : "s", pictures == 1 ? "farewell picture" : "pictures");
+             pictures, pictures == 1 ? "" : "s",
+             pictures == 1 ? _("farewell picture") : _("pictures"));
     if (palettes < 0)
         Warn(c, 1, 1,
              "LOGO.PAL is not beside the script (the logo and farewell pictures keep the "
@@ -78,5 +79,5 @@ void CheckLogoFiles(COMPILE_t *c) {
             Warn(c, 1, 1,
                  "%s is not beside the script (the %s screen is silent; put the song "
                  "there)",
-                 song, song[0] == 'L' ? "logo" : "farewell");
+                 song, song[0] == 'L' ? _("logo") : _("farewell"));
 }

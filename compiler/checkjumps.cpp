@@ -87,11 +87,11 @@ static void LoadTarget(COMPILE_t *c, const char *name, TARGET_t *t) {
 // "line 12", "line 12 of NIGHT.txt", "record 12 of NIGHT.str".
 static void Where(const TARGET_t *t, const RECORD_t *r, char *dest, size_t size) {
     if (t->from == 1)
-        snprintf(dest, size, "line %ld", r->line);
+        snprintf(dest, size, _("line %ld"), r->line);
     else if (t->from == 2)
-        snprintf(dest, size, "line %ld of %s.txt", r->line, t->name);
+        snprintf(dest, size, _("line %ld of %s.txt"), r->line, t->name);
     else
-        snprintf(dest, size, "record %ld of %s.str", r->line, t->name);
+        snprintf(dest, size, _("record %ld of %s.str"), r->line, t->name);
 }
 
 // A GT whose label is looked for.
@@ -168,7 +168,7 @@ static long TellGoto(COMPILE_t *c, const JUMP_t *jump, TARGET_t *targets, const 
     const TARGET_t *t = &targets[jump->target];
     Shown(c, LabelsText(labels, jump->label), shown, sizeof shown);
     long land = LabelsLanding(labels, jump->label), exact = LabelsLine(labels, jump->label);
-    snprintf(there, sizeof there, t->from == 1 ? "this story" : "%s", t->name);
+    snprintf(there, sizeof there, "%s", t->from == 1 ? _("this story") : t->name);
     if (land < 0) {
         Warn(c, jump->line, jump->column,
              "label \"%s\" is in no line of %s (the player reads to the end of the file and the "

@@ -7,17 +7,18 @@
 #include <strings.h>
 
 #include "compiler/check.h"
+#include "pc/dos.h"
 #include "story/storyfile.h"
 
 // What the player does when the file of a name operand is missing.
 static const char *MissingFile(char kind) {
     switch (kind) {
     case 'g':
-        return "the player shows the notice \"GDF File Error\" instead of the picture";
+        return _("the player shows the notice \"GDF File Error\" instead of the picture");
     case 'p':
-        return "the player shows the notice \"PAL File Error\" and keeps the colours";
+        return _("the player shows the notice \"PAL File Error\" and keeps the colours");
     default:
-        return "the player plays nothing and leaves the music as it is";
+        return _("the player plays nothing and leaves the music as it is");
     }
 }
 
@@ -89,7 +90,7 @@ static void CheckName(COMPILE_t *c, const RECORD_t *r, long col, const char *wor
 static void CheckByte(COMPILE_t *c, const RECORD_t *r, long col, long v, char after,
                       const NAMED_t *named) {
     uint8_t u = (uint8_t)v;
-    const char *what = after == 'g' ? "picture" : after == 'p' ? "palette" : "value";
+    const char *what = after == 'g' ? _("picture") : after == 'p' ? _("palette") : _("value");
     if (v < 0 || v > 255)
         Warn(c, r->line, col,
              "%s %ld does not fit in 8 bits (the player keeps the low 8 bits and uses %u; use 0 "
@@ -174,8 +175,8 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
             Warn(c, r->line, ColumnOf(r, at),
                  "%s takes %d operand%s; \"%s\" and what follows are more (the player ignores "
                  "them; remove them)",
-                 sig == &FRAME_SIGNATURE ? "a frame line" : sig->word, need, need != 1 ? "s" : "",
-                 bare);
+                 sig == &FRAME_SIGNATURE ? _("a frame line") : sig->word, need,
+                 need != 1 ? "s" : "", bare);
         }
     }
     char before = 0;
@@ -188,7 +189,7 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
             Warn(c, r->line, col,
                  "empty operand: two blanks in a row (the player reads it as %s; leave one blank "
                  "between operands)",
-                 strchr(NUMBER_KINDS, kind) != NULL ? "0" : "an empty name");
+                 strchr(NUMBER_KINDS, kind) != NULL ? "0" : _("an empty name"));
             before = kind;
             continue;
         }
@@ -224,8 +225,8 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
                 if (v < 0 || v > 4)
                     Warn(c, r->line, col,
                          "slot %ld: there are 5 slots, 0 to 4 (the player %s; use 0 to 4)", v,
-                         sig->reads == 3 ? "loads nothing and drops the 3 frame lines"
-                                         : "does nothing");
+                         sig->reads == 3 ? _("loads nothing and drops the 3 frame lines")
+                                         : _("does nothing"));
                 break;
             case 'k':
                 CheckCount(c, r, col, v, sig);
@@ -371,20 +372,22 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
     if (first->reads == 1) {
         long n = GetOptionNum(r->text, 2);
         if (n == 1)
-            snprintf(also, sizeof also, ", and reads the line after it as a record of its own");
+            snprintf(also, sizeof also, "%s",
+                     _(", and reads the line after it as a record of its own"));
         else if (n > 1)
             snprintf(also, sizeof also,
-                     ", and reads the %ld lines after it as records of their "
-                     "own",
+                     _(", and reads the %ld lines after it as records of their "
+                       "own"),
                      n);
     } else if (first->reads == 3) {
-        snprintf(also, sizeof also, ", and reads the 3 frame lines after it as records");
+        snprintf(also, sizeof also, "%s", _(", and reads the 3 frame lines after it as records"));
     }
     Warn(c, r->line, r->column,
          "\"%s\" is no command (the player passes the line over%s; did "
          "you mean %s%s%s%s%s?)",
-         command, also, guess[0]->word, nguess > 1 ? " or " : "", nguess > 1 ? guess[1]->word : "",
-         nguess > 2 ? " or " : "", nguess > 2 ? guess[2]->word : "");
+         command, also, guess[0]->word, nguess > 1 ? _(" or ") : "",
+         nguess > 1 ? guess[1]->word : "", nguess > 2 ? _(" or ") : "",
+         nguess > 2 ? guess[2]->word : "");
 }
 
 // The records a PS, TS, M or TAS at `i` reads after it.
@@ -395,9 +398,9 @@ static void CheckFollowing(COMPILE_t *c, long i, const SIGNATURE_t *sig, long fo
     const RECORD_t *r = &command;
     long col = ColumnOf(r, WordOffset(r->text, 2));
     long have = c->nrecords - i - 1;
-    const char *what = sig->reads == 3       ? "frame lines"
-                       : sig->word[0] == 'M' ? "entries"
-                                             : "text lines";
+    const char *what = sig->reads == 3       ? _("frame lines")
+                       : sig->word[0] == 'M' ? _("entries")
+                                             : _("text lines");
     if (follow > have)
         Warn(c, r->line, col,
              "%s reads %ld %s, but only %ld line%s follow%s (the player reads empty ones past the "

@@ -4,6 +4,7 @@
 
 #include "compiler/check.h"
 #include "compiler/johab.h"
+#include "pc/dos.h"
 
 void Shown(const COMPILE_t *c, const char *text, char *dest, size_t size) {
     char cut[STORY_STRING_SIZE];
@@ -93,7 +94,7 @@ void CheckTextLine(COMPILE_t *c, const RECORD_t *r) {
     }
     if (blanks == 0) return;
     char more[48] = "";
-    if (blanks > 1) snprintf(more, sizeof more, " (and %ld more on this line)", blanks - 1);
+    if (blanks > 1) snprintf(more, sizeof more, _(" (and %ld more on this line)"), blanks - 1);
     if (firstkind == HANJA)
         Warn(c, r->line, firstat,
              "Hanja%s (the player has no Hanja font and draws a blank cell; write it in Hangul)",

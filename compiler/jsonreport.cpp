@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "compiler/warnings.h"
+#include "pc/dos.h"
 
 using json = nlohmann::ordered_json;
 
@@ -28,7 +29,8 @@ void PrintJsonReport(const COMPILE_t *c, int compiled, const char *written, FILE
                                {"severity", "warning"},
                                {"message", c->warnings[i].text}});
     if (c->nomemory)
-        diagnostics.push_back({{"severity", "warning"}, {"message", std::string(NOROOM_WARNING)}});
+        diagnostics.push_back(
+            {{"severity", "warning"}, {"message", std::string(_(NOROOM_WARNING))}});
     json report = {{"script", c->txtname},
                    {"story", written != NULL ? json(written) : json(nullptr)},
                    {"compiled", compiled != 0},

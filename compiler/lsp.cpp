@@ -21,6 +21,7 @@
 #include "compiler/lspio.h"
 #include "compiler/lspscript.h"
 #include "compiler/warnings.h"
+#include "pc/dos.h"
 
 #ifndef QSK_VERSION
 #define QSK_VERSION "0"
@@ -167,7 +168,7 @@ void Diagnose(Server &s, const std::string &uri) {
             diagnostics.push_back({{"range", WordRange(lines, 0, 0)},
                                    {"severity", SEVERITY_WARNING},
                                    {"source", "storycomp"},
-                                   {"message", std::string(NOROOM_WARNING)}});
+                                   {"message", std::string(_(NOROOM_WARNING))}});
         DropWarnings(&c);
     }
     Send(s, {{"jsonrpc", "2.0"},

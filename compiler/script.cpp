@@ -11,9 +11,10 @@
 #include "compiler/encoding.h"
 #include "compiler/johab.h"
 #include "compiler/script.h"
+#include "pc/dos.h"
 
 const char *Reason(int err) {
-    return err != 0 ? strerror(err) : "unknown error";
+    return err != 0 ? strerror(err) : _("unknown error");
 }
 
 // fgets, and the number of bytes it read: a NUL byte among them ends the
@@ -39,12 +40,12 @@ static int CompileJohab(COMPILE_t *c, FILE *in, int echo) {
         if (echo & ECHO_SCRIPT) printf("%s", STRING);
         if (FeedPiece(c, STRING, n) < 0) {
             if (echo)
-                fprintf(stderr, "storycomp: cannot write %s: %s\n", c->strname, Reason(errno));
+                fprintf(stderr, _("storycomp: cannot write %s: %s\n"), c->strname, Reason(errno));
             return -1;
         }
     }
     if (ferror(in)) {
-        if (echo) fprintf(stderr, "storycomp: cannot read %s: %s\n", c->txtname, Reason(errno));
+        if (echo) fprintf(stderr, _("storycomp: cannot read %s: %s\n"), c->txtname, Reason(errno));
         return -1;
     }
     return 1;
@@ -83,12 +84,13 @@ static int CompileUtf8(COMPILE_t *c, FILE *in, int echo) {
                          got == -2 ? "out of memory"
                                    : "the bytes are not CP949; no story file written");
                 if (echo && got == -2)
-                    fprintf(stderr, "storycomp: out of memory at %s:%ld\n", c->txtname, lineno);
+                    fprintf(stderr, _("storycomp: out of memory at %s:%ld\n"), c->txtname, lineno);
                 else if (echo)
-                    fprintf(stderr,
-                            "%s:%ld: error: the bytes at column %ld (counted in characters from 1) "
-                            "are not CP949; no story file written\n",
-                            c->txtname, lineno, c->errcolumn);
+                    fprintf(
+                        stderr,
+                        _("%s:%ld: error: the bytes at column %ld (counted in characters from 1) "
+                          "are not CP949; no story file written\n"),
+                        c->txtname, lineno, c->errcolumn);
                 result = -1;
                 break;
             }
@@ -98,7 +100,8 @@ static int CompileUtf8(COMPILE_t *c, FILE *in, int echo) {
 
         char *grown = (char *)realloc(johab, srclen + 1);
         if (grown == NULL) {
-            if (echo) fprintf(stderr, "storycomp: out of memory at %s:%ld\n", c->txtname, lineno);
+            if (echo)
+                fprintf(stderr, _("storycomp: out of memory at %s:%ld\n"), c->txtname, lineno);
             result = -1;
             break;
         }
@@ -115,13 +118,13 @@ static int CompileUtf8(COMPILE_t *c, FILE *in, int echo) {
                          "the bytes are not UTF-8; no story file written");
             if (echo && bad.code >= 0)
                 fprintf(stderr,
-                        "%s:%ld: error: U+%04lX at column %ld (counted in characters from 1) "
-                        "has no Johab code; no story file written\n",
+                        _("%s:%ld: error: U+%04lX at column %ld (counted in characters from 1) "
+                          "has no Johab code; no story file written\n"),
                         c->txtname, lineno, bad.code, bad.column);
             else if (echo)
                 fprintf(stderr,
-                        "%s:%ld: error: the bytes at column %ld (counted in characters from 1) "
-                        "are not UTF-8; no story file written\n",
+                        _("%s:%ld: error: the bytes at column %ld (counted in characters from 1) "
+                          "are not UTF-8; no story file written\n"),
                         c->txtname, lineno, bad.column);
             result = -1;
             break;
@@ -133,14 +136,15 @@ static int CompileUtf8(COMPILE_t *c, FILE *in, int echo) {
             off += k;
             if (FeedPiece(c, STRING, k) < 0) {
                 if (echo)
-                    fprintf(stderr, "storycomp: cannot write %s: %s\n", c->strname, Reason(errno));
+                    fprintf(stderr, _("storycomp: cannot write %s: %s\n"), c->strname,
+                            Reason(errno));
                 result = -1;
                 break;
             }
         }
     }
     if (result > 0 && ferror(in)) {
-        if (echo) fprintf(stderr, "storycomp: cannot read %s: %s\n", c->txtname, Reason(errno));
+        if (echo) fprintf(stderr, _("storycomp: cannot read %s: %s\n"), c->txtname, Reason(errno));
         result = -1;
     }
     free(line);
@@ -168,9 +172,9 @@ static void Undecodable(COMPILE_t *c, const char *text, size_t bad, int utf8, in
              "the bytes are no character of UTF-8, CP949 or Johab; no story file written");
     if (echo)
         fprintf(stderr,
-                "%s:%ld: error: the bytes at column %ld (counted in characters from 1) are no "
-                "character of UTF-8, CP949 or Johab; no story file written (--johab stores the "
-                "bytes as they are)\n",
+                _("%s:%ld: error: the bytes at column %ld (counted in characters from 1) are no "
+                  "character of UTF-8, CP949 or Johab; no story file written (--johab stores the "
+                  "bytes as they are)\n"),
                 c->txtname, line, column);
 }
 
@@ -185,7 +189,7 @@ int CompileScript(COMPILE_t *c, FILE *in, int echo) {
             cap = cap > 0 ? 2 * cap : 4096;
             char *grown = (char *)realloc(text, cap);
             if (grown == NULL) {
-                if (echo) fprintf(stderr, "storycomp: out of memory reading %s\n", c->txtname);
+                if (echo) fprintf(stderr, _("storycomp: out of memory reading %s\n"), c->txtname);
                 snprintf(c->errtext, sizeof c->errtext, "out of memory");
                 free(text);
                 return -1;
@@ -195,7 +199,7 @@ int CompileScript(COMPILE_t *c, FILE *in, int echo) {
         text[len++] = (char)ch;
     }
     if (ferror(in)) {
-        if (echo) fprintf(stderr, "storycomp: cannot read %s: %s\n", c->txtname, Reason(errno));
+        if (echo) fprintf(stderr, _("storycomp: cannot read %s: %s\n"), c->txtname, Reason(errno));
         free(text);
         return -1;
     }
@@ -210,16 +214,16 @@ int CompileScript(COMPILE_t *c, FILE *in, int echo) {
             return -1;
         }
         if (echo && taken != ENC_ASCII)
-            fprintf(stderr, "storycomp: %s is %s%s\n", c->txtname, EncodingName(taken),
-                    taken == ENC_JOHAB ? ", stored as it is"
+            fprintf(stderr, _("storycomp: %s is %s%s\n"), c->txtname, EncodingName(taken),
+                    taken == ENC_JOHAB ? _(", stored as it is")
                     : taken == ENC_UTF8
-                        ? ", stored in Johab"
-                        : ", stored in Johab (--utf8 or --johab reads it otherwise)");
+                        ? _(", stored in Johab")
+                        : _(", stored in Johab (--utf8 or --johab reads it otherwise)"));
     }
     c->taken = taken;
     c->utf8 = taken == ENC_UTF8 || taken == ENC_CP949;
     if (c->utf8 && JohabOpen() < 0) {
-        if (echo) fprintf(stderr, "storycomp: the C library cannot convert to Johab\n");
+        if (echo) fprintf(stderr, _("storycomp: the C library cannot convert to Johab\n"));
         snprintf(c->errtext, sizeof c->errtext, "the C library cannot convert to Johab");
         free(text);
         return -1;
@@ -228,14 +232,14 @@ int CompileScript(COMPILE_t *c, FILE *in, int echo) {
     FILE *mem = len > 0 ? fmemopen(text, len, "r") : tmpfile();
     int result = -1;
     if (mem == NULL) {
-        if (echo) fprintf(stderr, "storycomp: cannot read %s: %s\n", c->txtname, Reason(errno));
+        if (echo) fprintf(stderr, _("storycomp: cannot read %s: %s\n"), c->txtname, Reason(errno));
     } else {
         result = c->utf8 ? CompileUtf8(c, mem, echo) : CompileJohab(c, mem, echo);
         fclose(mem);
     }
     free(text);
     if (result > 0 && FeedEnd(c) < 0) {
-        if (echo) fprintf(stderr, "storycomp: cannot write %s: %s\n", c->strname, Reason(errno));
+        if (echo) fprintf(stderr, _("storycomp: cannot write %s: %s\n"), c->strname, Reason(errno));
         result = -1;
     }
     return result;

@@ -29,41 +29,43 @@
 #endif
 
 static const char USAGE[] =
-    "usage: storycomp [--utf8 | --cp949 | --johab] [--check] [--werror] [--quiet]\n"
-    "                 [--format=text|json] NAME | --lsp\n";
+    N_("usage: storycomp [--utf8 | --cp949 | --johab] [--check] [--werror] [--quiet]\n"
+       "                 [--format=text|json] NAME | --lsp\n");
 
 static void Help(void) {
-    printf("%s", USAGE);
-    printf("Compiles the story script NAME.txt into the story file NAME.str, both in the\n"
-           "current folder, and echoes the script on standard output.\n"
-           "NAME is the script's name without .txt, at most 8 characters.\n"
-           "\n"
-           "  --utf8     the script is UTF-8; it is stored in Johab\n"
-           "  --cp949    the script is CP949 (EUC-KR); it is stored in Johab\n"
-           "  --johab    the script is Johab; its bytes are stored as they are\n"
-           "             (without one of these three, storycomp tells the encoding from\n"
-           "             the text and says on stderr which it took)\n"
-           "  --check    check the script only; NAME.str is not written\n"
-           "  --werror   exit status 1 when there was a warning (NAME.str is still written)\n"
-           "  --format=json  no echo; the warnings (and an error that stops the compile)\n"
-           "             as one JSON object on standard output, for other tools\n"
-           "  --lsp      serve the checks to an editor: a language server on standard\n"
-           "             input and output (diagnostics, go to a jump's label, hover, completion)\n"
-           "  --quiet    do not echo the script on standard output\n"
-           "  -h, --help print the usage and these options\n"
-           "  --version  print the version\n"
-           "\n"
-           "Warnings (NAME.txt:LINE:COLUMN: warning: ..., COLUMN counted in characters\n"
-           "from 1) tell what the player will do with a line that is likely a mistake,\n"
-           "and how to mend it; they never change the story file. The files the story\n"
-           "names are looked for beside the script.\n"
-           "Exit status: 0 compiled (or checked), 1 nothing written (the message says\n"
-           "why) or a warning under --werror, 2 a bad option or argument; under --lsp,\n"
-           "0 when the editor asked for a shutdown before it said exit, else 1.\n");
+    printf("%s", _(USAGE));
+    printf(
+        "%s",
+        _("Compiles the story script NAME.txt into the story file NAME.str, both in the\n"
+          "current folder, and echoes the script on standard output.\n"
+          "NAME is the script's name without .txt, at most 8 characters.\n"
+          "\n"
+          "  --utf8     the script is UTF-8; it is stored in Johab\n"
+          "  --cp949    the script is CP949 (EUC-KR); it is stored in Johab\n"
+          "  --johab    the script is Johab; its bytes are stored as they are\n"
+          "             (without one of these three, storycomp tells the encoding from\n"
+          "             the text and says on stderr which it took)\n"
+          "  --check    check the script only; NAME.str is not written\n"
+          "  --werror   exit status 1 when there was a warning (NAME.str is still written)\n"
+          "  --format=json  no echo; the warnings (and an error that stops the compile)\n"
+          "             as one JSON object on standard output, for other tools\n"
+          "  --lsp      serve the checks to an editor: a language server on standard\n"
+          "             input and output (diagnostics, go to a jump's label, hover, completion)\n"
+          "  --quiet    do not echo the script on standard output\n"
+          "  -h, --help print the usage and these options\n"
+          "  --version  print the version\n"
+          "\n"
+          "Warnings (NAME.txt:LINE:COLUMN: warning: ..., COLUMN counted in characters\n"
+          "from 1) tell what the player will do with a line that is likely a mistake,\n"
+          "and how to mend it; they never change the story file. The files the story\n"
+          "names are looked for beside the script.\n"
+          "Exit status: 0 compiled (or checked), 1 nothing written (the message says\n"
+          "why) or a warning under --werror, 2 a bad option or argument; under --lsp,\n"
+          "0 when the editor asked for a shutdown before it said exit, else 1.\n"));
 }
 
 static int UsageError(const char *what, const char *arg) {
-    fprintf(stderr, "storycomp: %s%s\n%s", what, arg, USAGE);
+    fprintf(stderr, "storycomp: %s%s\n%s", what, arg, _(USAGE));
     return 2;
 }
 
@@ -118,6 +120,7 @@ static FILE *CreateTemporary(char *tmpname) {
 }
 
 int main(int argc, char *argv[]) {
+    dos_messages_start();
     dos_guard_files();
     // The echo is for the author to watch; a reader that goes away (a pipe
     // into head) must not end the compile.
@@ -140,7 +143,7 @@ int main(int argc, char *argv[]) {
                                strcmp(a, "--johab") == 0)) {
             int e = a[2] == 'u' ? ENC_UTF8 : a[2] == 'c' ? ENC_CP949 : ENC_JOHAB;
             if (encoding != ENC_AUTO && encoding != e)
-                return UsageError("one encoding at most: --utf8, --cp949 or --johab, not ", a);
+                return UsageError(_("one encoding at most: --utf8, --cp949 or --johab, not "), a);
             encoding = e;
         } else if (options && strcmp(a, "--check") == 0) {
             check = 1;
@@ -151,39 +154,40 @@ int main(int argc, char *argv[]) {
         } else if (options && strcmp(a, "--format=text") == 0) {
             json = 0;
         } else if (options && strncmp(a, "--format", 8) == 0) {
-            return UsageError("--format is text or json: ", a);
+            return UsageError(_("--format is text or json: "), a);
         } else if (options && strcmp(a, "--quiet") == 0) {
             quiet = 1;
         } else if (options && strcmp(a, "--lsp") == 0) {
-            if (argc != 2) return UsageError("--lsp takes no NAME nor other options", "");
+            if (argc != 2) return UsageError(_("--lsp takes no NAME nor other options"), "");
             return LspServe(stdin, stdout);
         } else if (options && a[0] == '-' && a[1] != '\0') {
-            return UsageError("unknown option ", a);
+            return UsageError(_("unknown option "), a);
         } else if (name != NULL) {
-            return UsageError("more than one NAME: ", a);
+            return UsageError(_("more than one NAME: "), a);
         } else {
             name = a;
         }
     }
     if (name == NULL || name[0] == '\0')
-        return UsageError("missing NAME, the script's name without .txt", "");
+        return UsageError(_("missing NAME, the script's name without .txt"), "");
     if (strlen(name) > 8) {
-        fprintf(stderr, "storycomp: NAME \"%s\" has more than 8 characters%s\n%s", name,
-                EndsInTxt(name) ? " (give it without .txt)" : "", USAGE);
+        fprintf(stderr, _("storycomp: NAME \"%s\" has more than 8 characters%s\n"), name,
+                EndsInTxt(name) ? _(" (give it without .txt)") : "");
+        fputs(_(USAGE), stderr);
         return 2;
     }
     snprintf(TXT, sizeof TXT, "%s.txt", name);
     snprintf(STR, sizeof STR, "%s.str", name);
 
     if ((encoding == ENC_UTF8 || encoding == ENC_CP949) && JohabOpen() < 0) {
-        fprintf(stderr, "storycomp: the C library cannot convert UTF-8 to Johab\n");
+        fprintf(stderr, "%s", _("storycomp: the C library cannot convert UTF-8 to Johab\n"));
         return 1;
     }
     FILE *in = dos_fopen(TXT, "rt");
     if (in == NULL) {
         int err = errno;
-        fprintf(stderr, "storycomp: cannot open %s: %s%s\n", TXT, Reason(err),
-                EndsInTxt(name) ? " (give NAME without .txt)" : "");
+        fprintf(stderr, _("storycomp: cannot open %s: %s%s\n"), TXT, Reason(err),
+                EndsInTxt(name) ? _(" (give NAME without .txt)") : "");
         JohabClose();
         return 1;
     }
@@ -195,7 +199,7 @@ int main(int argc, char *argv[]) {
         snprintf(tmpname, sizeof tmpname, "%s.XXXXXX", target);
         out = CreateTemporary(tmpname);
         if (out == NULL) {
-            fprintf(stderr, "storycomp: cannot create %s: %s\n", STR, Reason(errno));
+            fprintf(stderr, _("storycomp: cannot create %s: %s\n"), STR, Reason(errno));
             fclose(in);
             JohabClose();
             return 1;
@@ -207,7 +211,7 @@ int main(int argc, char *argv[]) {
     c.encoding = encoding;
     int result = WriteHeader(&c);
     if (result < 0)
-        fprintf(stderr, "storycomp: cannot write %s: %s\n", STR, Reason(errno));
+        fprintf(stderr, _("storycomp: cannot write %s: %s\n"), STR, Reason(errno));
     else
         result = CompileScript(&c, in, json || quiet ? ECHO_FAILURES : ECHO_SCRIPT | ECHO_FAILURES);
     fflush(stdout);
@@ -216,11 +220,11 @@ int main(int argc, char *argv[]) {
     if (out != NULL) {
         // Buffered bytes may only fail to reach the disk now.
         if (fclose(out) != 0 && result > 0) {
-            fprintf(stderr, "storycomp: cannot write %s: %s\n", STR, Reason(errno));
+            fprintf(stderr, _("storycomp: cannot write %s: %s\n"), STR, Reason(errno));
             result = -1;
         }
         if (result > 0 && rename(tmpname, target) != 0) {
-            fprintf(stderr, "storycomp: cannot write %s: %s\n", STR, Reason(errno));
+            fprintf(stderr, _("storycomp: cannot write %s: %s\n"), STR, Reason(errno));
             result = -1;
         }
         if (result < 0) remove(tmpname);

@@ -7,13 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-const char NOROOM_WARNING[] = "no room to keep the records: the story was not checked in full";
+#include "pc/dos.h"
+
+const char NOROOM_WARNING[] = N_("no room to keep the records: the story was not checked in full");
 
 void Warn(COMPILE_t *c, long line, long column, const char *format, ...) {
     char text[512];
     va_list ap;
     va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
+    vsnprintf(text, sizeof text, _(format), ap);
     va_end(ap);
 
     if (c->nwarnings == c->capwarnings) {
@@ -56,10 +58,11 @@ long TellWarnings(COMPILE_t *c) {
     if (c->msg != NULL)
         for (long i = 0; i < c->nwarnings; i++) {
             const WARNING_t *w = &c->warnings[i];
-            fprintf(c->msg, "%s:%ld:%ld: warning: %s\n", c->txtname, w->line, w->column, w->text);
+            fprintf(c->msg, _("%s:%ld:%ld: warning: %s\n"), c->txtname, w->line, w->column,
+                    w->text);
         }
     if (c->nomemory && c->msg != NULL)
-        fprintf(c->msg, "%s: warning: %s\n", c->txtname, NOROOM_WARNING);
+        fprintf(c->msg, _("%s: warning: %s\n"), c->txtname, _(NOROOM_WARNING));
     long n = c->nwarnings + c->nomemory;
     DropWarnings(c);
     return n;

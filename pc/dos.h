@@ -198,6 +198,21 @@ int dos_write(int handle, const void *buf, unsigned n);
 // with status 0. Null: none (the program just ends).
 void dos_at_close(void (*handler)(void));
 
+// ------------------------------------------------------ the kit's messages
+// The kit's own messages (usage, help, warnings, the tools' reports and
+// errors, the player's lines on stderr; never the system's notice texts,
+// which stay as they are) in the user's language, as the locale chooses it
+// (LANGUAGE, LC_ALL, LC_MESSAGES, LANG). dos_messages_start, at the start of
+// main, reads the locale; until then, and for a text the catalogue lacks,
+// dos_message gives the English text itself.
+void dos_messages_start(void);
+const char *dos_message(const char *english);
+// _("...") marks a message for the catalogue (po/) and gives it translated;
+// N_("...") marks one where it stands (a table's entry), for a _() where it
+// is used.
+#define _(english) dos_message(english)
+#define N_(english) english
+
 // ------------------------------------------------------------ program entry
 // Each graphical program defines these two. pc/ provides main(): it takes the
 // platform options off the command line, starts the machine, and calls

@@ -126,6 +126,7 @@ void start_reading_aloud(const Options &o, bool on) {
 } // namespace
 
 int main(int argc, char **argv) {
+    dos_messages_start();
     dos_guard_files();
     Options &o = run.options;
     ParseResult parsed = parse_options(argc, argv, o);

@@ -1,0 +1,66 @@
+// The kit's own messages in the user's language. The catalogue is the
+// kit's domain, compiled from po/ at build time; it is looked for in the
+// locale folder that lies, from the program's own folder, where the install
+// puts it (../share/locale beside bin/), which is also where the build tree
+// keeps it, so a program finds its catalogue both in build/bin and in
+// /usr/bin. The locale chooses the language as for any GNU program.
+//
+// This file stands alone (no machine), like dosfile.cpp.
+
+#include <unistd.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "pc/dos.h"
+
+#ifndef __EMSCRIPTEN__
+#include <libintl.h>
+#endif
+
+#ifndef QSK_LOCALE_FROM_BIN
+#define QSK_LOCALE_FROM_BIN "../share/locale"
+#endif
+
+namespace {
+
+constexpr char kDomain[] = "quonfield-story-kit";
+bool started = false;
+
+std::string folder_of_program() {
+    std::vector<char> buf(4096);
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return ".";
+    std::string path(buf.data(), static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+} // namespace
+
+void dos_messages_start(void) {
+#ifndef __EMSCRIPTEN__
+    // Only the messages' language follows the locale: the character classes,
+    // numbers, times and sorting stay as the C locale has them, so that what
+    // the programs read and write never depends on where they run (and the
+    // window's library keeps its own ways with text). No such locale on this
+    // machine: English.
+    if (std::setlocale(LC_MESSAGES, "") == nullptr) return;
+    const std::string folder = folder_of_program() + "/" QSK_LOCALE_FROM_BIN;
+    bindtextdomain(kDomain, folder.c_str());
+    // The catalogues are UTF-8, as the terminals the kit is used on are; so
+    // are the C library's own messages (strerror), which would otherwise be
+    // narrowed to the C locale's ASCII.
+    bind_textdomain_codeset(kDomain, "UTF-8");
+    bind_textdomain_codeset("libc", "UTF-8");
+    started = true;
+#endif
+}
+
+const char *dos_message(const char *english) {
+#ifndef __EMSCRIPTEN__
+    if (started) return dgettext(kDomain, english);
+#endif
+    return english;
+}
