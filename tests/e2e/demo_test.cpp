@@ -175,7 +175,7 @@ uint32_t le(const e2e::Bytes &b, size_t at, int n) {
 TEST(DemoScripts, CompileWithoutAWarning) {
     const std::string dir = e2e::work_folder("demo_check");
     e2e::copy_files(DEMO_FILES, dir);
-    for (const char *story : {"DEMO", "NIGHT"}) {
+    for (const char *story : {"DEMO", "NIGHT", "SCENE"}) {
         std::string output;
         EXPECT_EQ(e2e::run({e2e::storycomp(), "--utf8", "--check", "--werror", story}, dir, output),
                   0)
