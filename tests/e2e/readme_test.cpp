@@ -23,6 +23,15 @@ TEST(ReadmeExample, ReadmeShowsTheExampleAsItStands) {
         << "README.md has no code block equal to examples/readme/HELLO.txt";
 }
 
+// The Scenes section shows the demo's scene script as it stands.
+TEST(ReadmeExample, ReadmeShowsTheDemosSceneAsItStands) {
+    std::string readme = e2e::read_text(std::string(SOURCE_DIR) + "/README.md");
+    std::string scene = e2e::read_text(std::string(SOURCE_DIR) + "/examples/demo/SCENE.txt");
+    ASSERT_FALSE(scene.empty());
+    EXPECT_NE(readme.find("```\n" + scene + "```\n"), std::string::npos)
+        << "README.md has no code block equal to examples/demo/SCENE.txt";
+}
+
 struct ExampleRun {
     const char *name;
     const char *keys;
