@@ -213,6 +213,13 @@ void Reader::toggle_speak() {
     changed(false);
 }
 
+void Reader::cycle_text_view() {
+    settings_.text_view = (settings_.text_view + 1) % (kTextViewLarge + 1);
+    static const char *const kNames[] = {"TEXT OFF", "TEXT PLAIN", "TEXT LARGE"};
+    flash_ = kNames[settings_.text_view];
+    changed(false);
+}
+
 void Reader::pause_shorter() {
     double p = kPauses.front();
     for (double v : kPauses)
@@ -273,6 +280,9 @@ void Reader::control(ReaderControl c) {
         break;
     case ReaderControl::speak_again:
         narrator().again();
+        break;
+    case ReaderControl::text_view:
+        cycle_text_view();
         break;
     }
 }

@@ -36,8 +36,9 @@ enum class ReaderControl {
     mute,
     volume_down,
     volume_up,
-    speak,      // reading aloud on or off
-    speak_again // the last page or menu read again
+    speak,       // reading aloud on or off
+    speak_again, // the last page or menu read again
+    text_view    // the window's text view: off, plain, large, off ...
 };
 
 class Reader {
@@ -74,7 +75,8 @@ class Reader {
     void toggle_mute();
     void pause_shorter();
     void pause_longer();
-    void toggle_speak(); // reading aloud on or off
+    void toggle_speak();    // reading aloud on or off
+    void cycle_text_view(); // off, plain, large
     // One of the controls above by its name; none does nothing.
     void control(ReaderControl c);
     // The window's size and mode, kept with the settings.

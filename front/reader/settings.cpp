@@ -66,6 +66,9 @@ bool apply(const std::string &name, const std::string &value, Settings &s) {
     } else if (name == "speak") {
         if (!whole_number(value, 0, 1, n)) return false;
         s.speak = n != 0;
+    } else if (name == "text-view") {
+        if (!whole_number(value, kTextViewOff, kTextViewLarge, n)) return false;
+        s.text_view = static_cast<int>(n);
     }
     return true;
 }
@@ -88,6 +91,7 @@ const Field kFields[] = {
     {"scale", [](const Settings &s) { return std::to_string(s.scale); }},
     {"fullscreen", [](const Settings &s) { return std::string(s.fullscreen ? "1" : "0"); }},
     {"speak", [](const Settings &s) { return std::string(s.speak ? "1" : "0"); }},
+    {"text-view", [](const Settings &s) { return std::to_string(s.text_view); }},
 };
 
 const char kHeader[] = "# Quonfield Story Kit: the reader's settings, written by the window\n";

@@ -7,6 +7,9 @@
 
 namespace pc::front {
 
+// The window's text view of a page (white on black over the picture).
+enum { kTextViewOff = 0, kTextViewPlain = 1, kTextViewLarge = 2 };
+
 struct Settings {
     int volume = 100;      // music volume in percent, 0-100 in steps of 10
     bool mute = false;     // music silenced
@@ -14,6 +17,7 @@ struct Settings {
     int scale = 2;         // window size: screen pixels a machine pixel, 1-8
     bool fullscreen = false;
     bool speak = false; // read the text aloud
+    int text_view = 0;  // the page's text over the picture: kTextViewOff, Plain or Large
     bool operator==(const Settings &) const = default;
 };
 

@@ -40,7 +40,7 @@ ReaderKey reader_key(SDL_Keycode sym, uint16_t mod) {
     if (mod & KMOD_ALT) return ReaderKey::none; // Alt+F keys are the desktop's
     switch (sym) {
     case SDLK_F1:
-        return ReaderKey::speak_again;
+        return mod & KMOD_SHIFT ? ReaderKey::text_view : ReaderKey::speak_again;
     case SDLK_F2:
         return ReaderKey::auto_advance;
     case SDLK_F3:

@@ -30,7 +30,8 @@ HostKey host_key(SDL_Keycode sym, uint16_t mod);
 // F3 hurries (until pressed again or Ctrl let go), F2 turns pages by
 // themselves, F10 and F11 shorten and lengthen their pause, the gray Page Up
 // and Page Down look back and forth, F6 mutes, F7 and F8 set the volume, F4
-// turns reading aloud on and off and F1 reads the last page or menu again.
+// turns reading aloud on and off and F1 reads the last page or menu again;
+// Shift+F1 shows a page's text plainer, larger, or not (the text view).
 using ReaderKey = ReaderControl;
 ReaderKey reader_key(SDL_Keycode sym, uint16_t mod);
 

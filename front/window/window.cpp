@@ -27,6 +27,7 @@
 #include "front/reader/reader.h"
 #include "front/reader/reader_host.h"
 #include "front/sound/sound.h"
+#include "front/text/glyphs.h"
 #include "front/text/utf8text.h"
 #include "front/window/keymap.h"
 #include "pc/dos.h"
@@ -110,6 +111,12 @@ class WindowHost final : public ReaderHost {
             display_fd_ = ConnectionNumber(display_);
         }
         pc::add_midi_sink([this](uint64_t t, uint8_t) { last_midi_ = t; });
+        // The last page's text, for the text view over the picture.
+        pc::add_text_sink([this](uint64_t, const ShownText &text) {
+            if (text.kind != SHOWN_PAGE) return;
+            page_lines_ = to_utf8(text).lines;
+            ++page_generation_;
+        });
     }
     ~WindowHost() override {
         // The run may be ending because the display went away (the display
@@ -493,9 +500,60 @@ class WindowHost final : public ReaderHost {
         SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
     }
 
+    // The text view (Settings::text_view): while a page waits, its text white
+    // on black over the picture, in the story's own size over the message
+    // rows (plain) or twice as large over the lower part (large), in
+    // Unifont's glyphs; never into the picture itself.
+    void render_text_view() {
+        const int mode = reader().settings().text_view;
+        const pc::PromptHint &hint = pc::prompt_hint();
+        if (mode == kTextViewOff || hint.kind != PROMPT_PAGE || reader().looking_back() > 0 ||
+            page_lines_.empty())
+            return;
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) return;
+        const SDL_Rect pic = picture_rect(w, h);
+        const int size = mode == kTextViewLarge ? 2 : 1; // picture pixels a dot
+        const int margin = 8;
+        if (!text_texture_ || text_texture_generation_ != page_generation_ ||
+            text_texture_mode_ != mode) {
+            const Dots dots = text_dots(page_lines_, kLogicalWidth / size - 2 * margin);
+            std::vector<uint8_t> rgba(static_cast<size_t>(dots.width) * dots.height * 4, 0);
+            for (size_t i = 0; i < dots.lit.size(); ++i)
+                if (dots.lit[i]) std::fill_n(rgba.begin() + static_cast<long>(i * 4), 4, 255);
+            text_texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ABGR8888,
+                                                  SDL_TEXTUREACCESS_STATIC, std::max(dots.width, 1),
+                                                  std::max(dots.height, 1)));
+            if (!text_texture_) return;
+            SDL_UpdateTexture(text_texture_.get(), nullptr, rgba.data(), dots.width * 4);
+            SDL_SetTextureBlendMode(text_texture_.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(text_texture_.get(), SDL_ScaleModeNearest);
+            text_w_ = dots.width;
+            text_h_ = dots.height;
+            text_texture_generation_ = page_generation_;
+            text_texture_mode_ = mode;
+        }
+        // Picture pixels to output pixels; the plate reaches from the text's
+        // top (at least the message rows' top) to the picture's bottom.
+        const double px = static_cast<double>(pic.w) / kLogicalWidth;
+        const double py = static_cast<double>(pic.h) / kLogicalHeight;
+        const int text_rows = text_h_ * size + 2 * margin;
+        const int top_rows = std::max(text_rows, mode == kTextViewLarge ? kLogicalHeight / 2 : 91);
+        const SDL_Rect plate{pic.x, pic.y + pic.h - static_cast<int>(top_rows * py), pic.w,
+                             static_cast<int>(top_rows * py)};
+        SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer_.get(), &plate);
+        const SDL_Rect to{
+            pic.x + static_cast<int>(margin * size * px), plate.y + static_cast<int>(margin * py),
+            static_cast<int>(text_w_ * size * px), static_cast<int>(text_h_ * size * py)};
+        SDL_RenderCopy(renderer_.get(), text_texture_.get(), nullptr, &to);
+    }
+
     void draw() {
         redraw_ = false;
         render_picture();
+        render_text_view();
         render_indicator();
         SDL_RenderPresent(renderer_.get());
         ++g_stats.frames;
@@ -560,6 +618,11 @@ class WindowHost final : public ReaderHost {
     int retraces_unpumped_ = 0;
     int shown_back_ = 0;
     std::string shown_indicator_;
+    std::vector<std::string> page_lines_; // the last page's text, UTF-8
+    uint64_t page_generation_ = 0;
+    TexturePtr text_texture_{nullptr, SDL_DestroyTexture};
+    uint64_t text_texture_generation_ = 0;
+    int text_texture_mode_ = 0, text_w_ = 0, text_h_ = 0;
     Clock::time_point last_hurried_frame_{};
     bool key_waiting_for_frame_ = false;
     Clock::time_point key_time_;

@@ -7,7 +7,9 @@
 #  2. F4 turns reading aloud off: the next page is not said, and the settings
 #     file keeps it off;
 #  3. F4 on again and F1: the page shown is said again;
-#  4. --copy-text: the page shown is on the clipboard too.
+#  4. --copy-text: the page shown is on the clipboard too;
+#  5. Shift+F1: the text view shows the page white on black over the message
+#     rows (only those two colours there), kept in the settings file.
 # Usage: window_speech.sh STORYPLAY DEMO_FILES WORKDIR
 # Exit status 77 (skipped) when Xvfb, xdotool or speech-dispatcher are missing.
 set -u
@@ -15,7 +17,7 @@ abs() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 storyplay=$(abs "$1") files=$(abs "$2") work=$(abs "$3")
 
 . "$(dirname "$0")/../support/xwindow.sh"
-needs_tools Xvfb xdotool xclip speech-dispatcher
+needs_tools Xvfb xdotool xclip import convert speech-dispatcher
 
 rm -rf "$work" && mkdir -p "$work/play" "$work/speechd/modules" "$work/home" && cd "$work" || exit 1
 cp "$files"/*.GDF "$files"/*.PAL "$files"/*.MID "$files"/*.str play/ || exit 1
@@ -83,6 +85,19 @@ wait_for 10 says "$second" || fail "F1 did not read the page again"
 # 4. The page shown, on the clipboard.
 clip=$(xclip -o -selection clipboard 2>/dev/null | head -1)
 [ "$clip" = "$second" ] || fail "the clipboard holds '$clip', not the page shown"
+
+# 5. The text view, plain: the message rows (the picture's bottom 91 of 480,
+# the window at scale 1) are white text on black and nothing else.
+xdotool key shift+F1
+wait_for 5 grep -q '^text-view = 1' "$settings" || fail "Shift+F1 did not keep the text view"
+sleep 0.5
+plain() {
+  shoot || return 1
+  colours=$(convert shot.png -crop 560x91+0+389 +repage -unique-colors txt:- | grep -c ' #[0-9A-F]')
+  white=$(convert shot.png -crop 560x91+0+389 +repage -fill black +opaque white -format '%[fx:mean]' info:)
+  [ "$colours" = 2 ] && awk "BEGIN { exit !($white > 0.02) }"
+}
+wait_for 5 plain || fail "the text view is not white on black ($colours colours, $white white)"
 
 kill "$play_pid" 2>/dev/null
 echo "PASS"
