@@ -38,12 +38,12 @@ static int CheckArgs(int argc, char *argv[]) {
             argc--;
         } else if (argc >= 2 && strcmp(argv[1], "--load") == 0) {
             if (argc < 3) {
-                fprintf(stderr, "storyplay: --load needs a slot number, 1 to %d\n", SAVE_SLOTS);
+                fprintf(stderr, _("storyplay: --load needs a slot number, 1 to %d\n"), SAVE_SLOTS);
                 return 2;
             }
             startslot = SlotNumber(argv[2]);
             if (startslot < 0) {
-                fprintf(stderr, "storyplay: --load %s: a save slot is 1 to %d\n", argv[2],
+                fprintf(stderr, _("storyplay: --load %s: a save slot is 1 to %d\n"), argv[2],
                         SAVE_SLOTS);
                 return 1;
             }
@@ -75,13 +75,13 @@ static int CheckFolder(void) {
                 char text[80], shown[160];
                 SaveErrorText(r, startslot, text, sizeof text);
                 ReportText(text, shown, sizeof shown);
-                fprintf(stderr, "storyplay: --continue: %s; the story starts afresh\n", shown);
+                fprintf(stderr, _("storyplay: --continue: %s; the story starts afresh\n"), shown);
             }
         } else if (r < 0) {
             char text[80], shown[160];
             SaveErrorText(r, startslot, text, sizeof text);
             ReportText(text, shown, sizeof shown);
-            fprintf(stderr, "storyplay: --load %d: %s\n", startslot, shown);
+            fprintf(stderr, _("storyplay: --load %d: %s\n"), startslot, shown);
             return 1;
         }
     }
@@ -92,10 +92,10 @@ static int CheckFolder(void) {
 const dos_program_info dos_program = {
     "storyplay",
     "[--load N | --continue] [NAME | FILE.str | FOLDER/]",
-    "plays the story NAME.str (NAME without .str), or the story file FILE.str in its\n"
-    "folder, or the one story file of FOLDER or of the current folder; --load N goes\n"
-    "on from save slot N (1-9) of the story's folder, --continue from where the\n"
-    "reader last stopped (ended the story or closed the window), or from the start",
+    N_("plays the story NAME.str (NAME without .str), or the story file FILE.str in its\n"
+       "folder, or the one story file of FOLDER or of the current folder; --load N goes\n"
+       "on from save slot N (1-9) of the story's folder, --continue from where the\n"
+       "reader last stopped (ended the story or closed the window), or from the start"),
     CheckArgs,
     VARFILE " holds its story variables",
     CheckFolder};

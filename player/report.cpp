@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/dos.h"
 #include "player/player.h"
 
 void ReportText(const char *johab, char *text, size_t size) {
@@ -28,14 +29,14 @@ void NoticeReport(const char *johab) {
     char str[256];
     ReportText(johab, str, sizeof str);
     if (STORYNAME[0] == '\0' || RECORDNO == 0)
-        fprintf(stderr, "storyplay: notice \"%s\"\n", str);
+        fprintf(stderr, _("storyplay: notice \"%s\"\n"), str);
     else if (RECORDNO == RECORDLINE)
-        fprintf(stderr, "storyplay: %s.str record %ld (line %ld of %s.txt): notice \"%s\"\n",
+        fprintf(stderr, _("storyplay: %s.str record %ld (line %ld of %s.txt): notice \"%s\"\n"),
                 STORYNAME, RECORDNO, RECORDLINE, STORYNAME, str);
     else
         fprintf(stderr,
-                "storyplay: %s.str record %ld (line %ld of %s.txt: a line of more than 254 "
-                "bytes up to here was split over several records): notice \"%s\"\n",
+                _("storyplay: %s.str record %ld (line %ld of %s.txt: a line of more than 254 "
+                  "bytes up to here was split over several records): notice \"%s\"\n"),
                 STORYNAME, RECORDNO, RECORDLINE, STORYNAME, str);
     fflush(stderr);
 }

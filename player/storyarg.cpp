@@ -13,9 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/dos.h"
 #include "story/storyfile.h"
 
-#define USAGE "usage: storyplay [platform options] [--load N] [NAME | FILE.str | FOLDER/]\n"
+#define USAGE N_("usage: storyplay [platform options] [--load N] [NAME | FILE.str | FOLDER/]\n")
 #define STORYFILES_LISTED 4
 
 static const char EXT[] = ".str";
@@ -26,7 +27,7 @@ static int EndsInExt(const char *s) {
 }
 
 static int Usage(const char *why) {
-    fprintf(stderr, "storyplay: %s\n" USAGE, why);
+    fprintf(stderr, "storyplay: %s\n%s", _(why), _(USAGE));
     return 2;
 }
 
@@ -34,10 +35,10 @@ static int Usage(const char *why) {
 // ends a name at its first blank) into `name`: 0, or the exit status.
 static int TakeName(const char *given, size_t len, char *name) {
     if (len == 0 || len > STORYNAME_MAX || memchr(given, ' ', len) != NULL) {
-        fprintf(
-            stderr,
-            "storyplay: the story name \"%.*s\" must have 1 to %d characters and no blank\n" USAGE,
-            (int)len, given, STORYNAME_MAX);
+        fprintf(stderr,
+                _("storyplay: the story name \"%.*s\" must have 1 to %d characters and no blank\n"),
+                (int)len, given, STORYNAME_MAX);
+        fputs(_(USAGE), stderr);
         return 2;
     }
     memcpy(name, given, len);
@@ -57,7 +58,7 @@ static int OnlyStory(const char *folder, char *name) {
     int count = 0;
     DIR *dir = opendir(".");
     if (dir == NULL) {
-        fprintf(stderr, "storyplay: cannot read the folder %s: %s\n", folder, strerror(errno));
+        fprintf(stderr, _("storyplay: cannot read the folder %s: %s\n"), folder, strerror(errno));
         return 1;
     }
     for (struct dirent *e = readdir(dir); e != NULL; e = readdir(dir)) {
@@ -72,19 +73,20 @@ static int OnlyStory(const char *folder, char *name) {
     }
     closedir(dir);
     if (count == 0) {
-        fprintf(stderr, "storyplay: no story file (NAME.str) in %s; name the story to play\n" USAGE,
+        fprintf(stderr, _("storyplay: no story file (NAME.str) in %s; name the story to play\n"),
                 folder);
+        fputs(_(USAGE), stderr);
         return 2;
     }
     if (count > 1) {
         // Listed in byte order, whatever order the folder keeps them in.
         qsort(found, count < STORYFILES_LISTED ? count : STORYFILES_LISTED, sizeof found[0],
               ByName);
-        fprintf(stderr, "storyplay: %d story files in %s:", count, folder);
+        fprintf(stderr, _("storyplay: %d story files in %s:"), count, folder);
         for (int i = 0; i < count && i < STORYFILES_LISTED; i++)
             fprintf(stderr, " %s", found[i]);
-        fprintf(stderr, "%s; name the one to play\n" USAGE,
-                count > STORYFILES_LISTED ? " ..." : "");
+        fprintf(stderr, _("%s; name the one to play\n"), count > STORYFILES_LISTED ? " ..." : "");
+        fputs(_(USAGE), stderr);
         return 2;
     }
     return TakeName(found[0], strlen(found[0]) - (sizeof EXT - 1), name);
@@ -93,19 +95,19 @@ static int OnlyStory(const char *folder, char *name) {
 // Enters `folder` (of `len` bytes of a path): 0, or the exit status.
 static int EnterFolder(const char *folder, size_t len) {
     char path[4096];
-    if (len >= sizeof path) return Usage("the path is too long");
+    if (len >= sizeof path) return Usage(N_("the path is too long"));
     memcpy(path, folder, len);
     path[len] = '\0';
     if (chdir(path) != 0) {
-        fprintf(stderr, "storyplay: cannot open the folder %s: %s\n", path, strerror(errno));
+        fprintf(stderr, _("storyplay: cannot open the folder %s: %s\n"), path, strerror(errno));
         return 1;
     }
     return 0;
 }
 
 int FindStory(int argc, char *argv[], char *name) {
-    if (argc > 2) return Usage("one story at a time");
-    if (argc < 2) return OnlyStory("this folder", name);
+    if (argc > 2) return Usage(N_("one story at a time"));
+    if (argc < 2) return OnlyStory(_("this folder"), name);
 
     const char *arg = argv[1];
     const char *slash = strrchr(arg, '/');
@@ -128,10 +130,10 @@ int FindStory(int argc, char *argv[], char *name) {
     }
     if (status != 0) return status;
     if (StoryFileOpen(name) < 0) {
-        fprintf(stderr, "storyplay: cannot open the story file %s%s%s\n", arg,
+        fprintf(stderr, _("storyplay: cannot open the story file %s%s%s\n"), arg,
                 given_with_ext ? "" : EXT,
                 given_with_ext
-                    ? " (give the story's name without .str, or the path of a story file)"
+                    ? _(" (give the story's name without .str, or the path of a story file)")
                     : "");
         return 1;
     }

@@ -151,9 +151,9 @@ void pcxview_or_stop(const char *program, const char *filename, int16_t maxy) {
     int16_t r = pcxview(filename, maxy);
     // The file opened when errno is still 0: then the adapter was refused.
     if (r == PCX_NOFILE && errno != 0)
-        printerr(1, "%s: cannot open %s: %s\n", program, filename, strerror(errno));
+        printerr(1, _("%s: cannot open %s: %s\n"), program, filename, strerror(errno));
     if (r == PCX_NOFILE)
-        printerr(1, "%s: no EGA, VGA or Hercules adapter to show %s on\n", program, filename);
+        printerr(1, _("%s: no EGA, VGA or Hercules adapter to show %s on\n"), program, filename);
     if (r == PCX_NOTPCX)
-        printerr(1, "%s: %s is not a 16-colour PCX picture of four planes\n", program, filename);
+        printerr(1, _("%s: %s is not a 16-colour PCX picture of four planes\n"), program, filename);
 }

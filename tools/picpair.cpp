@@ -108,12 +108,12 @@ void picdiscard(picpair_t *p) {
 
 void picopen_or_stop(picpair_t *p, const char *program, const char *gdf, const char *pal) {
     if (picopen(p, gdf, pal) < 0)
-        printerr(1, "%s: cannot create %s: %s\n", program, p->failed->target,
+        printerr(1, _("%s: cannot create %s: %s\n"), program, p->failed->target,
                  strerror(p->failed->err));
 }
 
 void picfinish_or_stop(picpair_t *p, const char *program) {
     if (picfinish(p) < 0)
-        printerr(1, "%s: cannot write %s: %s\n", program, p->failed->target,
+        printerr(1, _("%s: cannot write %s: %s\n"), program, p->failed->target,
                  strerror(p->failed->err));
 }

@@ -36,8 +36,8 @@ int checkpicsize(const char *program, long w, long h) {
     long need = 8 + 4 * h * ((w + 14) / 8);
     if (need <= 65535) return 1;
     fprintf(stderr,
-            "%s: a %ld x %ld picture takes %ld bytes, more than the 65535 a picture may have (at "
-            "full width at most 202 rows)\n",
+            _("%s: a %ld x %ld picture takes %ld bytes, more than the 65535 a picture may have (at "
+              "full width at most 202 rows)\n"),
             program, w, h, need);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "front/headless/headless.h"
 #include "front/reader/bioskeys.h"
 #include "front/reader/reader.h"
+#include "pc/dos.h"
 
 namespace pc::front {
 namespace {
@@ -99,29 +100,29 @@ bool ScriptKey::sets_mode() const {
 }
 
 const char *const kReaderControlsHelp =
-    "  Ctrl (held), F3      hurry: typing, fades and waits fly by, pages turn at once\n"
-    "  F2                   auto: pages turn after a pause that grows with their text\n"
-    "  F10 / F11            that pause shorter / longer\n"
-    "  Page Up, wheel up    look back at the screens of the last 100 pages and menus\n"
-    "  Page Down, wheel dn  forward again; any other key returns to the story\n"
-    "  left click           turns a page; chooses the menu entry under it\n"
-    "  moving the pointer   selects the menu entry under it\n"
-    "  right click          as ESC\n"
-    "  closing the window   keeps where the story was (storyplay --continue)\n"
-    "  F6 / F7 / F8         music mute / quieter / louder\n"
-    "  Alt+Enter            full screen\n"
-    "  F12                  a screenshot of the window\n"
-    "The volume, mute, pause, scale and full screen are kept in\n"
-    "$XDG_CONFIG_HOME/quonfield-story-kit/settings. Their names in --keys: HURRY-ON\n"
-    "HURRY-OFF AUTO PAGEUP PAGEDOWN WHEEL-UP WHEEL-DOWN \"CLICK X Y\" \"MOVE X Y\"\n"
-    "RCLICK VOL-UP VOL-DOWN MUTE (X Y: screen pixels); hurry, auto and the volume\n"
-    "act when the script reaches them, the others are given at a prompt. CLOSE\n"
-    "closes the program as its window's close button does.\n";
+    N_("  Ctrl (held), F3      hurry: typing, fades and waits fly by, pages turn at once\n"
+       "  F2                   auto: pages turn after a pause that grows with their text\n"
+       "  F10 / F11            that pause shorter / longer\n"
+       "  Page Up, wheel up    look back at the screens of the last 100 pages and menus\n"
+       "  Page Down, wheel dn  forward again; any other key returns to the story\n"
+       "  left click           turns a page; chooses the menu entry under it\n"
+       "  moving the pointer   selects the menu entry under it\n"
+       "  right click          as ESC\n"
+       "  closing the window   keeps where the story was (storyplay --continue)\n"
+       "  F6 / F7 / F8         music mute / quieter / louder\n"
+       "  Alt+Enter            full screen\n"
+       "  F12                  a screenshot of the window\n"
+       "The volume, mute, pause, scale and full screen are kept in\n"
+       "$XDG_CONFIG_HOME/quonfield-story-kit/settings. Their names in --keys: HURRY-ON\n"
+       "HURRY-OFF AUTO PAGEUP PAGEDOWN WHEEL-UP WHEEL-DOWN \"CLICK X Y\" \"MOVE X Y\"\n"
+       "RCLICK VOL-UP VOL-DOWN MUTE (X Y: screen pixels); hurry, auto and the volume\n"
+       "act when the script reaches them, the others are given at a prompt. CLOSE\n"
+       "closes the program as its window's close button does.\n");
 
 const char *const kKeyNamesHelp =
-    "  ENTER ESC SPACE TAB BKSP UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL F1-F10\n"
-    "  GUP GDOWN GLEFT GRIGHT GHOME GEND GPGUP GPGDN GINS GDEL (gray keys)\n"
-    "  CTRL-A..CTRL-Z  ALT-A..ALT-Z  a single character: a-z A-Z 0-9 punctuation\n";
+    N_("  ENTER ESC SPACE TAB BKSP UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL F1-F10\n"
+       "  GUP GDOWN GLEFT GRIGHT GHOME GEND GPGUP GPGDN GINS GDEL (gray keys)\n"
+       "  CTRL-A..CTRL-Z  ALT-A..ALT-Z  a single character: a-z A-Z 0-9 punctuation\n");
 
 bool key_word(const std::string &name, uint16_t &word) {
     if (name.size() == 1) {

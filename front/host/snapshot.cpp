@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "front/host/snapshot.h"
+#include "pc/dos.h"
 
 namespace pc::front {
 namespace {
@@ -94,7 +95,7 @@ void Snapshots::take(const Screen &screen) {
     std::snprintf(name, sizeof name, "/%04d.png", ++count_);
     std::string error;
     if (!write_png(dir_ + name, screen, error) && !warned_) {
-        std::fprintf(stderr, "pc: snapshot: %s\n", error.c_str());
+        std::fprintf(stderr, _("pc: snapshot: %s\n"), error.c_str());
         warned_ = true;
     }
 }

@@ -3,6 +3,7 @@
 // use, once. The folders are the program's own, never a search path, so no
 // other library of that name is picked up.
 #include "front/live/live.h"
+#include "pc/dos.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -68,7 +69,7 @@ const LiveCalls *live_calls() {
 const LiveCalls *live_calls_or_say(const Options &options, const char *wanted) {
     const LiveCalls *calls = live_calls();
     if (!calls)
-        std::fprintf(stderr, "%s: %s needs the window and sound module: %s\n",
+        std::fprintf(stderr, _("%s: %s needs the window and sound module: %s\n"),
                      program_name(options).c_str(), wanted, load_error.c_str());
     return calls;
 }
@@ -113,7 +114,7 @@ std::unique_ptr<Speaker> start_speech(const Options &options,
     std::string error;
     std::unique_ptr<Speaker> speaker = calls->open_speaker(std::move(speaking), error);
     if (!speaker)
-        std::fprintf(stderr, "%s: no reading aloud: %s\n", program_name(options).c_str(),
+        std::fprintf(stderr, _("%s: no reading aloud: %s\n"), program_name(options).c_str(),
                      error.c_str());
     return speaker;
 }

@@ -82,7 +82,7 @@ void keep_files_aside_if_read_only(const char *program) {
     if (!folder.empty() && make_data_folder(folder, error) && dos_keep_files(folder.c_str()) == 0)
         return;
     if (error.empty()) error = std::strerror(errno);
-    std::fprintf(stderr, "%s: this folder cannot be written, and %s\n", program, error.c_str());
+    std::fprintf(stderr, _("%s: this folder cannot be written, and %s\n"), program, error.c_str());
 }
 
 } // namespace pc::front

@@ -17,7 +17,8 @@ int main(int argc, char **argv) {
     using namespace pc::front;
     dos_messages_start();
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("usage: %s %s\n%s\n", dos_program.name, dos_program.usage, dos_program.summary);
+        std::printf(_("usage: %s %s\n%s\n"), dos_program.name, dos_program.usage,
+                    _(dos_program.summary));
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {

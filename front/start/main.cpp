@@ -24,6 +24,7 @@
 #include "front/start/options.h"
 #include "front/text/narrator.h"
 #include "front/text/textlog.h"
+#include "pc/dos.h"
 
 namespace {
 
@@ -53,25 +54,25 @@ void finish() {
     // A file an option asked for that could not be written fails the run.
     bool unwritten = false;
     if (!run.midi_log.close(error)) {
-        std::fprintf(stderr, "pc: --midi-log: %s\n", error.c_str());
+        std::fprintf(stderr, _("pc: --midi-log: %s\n"), error.c_str());
         unwritten = true;
     }
     if (!run.text_log.close(error)) {
-        std::fprintf(stderr, "pc: --text-log: %s\n", error.c_str());
+        std::fprintf(stderr, _("pc: --text-log: %s\n"), error.c_str());
         unwritten = true;
     }
     if (run.wav && !run.wav->write(error)) {
-        std::fprintf(stderr, "pc: --wav: %s\n", error.c_str());
+        std::fprintf(stderr, _("pc: --wav: %s\n"), error.c_str());
         unwritten = true;
     }
     if (run.options.report_heap)
-        std::fprintf(stderr, "pc: far heap: %ld allocations, %ld bytes in use at exit\n",
+        std::fprintf(stderr, _("pc: far heap: %ld allocations, %ld bytes in use at exit\n"),
                      pc::heap_allocations(), pc::heap_in_use());
     // A program must leave the timer as it found it, whatever way it ends.
     if (*vector_entry(8) != &pc::bios_timer_handler)
-        std::fprintf(stderr, "pc: timer vector 8 left installed at exit\n");
+        std::fprintf(stderr, _("pc: timer vector 8 left installed at exit\n"));
     if (pc::timer_divisor() != 65536)
-        std::fprintf(stderr, "pc: timer left at divisor %u at exit\n", pc::timer_divisor());
+        std::fprintf(stderr, _("pc: timer left at divisor %u at exit\n"), pc::timer_divisor());
     std::fflush(stdout);
     std::fflush(stderr);
     // The exit status cannot change on the way out but by ending here.
@@ -132,7 +133,7 @@ int main(int argc, char **argv) {
     ParseResult parsed = parse_options(argc, argv, o);
     switch (parsed.status) {
     case ParseStatus::error:
-        std::fprintf(stderr, "%s: %s\nusage: %s [platform options] %s\nTry '%s --help'.\n",
+        std::fprintf(stderr, _("%s: %s\nusage: %s [platform options] %s\nTry '%s --help'.\n"),
                      dos_program.name, parsed.error.c_str(), dos_program.name, dos_program.usage,
                      dos_program.name);
         return 2;
@@ -224,7 +225,7 @@ int main(int argc, char **argv) {
         Settings settings;
         const std::string path = settings_path();
         if (!path.empty() && !load_settings(path, settings, error))
-            std::fprintf(stderr, "%s: settings ignored: %s\n", dos_program.name, error.c_str());
+            std::fprintf(stderr, _("%s: settings ignored: %s\n"), dos_program.name, error.c_str());
         if (!o.scale_given) o.scale = settings.scale;
         if (!o.fullscreen_given) o.fullscreen = settings.fullscreen;
         if (o.speak_given) settings.speak = o.speak; // kept if the reader changes a setting
@@ -239,7 +240,8 @@ int main(int argc, char **argv) {
                 kept = changed;
             } else if (!path.empty() && !told) {
                 told = true;
-                std::fprintf(stderr, "%s: settings not kept: %s\n", dos_program.name, why.c_str());
+                std::fprintf(stderr, _("%s: settings not kept: %s\n"), dos_program.name,
+                             why.c_str());
             }
         };
         run.host = make_window_host(o);

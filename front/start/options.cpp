@@ -53,34 +53,36 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--headless", Opt::headless, false, "", "no window; time runs as fast as the host can go"},
-    {"--keys", Opt::keys, true, "LIST", "scripted keys (headless), e.g. \"ENTER DOWN @2.5 ESC\""},
+    {"--headless", Opt::headless, false, "", N_("no window; time runs as fast as the host can go")},
+    {"--keys", Opt::keys, true, "LIST",
+     N_("scripted keys (headless), e.g. \"ENTER DOWN @2.5 ESC\"")},
     {"--snap", Opt::snap, true, "DIR",
-     "DIR/0001.png ...: the screen at each key given at a prompt, and at the end"},
+     N_("DIR/0001.png ...: the screen at each key given at a prompt, and at the end")},
     {"--max-time", Opt::max_time, true, "SECONDS",
-     "end the run after this much virtual time (status 4)"},
-    {"--wav", Opt::wav, true, "FILE", "render the music offline into a WAV file"},
+     N_("end the run after this much virtual time (status 4)")},
+    {"--wav", Opt::wav, true, "FILE", N_("render the music offline into a WAV file")},
     {"--midi-log", Opt::midi_log, true, "FILE",
-     "one line per MIDI OUT byte: microseconds and hex byte"},
+     N_("one line per MIDI OUT byte: microseconds and hex byte")},
     {"--text-log", Opt::text_log, true, "FILE",
-     "each text shown (pages, menus, notices) with its virtual time, in UTF-8"},
+     N_("each text shown (pages, menus, notices) with its virtual time, in UTF-8")},
     {"--speak", Opt::speak, false, "",
-     "read the text aloud (window; F4 turns it on and off, F1 reads again)"},
-    {"--copy-text", Opt::copy_text, false, "", "put each page's text on the clipboard (window)"},
-    {"--soundfont", Opt::soundfont, true, "FILE", "General MIDI soundfont for the music"},
-    {"--no-sound", Opt::no_sound, false, "", "no live sound"},
+     N_("read the text aloud (window; F4 turns it on and off, F1 reads again)")},
+    {"--copy-text", Opt::copy_text, false, "",
+     N_("put each page's text on the clipboard (window)")},
+    {"--soundfont", Opt::soundfont, true, "FILE", N_("General MIDI soundfont for the music")},
+    {"--no-sound", Opt::no_sound, false, "", N_("no live sound")},
     {"--adapter", Opt::adapter, true, "KIND",
-     "display adapter: vga ega ega64 egamono hercules none"},
-    {"--mpu", Opt::mpu, true, "PORT", "MPU-401 base port: 330 320 none"},
-    {"--heap", Opt::heap, true, "BYTES", "size of the far heap"},
-    {"--scale", Opt::scale, true, "N", "window size: N screen pixels a machine pixel (1-8)"},
-    {"--fullscreen", Opt::fullscreen, false, "", "start full screen"},
-    {"-C", Opt::dir, true, "DIR", "run in that folder"},
-    {"--help", Opt::help, false, "", "print the usage and these options (also -h)"},
+     N_("display adapter: vga ega ega64 egamono hercules none")},
+    {"--mpu", Opt::mpu, true, "PORT", N_("MPU-401 base port: 330 320 none")},
+    {"--heap", Opt::heap, true, "BYTES", N_("size of the far heap")},
+    {"--scale", Opt::scale, true, "N", N_("window size: N screen pixels a machine pixel (1-8)")},
+    {"--fullscreen", Opt::fullscreen, false, "", N_("start full screen")},
+    {"-C", Opt::dir, true, "DIR", N_("run in that folder")},
+    {"--help", Opt::help, false, "", N_("print the usage and these options (also -h)")},
     {"-h", Opt::help, false, "", ""},
-    {"--version", Opt::version, false, "", "print the version"},
+    {"--version", Opt::version, false, "", N_("print the version")},
     {"--fail-alloc", Opt::fail_alloc, true, "N",
-     "make the Nth far-heap allocation fail (0: none); report the allocations at exit", true},
+     N_("make the Nth far-heap allocation fail (0: none); report the allocations at exit"), true},
 };
 
 // The longest time a run may be limited to, as scripted keys may be timed.
@@ -115,7 +117,7 @@ bool parse_integer(const std::string &s, long long max, long long &out) {
 // Stores one option's value; false with `error` set when it is not valid.
 bool apply(const OptionSpec &option, const std::string &value, Options &o, std::string &error) {
     auto bad = [&](const char *what) {
-        error = std::string("bad value '") + value + "' for " + option.name + ": " + what;
+        error = _("bad value '") + value + _("' for ") + option.name + ": " + _(what);
         return false;
     };
     switch (option.opt) {
@@ -134,27 +136,27 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
         o.keys_given = true;
         break;
     case Opt::snap:
-        if (value.empty()) return bad("a folder name is needed");
+        if (value.empty()) return bad(N_("a folder name is needed"));
         o.snap_dir = value;
         break;
     case Opt::max_time: {
         double v;
         // Beyond this virtual time cannot count it (nor a person wait for it).
         if (!parse_number(value, v) || v < 0 || v > kMaxSeconds)
-            return bad("seconds, from 0 to 1000000000");
+            return bad(N_("seconds, from 0 to 1000000000"));
         o.max_time = v;
         break;
     }
     case Opt::wav:
-        if (value.empty()) return bad("a file name is needed");
+        if (value.empty()) return bad(N_("a file name is needed"));
         o.wav = value;
         break;
     case Opt::midi_log:
-        if (value.empty()) return bad("a file name is needed");
+        if (value.empty()) return bad(N_("a file name is needed"));
         o.midi_log = value;
         break;
     case Opt::text_log:
-        if (value.empty()) return bad("a file name is needed");
+        if (value.empty()) return bad(N_("a file name is needed"));
         o.text_log = value;
         break;
     case Opt::speak:
@@ -165,7 +167,7 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
         o.copy_text = true;
         break;
     case Opt::soundfont:
-        if (value.empty()) return bad("a file name is needed");
+        if (value.empty()) return bad(N_("a file name is needed"));
         o.soundfont = value;
         break;
     case Opt::adapter: {
@@ -180,7 +182,7 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
                 o.machine.adapter = k.adapter;
                 return true;
             }
-        return bad("one of vga ega ega64 egamono hercules none");
+        return bad(N_("one of vga ega ega64 egamono hercules none"));
     }
     case Opt::mpu:
         if (value == "330")
@@ -190,28 +192,28 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
         else if (value == "none")
             o.machine.mpu_base = 0;
         else
-            return bad("one of 330 320 none");
+            return bad(N_("one of 330 320 none"));
         break;
     case Opt::heap: {
         long long v;
-        if (!parse_integer(value, 0x7FFFFFFFLL, v)) return bad("a number of bytes");
+        if (!parse_integer(value, 0x7FFFFFFFLL, v)) return bad(N_("a number of bytes"));
         o.machine.heap_limit = static_cast<long>(v);
         break;
     }
     case Opt::scale: {
         long long v;
-        if (!parse_integer(value, 8, v) || v < 1) return bad("a whole number from 1 to 8");
+        if (!parse_integer(value, 8, v) || v < 1) return bad(N_("a whole number from 1 to 8"));
         o.scale = static_cast<int>(v);
         o.scale_given = true;
         break;
     }
     case Opt::dir:
-        if (value.empty()) return bad("a folder name is needed");
+        if (value.empty()) return bad(N_("a folder name is needed"));
         o.dir = value;
         break;
     case Opt::fail_alloc: {
         long long v;
-        if (!parse_integer(value, 0x7FFFFFFFLL, v)) return bad("a number, 0 or more");
+        if (!parse_integer(value, 0x7FFFFFFFLL, v)) return bad(N_("a number, 0 or more"));
         o.machine.heap_fail_at = static_cast<long>(v);
         o.report_heap = true;
         break;
@@ -275,22 +277,23 @@ ParseResult parse_options(int argc, char **argv, Options &options) {
         if (const char *spec = program_option(name, own_value)) {
             // The program reads its own options, and reads them first.
             if (own_value && !inline_value && i + 1 >= argc)
-                return refuse("option " + name + " needs a value (" + (std::strchr(spec, ' ') + 1) +
-                              ")");
-            if (!own_value && inline_value) return refuse("option " + name + " takes no value");
+                return refuse(_("option ") + name + _(" needs a value (") +
+                              (std::strchr(spec, ' ') + 1) + ")");
+            if (!own_value && inline_value)
+                return refuse(_("option ") + name + _(" takes no value"));
             own.push_back(name);
             if (own_value) own.push_back(inline_value ? value : argv[++i]);
             continue;
         }
         const OptionSpec *option = find(name);
-        if (!option) return refuse("unknown option '" + arg + "'");
+        if (!option) return refuse(_("unknown option '") + arg + "'");
         if (option->takes_value && !inline_value) {
             if (i + 1 >= argc)
-                return refuse(std::string("option ") + option->name + " needs a value (" +
+                return refuse(_("option ") + std::string(option->name) + _(" needs a value (") +
                               option->value_name + ")");
             value = argv[++i];
         } else if (!option->takes_value && inline_value) {
-            return refuse(std::string("option ") + option->name + " takes no value");
+            return refuse(_("option ") + std::string(option->name) + _(" takes no value"));
         }
         if (!apply(*option, value, options, r.error)) {
             r.status = ParseStatus::error;
@@ -318,9 +321,10 @@ ParseResult parse_options(int argc, char **argv, Options &options) {
 
 std::string help_text(const dos_program_info &program) {
     std::string s;
-    s += std::string("usage: ") + program.name + " [platform options] " + program.usage + "\n";
-    s += std::string(program.summary) +
-         "\n\nplatform options (before or after the program's own; \"--\" ends all options):\n";
+    s +=
+        _("usage: ") + std::string(program.name) + _(" [platform options] ") + program.usage + "\n";
+    s += std::string(_(program.summary)) +
+         _("\n\nplatform options (before or after the program's own; \"--\" ends all options):\n");
     auto list = [&s](bool testing) {
         for (const auto &option : kOptions) {
             if (option.testing != testing || option.help[0] == '\0') continue;
@@ -330,19 +334,19 @@ std::string help_text(const dos_program_info &program) {
                 left.resize(24, ' ');
             else
                 left += "  ";
-            s += left + option.help + "\n";
+            s += left + _(option.help) + "\n";
         }
     };
     list(false);
-    s += "\nscripted keys (--keys), separated by spaces; \"@T\" gives the key after it at\n"
-         "virtual time T seconds, any other key is given at the next prompt:\n";
-    s += kKeyNamesHelp;
-    s += "\nin the window, at a story's pages and menus:\n";
-    s += kReaderControlsHelp;
-    s += "\nfor testing:\n";
+    s += _("\nscripted keys (--keys), separated by spaces; \"@T\" gives the key after it at\n"
+           "virtual time T seconds, any other key is given at the next prompt:\n");
+    s += _(kKeyNamesHelp);
+    s += _("\nin the window, at a story's pages and menus:\n");
+    s += _(kReaderControlsHelp);
+    s += _("\nfor testing:\n");
     list(true);
-    s += "\nexit status: 0 normal end, 1 the program's fatal errors, 2 a bad option or\n"
-         "argument, 3 scripted keys used up, 4 --max-time reached.\n";
+    s += _("\nexit status: 0 normal end, 1 the program's fatal errors, 2 a bad option or\n"
+           "argument, 3 scripted keys used up, 4 --max-time reached.\n");
     return s;
 }
 

@@ -30,6 +30,7 @@
 #include "front/sound/synth.h"
 #include "front/text/narrator.h"
 #include "front/text/utf8text.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
 
 // ------------------------------------------------------------ the page's side
@@ -297,7 +298,7 @@ std::unique_ptr<Speaker> start_speech(const Options &, std::function<void(bool)>
 }
 
 std::unique_ptr<WavCapture> start_wav_capture(const Options &options) {
-    std::fprintf(stderr, "%s: --wav is not available in the web page\n",
+    std::fprintf(stderr, _("%s: --wav is not available in the web page\n"),
                  program_name(options).c_str());
     return nullptr;
 }

@@ -146,4 +146,45 @@ TEST_F(Messages, KoreanWarningsKeepTheirPlaces) {
     EXPECT_EQ(ko.out, en.out);
 }
 
+TEST_F(Messages, StoryplayTellsInTheLocalesLanguageAndKeepsTheSystemsNotices) {
+    // A picture that is not there: the system's notice, told on stderr.
+    ASSERT_TRUE(support::write_file(dir.file("N.txt"), "SPI NOPE.GDF NOPE.PAL\nEND\n"));
+    ASSERT_EQ(run_in(dir, {STORYCOMP, "--quiet", "N"}, {}).status, 0);
+    const std::string ko = "LANG=ko_KR.UTF-8";
+    const std::string play = STORYPLAY;
+    const Case cases[] = {
+        {"help, Korean", {"--help"}, {ko}, 0, "사용법: storyplay [플랫폼 옵션] "},
+        {"help, English", {"--help"}, {}, 0, "usage: storyplay [platform options] "},
+        {"help's key list, Korean", {"--help"}, {ko}, 0, "\n스크립트 키(--keys), 빈칸으로 나눔"},
+        {"a story that is not there",
+         {"--headless", "NOPE"},
+         {ko},
+         1,
+         "storyplay: 이야기 파일 NOPE.str을(를) 열 수 없습니다"},
+        {"an option error",
+         {"--scale", "9", "N"},
+         {ko},
+         2,
+         "storyplay: 잘못된 값 '9', 옵션 --scale: 1에서 8까지의 정수"},
+        {"a notice, Korean around the system's own text",
+         {"--headless", "--no-sound", "N"},
+         {ko},
+         0,
+         "storyplay: N.str의 레코드 1 (N.txt의 1번 줄): 알림 \"GDF File Error: NOPE.GDF\""},
+        {"a notice, English",
+         {"--headless", "--no-sound", "N"},
+         {},
+         0,
+         "storyplay: N.str record 1 (line 1 of N.txt): notice \"GDF File Error: NOPE.GDF\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv = {play};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const support::Outcome r = run_in(dir, argv, c.env);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.err), std::string::npos) << r.out << r.err;
+    }
+}
+
 } // namespace

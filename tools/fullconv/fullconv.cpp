@@ -16,7 +16,7 @@ static int CheckArgs(int argc, char *argv[]);
 
 const dos_program_info dos_program = {
     "fullconv", "NAME W H",
-    "turns the top-left W x H pixels of NAME.pcx into NAME.GDF and NAME.PAL", CheckArgs};
+    N_("turns the top-left W x H pixels of NAME.pcx into NAME.GDF and NAME.PAL"), CheckArgs};
 
 static char pcxfile[13], GDF[13], PAL[13];
 static rgbpalette_t RGB[16];
@@ -24,14 +24,14 @@ static int32_t SIZE;
 static unsigned char *buffer;
 static int16_t X, Y;
 
-static const char USAGE[] = "usage: fullconv [platform options] NAME W H\n"
-                            "  NAME: the picture's name, at most 8 characters, without .pcx\n"
-                            "  W, H: width and height in pixels of the part to keep\n";
+static const char USAGE[] = N_("usage: fullconv [platform options] NAME W H\n"
+                               "  NAME: the picture's name, at most 8 characters, without .pcx\n"
+                               "  W, H: width and height in pixels of the part to keep\n");
 
 static int UsageError(const char *format, const char *arg) {
     fprintf(stderr, "fullconv: ");
-    fprintf(stderr, format, arg);
-    fprintf(stderr, "\n%s", USAGE);
+    fprintf(stderr, _(format), arg);
+    fprintf(stderr, "\n%s", _(USAGE));
     return 2;
 }
 
@@ -48,7 +48,7 @@ static void WriteFiles(void) {
 
 static int CheckArgs(int argc, char *argv[]) {
     if (argc != 4)
-        return UsageError("%s", argc < 4 ? "NAME, W and H are needed" : "too many arguments");
+        return UsageError("%s", argc < 4 ? _("NAME, W and H are needed") : _("too many arguments"));
     if (!checkname(argv[1]))
         return UsageError("NAME \"%s\" must have 1 to 8 characters (no .pcx)", argv[1]);
     long w, h;
@@ -57,7 +57,7 @@ static int CheckArgs(int argc, char *argv[]) {
     // The rectangle must lie on the 640 x 480 screen, and its block must fit
     // the 16-bit read the player loads a picture with.
     if (w < 1 || w > 640 || h < 1 || h > 480) {
-        fprintf(stderr, "fullconv: a %ld x %ld rectangle does not fit the 640 x 480 screen\n", w,
+        fprintf(stderr, _("fullconv: a %ld x %ld rectangle does not fit the 640 x 480 screen\n"), w,
                 h);
         return 2;
     }
@@ -73,8 +73,8 @@ int dos_main(int, char *argv[]) {
     Y = (int16_t)h;
     if (h > 400)
         fprintf(stderr,
-                "fullconv: warning: only rows 0 to 399 of the picture are drawn; rows 400 to "
-                "%ld of %s are black\n",
+                _("fullconv: warning: only rows 0 to 399 of the picture are drawn; rows 400 to "
+                  "%ld of %s are black\n"),
                 h - 1, argv[1]);
 
     picnames(argv[1], pcxfile, GDF, PAL);

@@ -32,36 +32,38 @@ const dos_program_info dos_program = {
     "picconv",
     "[OPTIONS] [--scene | --palette FILE.PAL N] [--strip | --size W H] [--at X Y] [--clear C] "
     "IN.png NAME ...",
-    "turns the PNG picture IN.png into the player's picture files NAME.GDF and NAME.PAL\n"
-    "\n"
-    "  --strip              a strip picture of the whole 640 x 480 screen, for SPI (the default)\n"
-    "  --size W H           a picture of W x H pixels, for PI, a talk frame or the logo\n"
-    "  --at X Y             where the story draws it: it must fit on the screen there\n"
-    "  --clear C            the PNG's transparent parts become colour C, which no other\n"
-    "                       pixel of the picture uses: TPI and TAT leave them as they were\n"
-    "  --scene              several pictures with one palette chosen for them all; each\n"
-    "                       PICTURE is IN.png NAME after its own --strip, --size, --at, --clear\n"
-    "  --palette FILE.PAL N the pictures in palette N (from 0) of FILE.PAL, as it is\n"
-    "  --keep LIST          the palette entries held at fixed values, e.g. 0,15, or none\n"
-    "  --dither on|off      Floyd-Steinberg dithering (default on)\n"
-    "  --background RRGGBB  the colour under transparent parts and around the picture\n"
-    "  --pcx                also write NAME.PCX, the 16-colour PCX fullconv and stripconv read\n"
-    "  -h, --help           this text\n"
-    "  --version            the version\n"
-    "\n"
-    "NAME has at most 8 characters and no extension. The PNG (any kind: palette,\n"
-    "grey, 16 bits, transparency) is scaled to fit with its aspect kept and centred\n"
-    "on the background colour (default 000000, black). By default the entries the\n"
-    "player draws with keep the values the player was made for: 0 black, 4 red,\n"
-    "7 light grey, 8 dark grey, 15 white (0,4,7,8,15). One line on standard output\n"
-    "for each picture reports the size, the palette and the mean colour error: the\n"
-    "mean distance in RGB (0 to 255 a component) between the scaled PNG and what the\n"
-    "screen shows, each pixel taken with its eight neighbours, as the eye blends\n"
-    "dithered dots (of a picture with transparent parts, over its other pixels).\n"
-    "Of a scene, every NAME.PAL holds the one palette; a strip's four copies of it.\n"
-    "\n"
-    "exit status: 0 written, 1 the picture cannot be read or a file written,\n"
-    "2 a bad option or argument.",
+    N_("turns the PNG picture IN.png into the player's picture files NAME.GDF and NAME.PAL\n"
+       "\n"
+       "  --strip              a strip picture of the whole 640 x 480 screen, for SPI (the "
+       "default)\n"
+       "  --size W H           a picture of W x H pixels, for PI, a talk frame or the logo\n"
+       "  --at X Y             where the story draws it: it must fit on the screen there\n"
+       "  --clear C            the PNG's transparent parts become colour C, which no other\n"
+       "                       pixel of the picture uses: TPI and TAT leave them as they were\n"
+       "  --scene              several pictures with one palette chosen for them all; each\n"
+       "                       PICTURE is IN.png NAME after its own --strip, --size, --at, "
+       "--clear\n"
+       "  --palette FILE.PAL N the pictures in palette N (from 0) of FILE.PAL, as it is\n"
+       "  --keep LIST          the palette entries held at fixed values, e.g. 0,15, or none\n"
+       "  --dither on|off      Floyd-Steinberg dithering (default on)\n"
+       "  --background RRGGBB  the colour under transparent parts and around the picture\n"
+       "  --pcx                also write NAME.PCX, the 16-colour PCX fullconv and stripconv read\n"
+       "  -h, --help           this text\n"
+       "  --version            the version\n"
+       "\n"
+       "NAME has at most 8 characters and no extension. The PNG (any kind: palette,\n"
+       "grey, 16 bits, transparency) is scaled to fit with its aspect kept and centred\n"
+       "on the background colour (default 000000, black). By default the entries the\n"
+       "player draws with keep the values the player was made for: 0 black, 4 red,\n"
+       "7 light grey, 8 dark grey, 15 white (0,4,7,8,15). One line on standard output\n"
+       "for each picture reports the size, the palette and the mean colour error: the\n"
+       "mean distance in RGB (0 to 255 a component) between the scaled PNG and what the\n"
+       "screen shows, each pixel taken with its eight neighbours, as the eye blends\n"
+       "dithered dots (of a picture with transparent parts, over its other pixels).\n"
+       "Of a scene, every NAME.PAL holds the one palette; a strip's four copies of it.\n"
+       "\n"
+       "exit status: 0 written, 1 the picture cannot be read or a file written,\n"
+       "2 a bad option or argument."),
     CheckArgs};
 
 // The entries the player draws with and the values they keep: bevels in 0
@@ -105,8 +107,8 @@ static char GDF[PICTURE_MAX][13], PAL[PICTURE_MAX][13], PCX[PICTURE_MAX][13];
 
 static int UsageError(const char *format, const char *arg) {
     fprintf(stderr, "picconv: ");
-    fprintf(stderr, format, arg);
-    fprintf(stderr, "\nusage: picconv %s\nTry 'picconv --help'.\n", dos_program.usage);
+    fprintf(stderr, _(format), arg);
+    fprintf(stderr, _("\nusage: picconv %s\nTry 'picconv --help'.\n"), dos_program.usage);
     return 2;
 }
 
@@ -144,7 +146,7 @@ static int _colour(const char *text, piccolor_t *c) {
 static int _number(const char *what, const char *text, long max, int16_t *out) {
     long v;
     if (!getnumber(text, max, &v)) {
-        fprintf(stderr, "picconv: %s \"%s\" is not a number from 0 to %ld\n", what, text, max);
+        fprintf(stderr, _("picconv: %s \"%s\" is not a number from 0 to %ld\n"), what, text, max);
         return 0;
     }
     *out = (int16_t)v;
@@ -168,9 +170,10 @@ static int TakePicture(PICTURE_t *p, const char *png, const char *name) {
     for (int k = 0; k < PICTURECOUNT; k++)
         if (strcasecmp(PICTURES[k].name, name) == 0)
             return UsageError("NAME \"%s\" is given twice", name);
-    if (p->at && p->strip) return UsageError("%s", "--at goes with --size");
+    if (p->at && p->strip) return UsageError("%s", _("--at goes with --size"));
     if (p->at && (p->x + p->width > 640 || p->y + p->height > 480)) {
-        fprintf(stderr, "picconv: a %d x %d picture at (%d, %d) goes beyond the 640 x 480 screen\n",
+        fprintf(stderr,
+                _("picconv: a %d x %d picture at (%d, %d) goes beyond the 640 x 480 screen\n"),
                 p->width, p->height, p->x, p->y);
         return 2;
     }
@@ -209,16 +212,18 @@ static int CheckArgs(int argc, char *argv[]) {
         if (strcmp(a, "--") == 0) {
             options = 0;
         } else if (strcmp(a, "--strip") == 0) {
-            if (next.strip == 0) return UsageError("%s", "--strip and --size exclude each other");
+            if (next.strip == 0)
+                return UsageError("%s", _("--strip and --size exclude each other"));
             next.strip = 2;
         } else if (strcmp(a, "--size") == 0) {
-            if (next.strip == 2) return UsageError("%s", "--strip and --size exclude each other");
-            if (left < 2) return UsageError("%s", "--size needs W and H");
+            if (next.strip == 2)
+                return UsageError("%s", _("--strip and --size exclude each other"));
+            if (left < 2) return UsageError("%s", _("--size needs W and H"));
             if (!_number("W", argv[i + 1], 640, &next.width) ||
                 !_number("H", argv[i + 2], 480, &next.height))
                 return 2;
             if (next.width < 1 || next.height < 1) {
-                fprintf(stderr, "picconv: a %d x %d picture has no pixels\n", next.width,
+                fprintf(stderr, _("picconv: a %d x %d picture has no pixels\n"), next.width,
                         next.height);
                 return 2;
             }
@@ -226,7 +231,7 @@ static int CheckArgs(int argc, char *argv[]) {
             next.strip = 0;
             i += 2;
         } else if (strcmp(a, "--at") == 0) {
-            if (left < 2) return UsageError("%s", "--at needs X and Y");
+            if (left < 2) return UsageError("%s", _("--at needs X and Y"));
             if (!_number("X", argv[i + 1], 639, &next.x) ||
                 !_number("Y", argv[i + 2], 479, &next.y))
                 return 2;
@@ -234,14 +239,14 @@ static int CheckArgs(int argc, char *argv[]) {
             i += 2;
         } else if (strcmp(a, "--clear") == 0) {
             if (left < 1 || !_number("C", argv[i + 1], 15, &next.clear)) {
-                if (left < 1) return UsageError("%s", "--clear needs a colour from 0 to 15");
+                if (left < 1) return UsageError("%s", _("--clear needs a colour from 0 to 15"));
                 return 2;
             }
             i++;
         } else if (strcmp(a, "--scene") == 0) {
             opt.scene = 1;
         } else if (strcmp(a, "--palette") == 0) {
-            if (left < 2) return UsageError("%s", "--palette needs FILE.PAL and N");
+            if (left < 2) return UsageError("%s", _("--palette needs FILE.PAL and N"));
             if (!_number("N", argv[i + 2], 255, &opt.palnum)) return 2;
             opt.palette = argv[i + 1];
             i += 2;
@@ -251,12 +256,12 @@ static int CheckArgs(int argc, char *argv[]) {
             i++;
         } else if (strcmp(a, "--dither") == 0) {
             if (left < 1 || (strcmp(argv[i + 1], "on") != 0 && strcmp(argv[i + 1], "off") != 0))
-                return UsageError("%s", "--dither takes on or off");
+                return UsageError("%s", _("--dither takes on or off"));
             opt.dither = strcmp(argv[i + 1], "on") == 0;
             i++;
         } else if (strcmp(a, "--background") == 0) {
             if (left < 1 || !_colour(argv[i + 1], &opt.background))
-                return UsageError("%s", "--background takes a colour RRGGBB, e.g. 000000");
+                return UsageError("%s", _("--background takes a colour RRGGBB, e.g. 000000"));
             i++;
         } else if (strcmp(a, "--pcx") == 0) {
             opt.pcx = 1;
@@ -265,17 +270,18 @@ static int CheckArgs(int argc, char *argv[]) {
         }
     }
     if (opt.scene && opt.palette)
-        return UsageError("%s", "--scene chooses a palette, --palette takes one: give one of them");
+        return UsageError("%s",
+                          _("--scene chooses a palette, --palette takes one: give one of them"));
     int several = opt.scene || opt.palette;
     if (many) {
-        fprintf(stderr, "picconv: at most %d pictures in one command\n", PICTURE_MAX);
+        fprintf(stderr, _("picconv: at most %d pictures in one command\n"), PICTURE_MAX);
         return 2;
     }
     if (!several && positionals > 2)
-        return UsageError("%s", "too many arguments (several pictures are a --scene)");
+        return UsageError("%s", _("too many arguments (several pictures are a --scene)"));
     if (positionals % 2 == 1 || PICTURECOUNT == 0)
-        return UsageError("%s", positionals < 2 ? "IN.png and NAME are needed"
-                                                : "each IN.png needs its NAME after it");
+        return UsageError("%s", positionals < 2 ? _("IN.png and NAME are needed")
+                                                : _("each IN.png needs its NAME after it"));
     return 0;
 }
 
@@ -298,17 +304,17 @@ static void OpenFiles(int16_t k, const uint8_t *pcx, size_t pcxlen) {
     if (pcx != NULL) {
         if (outopen(&X[k], PCX[k]) < 0) {
             DiscardAll(k);
-            printerr(1, "picconv: cannot create %s: %s\n", PCX[k], strerror(X[k].err));
+            printerr(1, _("picconv: cannot create %s: %s\n"), PCX[k], strerror(X[k].err));
         }
         outwrite(&X[k], pcx, pcxlen);
         if (outclose(&X[k]) < 0) {
             DiscardAll(k);
-            printerr(1, "picconv: cannot write %s: %s\n", PCX[k], strerror(X[k].err));
+            printerr(1, _("picconv: cannot write %s: %s\n"), PCX[k], strerror(X[k].err));
         }
     }
     if (picopen(&FILES[k], GDF[k], PAL[k]) < 0) {
         DiscardAll(k);
-        printerr(1, "picconv: cannot create %s: %s\n", FILES[k].failed->target,
+        printerr(1, _("picconv: cannot create %s: %s\n"), FILES[k].failed->target,
                  strerror(FILES[k].failed->err));
     }
 }
@@ -321,18 +327,18 @@ static void FinishFiles(void) {
                 picdiscard(&FILES[j]);
             for (int16_t j = 0; j < PICTURECOUNT; j++)
                 outdiscard(&X[j]);
-            printerr(1, "picconv: cannot write %s: %s\n", failed->target, strerror(failed->err));
+            printerr(1, _("picconv: cannot write %s: %s\n"), failed->target, strerror(failed->err));
         }
     for (int16_t k = 0; k < PICTURECOUNT; k++)
         if (opt.pcx && outcommit(&X[k]) < 0)
-            printerr(1, "picconv: cannot write %s: %s\n", PCX[k], strerror(X[k].err));
+            printerr(1, _("picconv: cannot write %s: %s\n"), PCX[k], strerror(X[k].err));
 }
 
 // Palette `num` of the PAL file `name`, in 6 bits as the adapter keeps it.
 static int ReadPal(const char *name, int16_t num, piccolor_t pal[16]) {
     FILE *fp = fopen(name, "rb");
     if (fp == NULL) {
-        fprintf(stderr, "picconv: cannot read %s: %s\n", name, strerror(errno));
+        fprintf(stderr, _("picconv: cannot read %s: %s\n"), name, strerror(errno));
         return 0;
     }
     uint8_t raw[48];
@@ -340,7 +346,7 @@ static int ReadPal(const char *name, int16_t num, piccolor_t pal[16]) {
     if (fseek(fp, 48L * num, SEEK_SET) == 0) got = fread(raw, 1, sizeof raw, fp);
     fclose(fp);
     if (got != sizeof raw) {
-        fprintf(stderr, "picconv: %s holds no palette %d\n", name, num);
+        fprintf(stderr, _("picconv: %s holds no palette %d\n"), name, num);
         return 0;
     }
     for (int i = 0; i < 16; i++)
@@ -361,12 +367,12 @@ static void WritePicture(int16_t k, const picresult_t *picture, rgbpalette_t RGB
     size_t pcxlen = pcxencode(picture->pixels, p->width, p->height, colours, &pcx);
     if (pcxlen == 0) {
         DiscardAll(k);
-        printerr(1, "picconv: not enough memory\n");
+        printerr(1, _("picconv: not enough memory\n"));
     }
     FILE *shown = fmemopen(pcx, pcxlen, "rb");
     if (shown == NULL || pcxshow(shown, 480) != 1) {
         DiscardAll(k);
-        printerr(1, "picconv: %s cannot be shown on this adapter\n", p->png);
+        printerr(1, _("picconv: %s cannot be shown on this adapter\n"), p->png);
     }
 
     for (int16_t i = 0; i < 16; i++)
@@ -379,7 +385,7 @@ static void WritePicture(int16_t k, const picresult_t *picture, rgbpalette_t RGB
     unsigned char *buffer = (unsigned char *)farcalloc(1, (unsigned long)SIZE);
     if (buffer == NULL) {
         DiscardAll(k);
-        printerr(1, "picconv: not enough memory\n");
+        printerr(1, _("picconv: not enough memory\n"));
     }
     OpenFiles(k, opt.pcx ? pcx : NULL, pcxlen);
     free(pcx);
@@ -420,8 +426,8 @@ static void Report(int16_t k, const picresult_t *picture, const rgbpalette_t RGB
            opt.dither ? "dithered" : "not dithered", clear, picture->error, palette);
     if (p->at && p->y + p->height > MESSAGE_TOP)
         fprintf(stderr,
-                "picconv: note: drawn at (%d, %d), the picture reaches into rows %d to 479, "
-                "where messages are typed\n",
+                _("picconv: note: drawn at (%d, %d), the picture reaches into rows %d to 479, "
+                  "where messages are typed\n"),
                 p->x, p->y, MESSAGE_TOP);
 }
 
@@ -454,15 +460,15 @@ int dos_main(int, char *[]) {
     char why[300];
     int failed = -1;
     if (!several && pic_convert(pngs[0], &requests[0], &pictures[0]) < 0) {
-        fprintf(stderr, "picconv: cannot read %s: %s\n", pngs[0], pictures[0].why);
+        fprintf(stderr, _("picconv: cannot read %s: %s\n"), pngs[0], pictures[0].why);
         return 1;
     }
     if (several && pic_convert_scene(PICTURECOUNT, pngs, requests, opt.palette ? onto : NULL,
                                      pictures, &failed, why, sizeof why) < 0) {
         if (failed >= 0)
-            fprintf(stderr, "picconv: cannot read %s: %s\n", pngs[failed], why);
+            fprintf(stderr, _("picconv: cannot read %s: %s\n"), pngs[failed], why);
         else
-            fprintf(stderr, "picconv: the scene's colours cannot be chosen: %s\n", why);
+            fprintf(stderr, _("picconv: the scene's colours cannot be chosen: %s\n"), why);
         return 1;
     }
 

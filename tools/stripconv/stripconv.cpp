@@ -15,24 +15,26 @@ static int CheckArgs(int argc, char *argv[]);
 
 const dos_program_info dos_program = {
     "stripconv", "NAME",
-    "turns the 640 x 480 picture NAME.pcx into the strip picture NAME.GDF, NAME.PAL", CheckArgs};
+    N_("turns the 640 x 480 picture NAME.pcx into the strip picture NAME.GDF, NAME.PAL"),
+    CheckArgs};
 
 static char pcxfile[13], GDF[13], PAL[13];
 static rgbpalette_t RGB[16];
 static int32_t SIZE;
 static unsigned char *buffer;
 
-static const char USAGE[] = "usage: stripconv [platform options] NAME\n"
-                            "  NAME: the picture's name, at most 8 characters, without .pcx\n";
+static const char USAGE[] = N_("usage: stripconv [platform options] NAME\n"
+                               "  NAME: the picture's name, at most 8 characters, without .pcx\n");
 
 static int CheckArgs(int argc, char *argv[]) {
     if (argc != 2 || !checkname(argv[1])) {
         if (argc != 2)
-            fprintf(stderr, "stripconv: %s\n", argc < 2 ? "NAME is needed" : "too many arguments");
+            fprintf(stderr, _("stripconv: %s\n"),
+                    argc < 2 ? "NAME is needed" : "too many arguments");
         else
-            fprintf(stderr, "stripconv: NAME \"%s\" must have 1 to 8 characters (no .pcx)\n",
+            fprintf(stderr, _("stripconv: NAME \"%s\" must have 1 to 8 characters (no .pcx)\n"),
                     argv[1]);
-        fputs(USAGE, stderr);
+        fputs(_(USAGE), stderr);
         return 2;
     }
     return 0;
@@ -49,8 +51,8 @@ static void WarnIfCut(void) {
         long w = (long)h.x2 - h.x1 + 1, ht = (long)h.y2 - h.y1 + 1;
         if (w > 640 || ht > 480)
             fprintf(stderr,
-                    "stripconv: warning: %s is %ld x %ld pixels; only its top-left 640 x 480 "
-                    "are kept\n",
+                    _("stripconv: warning: %s is %ld x %ld pixels; only its top-left 640 x 480 "
+                      "are kept\n"),
                     pcxfile, w, ht);
     }
     if (fp != NULL) fclose(fp);
