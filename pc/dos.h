@@ -156,6 +156,10 @@ void farfree(void *block);
 // or device give ENOENT, a symbolic link ELOOP, a folder EISDIR, and none of
 // them is waited on.
 FILE *dos_fopen(const char *name, const char *mode);
+// Opens for binary reading a file the command line names, by any path (a
+// link the user gives is followed). Only a regular file opens: a FIFO or a
+// device gives ENOENT and a folder EISDIR, at once, never waited on.
+FILE *dos_fopen_arg(const char *path);
 // Renames a file of the current folder (INT 21h AH=56h), both names matched
 // as dos_fopen matches them. A file under the new name is replaced, in one
 // step: whoever looks finds either the old file or the new one, never

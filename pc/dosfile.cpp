@@ -314,6 +314,33 @@ FILE *dos_fopen(const char *name, const char *mode) {
     return f;
 }
 
+FILE *dos_fopen_arg(const char *path) {
+    if (!path || !*path) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENXIO || errno == ENODEV) errno = ENOENT;
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : ENOENT;
+        close(fd);
+        errno = err;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, "rb");
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 long filelength(int handle) {
     struct stat st {};
     if (fstat(handle, &st) != 0) return -1;

@@ -5,8 +5,11 @@
 #include <dlfcn.h>
 #include <libimagequant.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,8 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+
+#include "pc/dos.h"
 
 namespace pc::picture {
 namespace {
@@ -440,12 +445,81 @@ bool scene_picture(const Rgb &rgb, const piccolor_t *palette, const picrequest_t
 
 } // namespace
 
+namespace {
+
+uint32_t big_endian(const uint8_t *b) {
+    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+           static_cast<uint32_t>(b[2]) << 8 | b[3];
+}
+
+// The chunks of the PNG `path` that the picture is made of, read into
+// `png` with the signature: every chunk but the text ones (tEXt, zTXt,
+// iTXt), which say nothing of the pixels and would be held in memory whole,
+// whatever size their header claims. Each chunk's length is checked against
+// what the file holds before anything is kept, so no header makes the
+// reader allocate more than the file's own size. The file opens as the
+// other programs open theirs: a regular file only, never waited on.
+bool picture_chunks(const std::string &path, std::vector<uint8_t> &png, std::string &error) {
+    FILE *f = dos_fopen_arg(path.c_str());
+    if (!f) {
+        error = errno == ENOENT && access(path.c_str(), F_OK) == 0
+                    ? "not a regular file (a FIFO or a device)"
+                    : std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    const long long size = fstat(fileno(f), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.assign(8, 0);
+    bool ok = std::fread(png.data(), 1, 8, f) == 8 && std::memcmp(png.data(), kSignature, 8) == 0;
+    if (!ok) error = "not a PNG picture";
+    long long at = 8;
+    while (ok) {
+        uint8_t head[8];
+        if (std::fread(head, 1, 8, f) != 8) {
+            error = "damaged PNG picture (it ends before its last chunk)";
+            ok = false;
+            break;
+        }
+        const uint32_t length = big_endian(head);
+        // The chunk's data and its CRC.
+        const long long rest = static_cast<long long>(length) + 4;
+        at += 8;
+        if (length > 0x7FFFFFFFu || at + rest > size) {
+            error = "damaged PNG picture (a chunk runs past the end of the file)";
+            ok = false;
+            break;
+        }
+        const bool text = std::memcmp(head + 4, "tEXt", 4) == 0 ||
+                          std::memcmp(head + 4, "zTXt", 4) == 0 ||
+                          std::memcmp(head + 4, "iTXt", 4) == 0;
+        if (text) {
+            ok = std::fseek(f, static_cast<long>(rest), SEEK_CUR) == 0;
+        } else {
+            const size_t from = png.size();
+            png.insert(png.end(), head, head + 8);
+            png.resize(from + 8 + static_cast<size_t>(rest));
+            ok = std::fread(png.data() + from + 8, 1, static_cast<size_t>(rest), f) ==
+                 static_cast<size_t>(rest);
+        }
+        if (!ok) error = "damaged PNG picture (it cannot be read whole)";
+        at += rest;
+        if (ok && std::memcmp(head + 4, "IEND", 4) == 0) break;
+    }
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
 bool read_png(const std::string &path, piccolor_t background, Rgb &out, std::string &error,
               bool keep_alpha) {
+    std::vector<uint8_t> png;
+    if (!picture_chunks(path, png, error)) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
         error = image.message[0] ? image.message : "not a PNG picture";
         png_image_free(&image);
         return false;

@@ -7,6 +7,12 @@
 #include <ostream>
 #include <png.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 
@@ -319,13 +325,51 @@ TEST_P(PicconvRefusal, SaysWhyAndWritesNothing) {
     work_dir();
     ASSERT_TRUE(write_rgb_png("in.png", photo(64, 48)));
     { std::ofstream("text.png") << "not a picture\n"; }
+    ASSERT_EQ(mkfifo("fifo.png", 0600), 0); // nobody writes it: an open that waits hangs
     std::vector<std::string> argv = {kPicconv};
     argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
-    support::Outcome r = run(argv);
+    // A refusal is at once; a run that waits (on the FIFO) is ended.
+    support::Outcome r = support::run({.argv = argv, .time_limit = 30});
     EXPECT_EQ(r.status, GetParam().status) << r.err;
     EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
     for (auto &e : std::filesystem::directory_iterator("."))
         EXPECT_TRUE(e.path().extension() == ".png" || e.path().extension() == ".txt") << e.path();
+}
+
+// A PNG of 44 bytes whose text chunk claims 2 GB: refused as damaged, and its
+// claim never held in memory (the peak is that of any small picture).
+TEST_F(PicconvTest, ATextChunkThatClaimsGigabytesTakesNoMemory) {
+    work_dir();
+    auto chunk = [](const char *type, const std::string &data, uint32_t length) {
+        std::string c;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            c += static_cast<char>(length >> shift & 0xFF);
+        c += type;
+        c += data;
+        return c;
+    };
+    const std::string ihdr("\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 13);
+    std::string png =
+        std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr, 13) + "\x90\x77\x53\xde";
+    png += chunk("tEXt", std::string("k\0v", 3), 0x7FFFFF00u);
+    ASSERT_EQ(png.size(), 44u);
+    support::write_file("bomb.png", png);
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(kPicconv.c_str(), "picconv", "bomb.png", "B", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage used {};
+    ASSERT_EQ(wait4(pid, &status, 0, &used), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_LT(used.ru_maxrss, 64 * 1024) << "peak resident memory in KB";
+    EXPECT_FALSE(std::filesystem::exists("B.GDF"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -360,7 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{
             "unknown_option", {"--colours", "8", "in.png", "P"}, 2, "unknown option '--colours'"},
         Refusal{"missing_png", {"none.png", "P"}, 1, "picconv: cannot read none.png:"},
-        Refusal{"not_a_png", {"text.png", "P"}, 1, "picconv: cannot read text.png:"}),
+        Refusal{"not_a_png", {"text.png", "P"}, 1, "picconv: cannot read text.png:"},
+        Refusal{"a_fifo", {"fifo.png", "P"}, 1, "cannot read fifo.png: not a regular file"},
+        Refusal{"a_fifo_as_the_palette",
+                {"--palette", "fifo.png", "0", "in.png", "P"},
+                1,
+                "cannot read fifo.png"},
+        Refusal{"a_folder", {".", "P"}, 1, "cannot read .: Is a directory"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

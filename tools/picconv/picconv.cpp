@@ -336,7 +336,7 @@ static void FinishFiles(void) {
 
 // Palette `num` of the PAL file `name`, in 6 bits as the adapter keeps it.
 static int ReadPal(const char *name, int16_t num, piccolor_t pal[16]) {
-    FILE *fp = fopen(name, "rb");
+    FILE *fp = dos_fopen_arg(name);
     if (fp == NULL) {
         fprintf(stderr, _("picconv: cannot read %s: %s\n"), name, strerror(errno));
         return 0;
