@@ -110,6 +110,8 @@ const char *const kReaderControlsHelp =
        "  right click          as ESC\n"
        "  closing the window   keeps where the story was (storyplay --continue)\n"
        "  F6 / F7 / F8         music mute / quieter / louder\n"
+       "  F4 / F1              reading aloud on or off / the last page or menu again\n"
+       "  Shift+F1             a page's text white on black, plain, large or off\n"
        "  Alt+Enter            full screen\n"
        "  F12                  a screenshot of the window\n"
        "The volume, mute, pause, scale and full screen are kept in\n"
