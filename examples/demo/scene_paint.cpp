@@ -121,7 +121,7 @@ Canvas landscape(const double top[3], const double low[3], const double hill[3],
 // A sitting fox, facing left.
 Canvas fox() {
     Canvas c(200, 160);
-    const double fur[3] = {222, 96, 28}, light[3] = {250, 232, 208}, dark[3] = {60, 30, 20};
+    const double fur[3] = {236, 124, 52}, light[3] = {250, 226, 196}, dark[3] = {64, 36, 28};
     c.ellipse(150, 118, 34, 26, fur[0] * 0.9, fur[1] * 0.9, fur[2]); // tail
     c.ellipse(172, 126, 14, 11, light[0], light[1], light[2]);       // its tip
     c.ellipse(105, 108, 42, 46, fur[0], fur[1], fur[2]);             // body
@@ -142,16 +142,16 @@ Canvas fox() {
 // A child's face; `mouth` 0 shut, 1 half open, 2 open.
 Canvas face(int mouth) {
     Canvas c(96, 96);
-    c.ellipse(48, 44, 40, 36, 70, 44, 30);    // hair
-    c.ellipse(48, 54, 34, 36, 246, 208, 172); // face
-    c.ellipse(48, 24, 36, 16, 70, 44, 30);    // fringe
-    c.ellipse(34, 52, 4, 5, 40, 30, 30);      // eyes
-    c.ellipse(62, 52, 4, 5, 40, 30, 30);
-    c.ellipse(24, 66, 7, 4, 240, 150, 140); // cheeks
-    c.ellipse(72, 66, 7, 4, 240, 150, 140);
+    c.ellipse(48, 44, 40, 36, 64, 36, 28);    // hair
+    c.ellipse(48, 54, 34, 36, 250, 220, 188); // face
+    c.ellipse(48, 24, 36, 16, 64, 36, 28);    // fringe
+    c.ellipse(34, 52, 4, 5, 64, 36, 28);      // eyes
+    c.ellipse(62, 52, 4, 5, 64, 36, 28);
+    c.ellipse(24, 66, 7, 4, 250, 160, 100); // cheeks
+    c.ellipse(72, 66, 7, 4, 250, 160, 100);
     const double open[3] = {2, 5, 9};
-    c.ellipse(48, 74, 10, open[mouth], 150, 40, 50);
-    if (mouth == 0) c.ellipse(48, 74, 10, 1.5, 120, 30, 40);
+    c.ellipse(48, 74, 10, open[mouth], 168, 0, 0);
+    if (mouth == 0) c.ellipse(48, 74, 10, 1.5, 64, 36, 28);
     return c;
 }
 

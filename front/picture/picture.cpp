@@ -425,8 +425,11 @@ Rgb shown_picture(const picresult_t &result, int width, int height) {
     return out;
 }
 
-// How often a scene's palette is chosen at most, each time weighed anew.
-constexpr int kSceneRounds = 6;
+// How often a scene's palette is chosen at most for one start, each time
+// weighed anew.
+constexpr int kSceneRounds = 4;
+// The powers of each picture's size its weight starts from, tried in turn.
+constexpr double kScenePowers[] = {0.25, 0.5, 0.75};
 
 // One picture of a scene in its palette, with its colour error: transparent
 // pixels are seen as they were, so they add nothing, and the mean is of the
@@ -762,56 +765,68 @@ int pic_convert_scene(int count, const char *const *pngfiles, const picrequest_t
             // pictures that lose most against it, and the round whose worst loss
             // is least is kept.
             std::vector<double> own(static_cast<size_t>(count));
+            // What picconv makes of each picture alone: a picture with
+            // transparent parts through the same steps, on its own.
             for (int i = 0; i < count; ++i) {
                 picresult_t alone;
                 std::memset(&alone, 0, sizeof alone);
-                picrequest_t r = requests[i];
+                const picrequest_t &r = requests[i];
                 const Rgb &rgb = fitted[static_cast<size_t>(i)];
-                if (!quantize(rgb, r, alone, error)) {
-                    pic_free(&alone);
-                    return fail(i, error);
-                }
-                own[static_cast<size_t>(i)] =
-                    std::max(0.25, picture_error(rgb, shown_picture(alone, rgb.width, rgb.height)));
+                piccolor_t its_own[16];
+                bool ok;
+                if (r.clear >= 0)
+                    ok = scene_palette(std::vector<Rgb>{rgb}, &r, std::vector<double>{1.0}, its_own,
+                                       error) &&
+                         scene_picture(rgb, its_own, r, alone, error);
+                else if ((ok = quantize(rgb, r, alone, error)))
+                    alone.error = picture_error(rgb, shown_picture(alone, rgb.width, rgb.height));
                 pic_free(&alone);
+                if (!ok) return fail(i, error);
+                own[static_cast<size_t>(i)] = std::max(0.25, alone.error);
             }
+            // Each picture weighed first by a power of its size (a small face
+            // counts for more than its pixels), then anew round by round.
             std::vector<double> scale(static_cast<size_t>(count));
             std::vector<picresult_t> trial(static_cast<size_t>(count));
-            for (size_t i = 0; i < scale.size(); ++i)
-                scale[i] = std::pow(static_cast<double>(fitted[i].width * fitted[i].height) /
-                                        (640.0 * 480.0),
-                                    0.25);
             double best = -1;
-            for (int round = 0; round < kSceneRounds; ++round) {
-                if (!scene_palette(fitted, requests, scale, palette, error)) return fail(-1, error);
-                std::vector<double> loss(static_cast<size_t>(count));
-                double worst = 0, mean = 0;
-                for (int i = 0; i < count; ++i) {
-                    picresult_t &t = trial[static_cast<size_t>(i)];
-                    std::memset(&t, 0, sizeof t);
-                    if (!scene_picture(fitted[static_cast<size_t>(i)], palette, requests[i], t,
-                                       error)) {
+            for (double power : kScenePowers) {
+                for (size_t i = 0; i < scale.size(); ++i)
+                    scale[i] = std::pow(static_cast<double>(fitted[i].width * fitted[i].height) /
+                                            (640.0 * 480.0),
+                                        power);
+                for (int round = 0; round < kSceneRounds && best != 0; ++round) {
+                    if (!scene_palette(fitted, requests, scale, palette, error))
+                        return fail(-1, error);
+                    std::vector<double> loss(static_cast<size_t>(count));
+                    double worst = 0, mean = 0;
+                    for (int i = 0; i < count; ++i) {
+                        picresult_t &t = trial[static_cast<size_t>(i)];
+                        std::memset(&t, 0, sizeof t);
+                        if (!scene_picture(fitted[static_cast<size_t>(i)], palette, requests[i], t,
+                                           error)) {
+                            for (picresult_t &u : trial)
+                                pic_free(&u);
+                            return fail(i, error);
+                        }
+                        loss[static_cast<size_t>(i)] = t.error / own[static_cast<size_t>(i)];
+                        worst = std::max(worst, loss[static_cast<size_t>(i)]);
+                        mean += loss[static_cast<size_t>(i)] / count;
+                    }
+                    if (best < 0 || worst < best) {
+                        best = worst;
+                        for (int i = 0; i < count; ++i) {
+                            pic_free(&results[i]);
+                            results[i] = trial[static_cast<size_t>(i)];
+                        }
+                    } else {
                         for (picresult_t &u : trial)
                             pic_free(&u);
-                        return fail(i, error);
                     }
-                    loss[static_cast<size_t>(i)] = t.error / own[static_cast<size_t>(i)];
-                    worst = std::max(worst, loss[static_cast<size_t>(i)]);
-                    mean += loss[static_cast<size_t>(i)] / count;
+                    // Good enough, or nothing to weigh: stop.
+                    if (count == 1 || worst <= 1.05) best = 0;
+                    for (size_t i = 0; i < scale.size(); ++i)
+                        scale[i] *= std::pow(loss[i] / mean, 3.0);
                 }
-                if (best < 0 || worst < best) {
-                    best = worst;
-                    for (int i = 0; i < count; ++i) {
-                        pic_free(&results[i]);
-                        results[i] = trial[static_cast<size_t>(i)];
-                    }
-                } else {
-                    for (picresult_t &u : trial)
-                        pic_free(&u);
-                }
-                if (count == 1 || worst <= 1.05) break;
-                for (size_t i = 0; i < scale.size(); ++i)
-                    scale[i] *= std::pow(loss[i] / mean, 2.0);
             }
         }
         for (int i = 0; i < count; ++i) {
