@@ -1,13 +1,20 @@
 #!/usr/bin/env node
 // Makes the static web site that plays a story:
 //   make-site.mjs WEB_BIN STORY_DIR OUT [NAME]
+//   make-site.mjs --check STORY_DIR OUT [NAME]
 // WEB_BIN holds the web build's storyplay.js and storyplay.wasm. The story's
-// files (every regular file of STORY_DIR but what the player writes itself)
-// are packed into story.dat, listed in story.json; NAME is the story to play
-// (default: the one named like the folder, or the folder's only story).
-// OUT gets index.html, page.js, the program, the synthesizer, the soundfont
-// and the story; its total size is printed, with and without the soundfont,
-// as served gzip-compressed.
+// files are packed into story.dat, listed in story.json: the files the player
+// can open, the story files, pictures, palettes and songs (NAME.str, .GDF,
+// .PAL, .MID, the logo's among them) under DOS names, and nothing else (not
+// the author's scripts, PNGs and tunes, not hidden files, not what the player
+// writes itself). NAME is the story to play (default: the one named like the
+// folder, or the folder's only story). OUT gets index.html, page.js, the
+// program, the synthesizer, the soundfont and the story; it may not be
+// STORY_DIR or lie inside it. Its total size is printed, with and without
+// the soundfont, as served gzip-compressed.
+// --check looks at the arguments only (what `./kit web` does before it
+// builds anything). Every failure is one line on stderr: status 2 for the
+// arguments, 1 for a file that cannot be read or written.
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -16,46 +23,116 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const kSoundfont = process.env.QSK_SOUNDFONT || '/usr/share/sounds/sf2/TimGM6mb.sf2';
-// Files the player writes in the story's folder (the variables, the save
-// slots and a slot being written); a play of the folder on the desktop must
-// not decide the page's first state.
-const kWritten = /^(QUON\.SAV|QSLOT[1-9]\.(SAV|\$\$\$))$/i;
+// What the player opens: an 8.3 name with one of these extensions. Its
+// variables and save slots (QUON.SAV, QSLOTn.SAV) are none of them.
+const kPlayerFile = /^[A-Za-z0-9_$~!#%&'(){}^@`-]{1,8}\.(STR|GDF|PAL|MID)$/i;
+// No file of a story is larger: a GDF holds at most 255 records of 64 KB.
+const kMaxFile = 64 * 1024 * 1024;
 
-function die(message) {
+function die(message, status = 1) {
   console.error('make-site: ' + message);
-  process.exit(1);
+  process.exit(status);
 }
 
-const [webBin, storyDir, out, nameArg] = process.argv.slice(2);
-if (!webBin || !storyDir || !out) die('usage: make-site.mjs WEB_BIN STORY_DIR OUT [NAME]');
-if (!fs.statSync(storyDir, { throwIfNoEntry: false })?.isDirectory())
-  die(storyDir + ': not a folder');
-
-const entries = fs.readdirSync(storyDir, { withFileTypes: true })
-  .filter((e) => e.isFile() && !kWritten.test(e.name))
-  .map((e) => e.name)
-  .sort();
-const stories = entries.filter((n) => /\.STR$/i.test(n)).map((n) => n.slice(0, -4));
-let name = nameArg;
-if (!name) {
-  const folder = path.basename(path.resolve(storyDir)).toUpperCase();
-  name = stories.find((s) => s.toUpperCase() === folder) || (stories.length === 1 ? stories[0] : '');
-  if (!name)
-    die(storyDir + ': which story? name one of: ' + (stories.join(' ') || '(no .STR file)'));
+// A file system error as a line: the path and the reason, without a trace.
+function reason(error) {
+  const why = { ENOENT: 'no such file or folder', EACCES: 'permission denied',
+                ENOTDIR: 'not a folder', EISDIR: 'a folder', ENOSPC: 'no space left on the disk',
+                EROFS: 'a read-only file system', EEXIST: 'exists already' }[error.code];
+  return why || error.message.split('\n')[0];
 }
-if (!stories.some((s) => s.toUpperCase() === name.toUpperCase()))
-  die(storyDir + ': no story ' + name + '.STR');
 
-fs.mkdirSync(out, { recursive: true });
-const files = [];
-const chunks = [];
-for (const file of entries) {
-  const bytes = fs.readFileSync(path.join(storyDir, file));
-  files.push({ name: file, size: bytes.length });
-  chunks.push(bytes);
+// The path with every part that exists resolved (links, "..").
+function resolved(p) {
+  const abs = path.resolve(p);
+  let existing = abs, rest = '';
+  while (!fs.existsSync(existing)) {
+    rest = path.join(path.basename(existing), rest);
+    const up = path.dirname(existing);
+    if (up === existing) break;
+    existing = up;
+  }
+  return path.join(fs.realpathSync(existing), rest);
 }
-fs.writeFileSync(path.join(out, 'story.dat'), Buffer.concat(chunks));
-fs.writeFileSync(path.join(out, 'story.json'), JSON.stringify({ name, files }, null, 1) + '\n');
+
+// The arguments, checked before anything is built or written: the story's
+// folder, its files, the story to play and the output folder.
+function check(storyDir, out, nameArg) {
+  if (!storyDir || !out) die('usage: make-site.mjs WEB_BIN STORY_DIR OUT [NAME]', 2);
+  if (!fs.statSync(storyDir, { throwIfNoEntry: false })?.isDirectory())
+    die(storyDir + ': not a folder', 2);
+  let entries;
+  try {
+    entries = fs.readdirSync(storyDir, { withFileTypes: true });
+  } catch (e) {
+    die(storyDir + ': ' + reason(e));
+  }
+  // Regular files only: a link or a FIFO is no file of the story.
+  const files = entries.filter((e) => e.isFile() && kPlayerFile.test(e.name)).map((e) => e.name)
+    .sort();
+  for (const file of files) {
+    const size = fs.statSync(path.join(storyDir, file)).size;
+    if (size > kMaxFile)
+      die(`${path.join(storyDir, file)}: ${(size / 1048576).toFixed(0)} MB, larger than any file ` +
+          `of a story (${kMaxFile / 1048576} MB)`, 2);
+  }
+  const dir = resolved(storyDir), to = resolved(out);
+  if (to === dir || to.startsWith(dir + path.sep))
+    die(out + ': the site would be written into the story\'s folder ' + storyDir +
+        ' (and packed into the next site); give a folder outside it', 2);
+  const outStat = fs.statSync(out, { throwIfNoEntry: false });
+  if (outStat && !outStat.isDirectory()) die(out + ': not a folder', 2);
+  // The nearest folder that exists must let us make OUT or write into it.
+  let parent = path.resolve(out);
+  while (!fs.existsSync(parent)) parent = path.dirname(parent);
+  try {
+    fs.accessSync(parent, fs.constants.W_OK | fs.constants.X_OK);
+  } catch (e) {
+    die(out + ': cannot be written (' + parent + ': ' + reason(e) + ')', 2);
+  }
+  const stories = files.filter((n) => /\.STR$/i.test(n)).map((n) => n.slice(0, -4));
+  let name = nameArg;
+  if (!name) {
+    const folder = path.basename(path.resolve(storyDir)).toUpperCase();
+    name = stories.find((s) => s.toUpperCase() === folder) || (stories.length === 1 ? stories[0] : '');
+    if (!name)
+      die(storyDir + ': which story? name one of: ' + (stories.join(' ') || '(no .STR file)'), 2);
+  }
+  if (!stories.some((s) => s.toUpperCase() === name.toUpperCase()))
+    die(storyDir + ': no story ' + name + '.STR', 2);
+
+  return { files, name };
+}
+
+// Writes `bytes` as OUT/NAME: aside first, then renamed over the name, so a
+// link there is replaced, never written through.
+function put(out, name, bytes) {
+  const temp = path.join(out, `.${name}.${process.pid}.part`);
+  try {
+    fs.writeFileSync(temp, bytes, { flag: 'wx' });
+    fs.renameSync(temp, path.join(out, name));
+  } catch (e) {
+    fs.rmSync(temp, { force: true });
+    die(path.join(out, name) + ': ' + reason(e));
+  }
+}
+
+function read(file) {
+  try {
+    return fs.readFileSync(file);
+  } catch (e) {
+    die(file + ': ' + reason(e));
+  }
+}
+
+const args = process.argv.slice(2);
+if (args[0] === '--check') {
+  check(args[1], args[2], args[3]);
+  process.exit(0);
+}
+const [webBin, storyDir, out, nameArg] = args;
+if (!webBin) die('usage: make-site.mjs WEB_BIN STORY_DIR OUT [NAME]', 2);
+const { files: names, name } = check(storyDir, out, nameArg);
 
 const synth = path.join(root, 'node_modules/js-synthesizer');
 if (!fs.existsSync(synth)) die('node_modules/js-synthesizer is missing: run ./kit deps');
@@ -70,14 +147,28 @@ const copies = [
   [path.join(synth, 'LICENSE'), 'LICENSE.js-synthesizer.txt'],
   [kSoundfont, 'TimGM6mb.sf2'],
 ];
-for (const [from, to] of copies) {
+for (const [from] of copies)
   if (!fs.existsSync(from)) die(from + ' is missing');
-  fs.copyFileSync(from, path.join(out, to));
+
+try {
+  fs.mkdirSync(out, { recursive: true });
+} catch (e) {
+  die(out + ': ' + reason(e));
 }
+const files = [];
+const chunks = [];
+for (const file of names) {
+  const bytes = read(path.join(storyDir, file));
+  files.push({ name: file, size: bytes.length });
+  chunks.push(bytes);
+}
+put(out, 'story.dat', Buffer.concat(chunks));
+put(out, 'story.json', JSON.stringify({ name, files }, null, 1) + '\n');
+for (const [from, to] of copies) put(out, to, read(from));
 
 let total = 0, compressed = 0, soundfont = 0;
-for (const file of fs.readdirSync(out)) {
-  const bytes = fs.readFileSync(path.join(out, file));
+for (const [, file] of [...copies, [null, 'story.dat'], [null, 'story.json']]) {
+  const bytes = read(path.join(out, file));
   const gz = zlib.gzipSync(bytes, { level: 9 }).length;
   if (file === 'TimGM6mb.sf2') soundfont = gz;
   total += bytes.length;

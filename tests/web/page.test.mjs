@@ -95,7 +95,8 @@ const kRuns = [
 ];
 
 // What the player wrote in a story's folder (its variables, save slots, a
-// slot being written) is not packed: the page starts as the story does.
+// slot being written) is not packed: the page starts as the story does. Nor
+// is anything else the player cannot open.
 test('the site leaves out the files the player writes', () => {
   const from = path.join(work, 'written'), out = path.join(work, 'written-site');
   fs.rmSync(from, { recursive: true, force: true });
@@ -108,7 +109,7 @@ test('the site leaves out the files the player writes', () => {
   assert.equal(run.status, 0, run.stderr);
   const names = JSON.parse(fs.readFileSync(path.join(out, 'story.json'), 'utf8')).files.map((f) => f.name);
   for (const name of written) assert.ok(!names.includes(name), name + ' is packed');
-  assert.ok(names.includes('DEMO.str') && names.includes('QSLOT.SAV'), names.join(' '));
+  assert.ok(names.includes('DEMO.str') && !names.includes('QSLOT.SAV'), names.join(' '));
 });
 
 let server;
