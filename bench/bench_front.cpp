@@ -176,6 +176,7 @@ class Xserver {
         setenv("DISPLAY", display_.c_str(), 1);
         // The windows read no settings of the user running the benchmarks.
         setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (config_.path() + "/data").c_str(), 1);
         return true;
     }
     // The server is not our child: it is gone when it can no longer be signalled.

@@ -24,7 +24,7 @@ using namespace pc::front;
 void ReaderAtAPromptUnused(benchmark::State &state) {
     pc::reset();
     reader().reset(Settings{}, true);
-    dos_prompt_t page{PROMPT_PAGE, 120, 0, 0, 0, 0, 0, 0, 0, 0};
+    dos_prompt_t page{PROMPT_PAGE, 120, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     dos_prompt(&page);
     reader().at_prompt(); // the prompt begins: its screen is kept once
     for (auto _ : state) {

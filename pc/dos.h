@@ -100,6 +100,10 @@ struct dos_prompt_t {
     int16_t left, top, right, bottom;
     int16_t item_top, item_height;
     int16_t count, current;
+    // PROMPT_PAGE: where in the story the page is, the same number each time
+    // the same page of the same story waits (0: not told), so that the front
+    // can tell a page the reader has read before.
+    uint32_t place;
 };
 void dos_prompt(const struct dos_prompt_t *prompt);
 

@@ -211,4 +211,5 @@ void dos_prompt(const dos_prompt_t *prompt) {
     h.item_height = prompt->item_height;
     h.count = prompt->count;
     h.current = prompt->current;
+    h.place = prompt->place;
 }

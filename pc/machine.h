@@ -173,6 +173,7 @@ struct PromptHint {
     int left = 0, top = 0, right = 0, bottom = 0;
     int item_top = 0, item_height = 0;
     int count = 0, current = 0;
+    uint32_t place = 0; // a page's place in the story, 0 when not told
     uint64_t serial = 0;
 };
 const PromptHint &prompt_hint();

@@ -85,10 +85,27 @@ static void TellPage(void) {
 #define PAGE_TURNED 0
 #define PAGE_LOAD 1
 #define PAGE_ENDED 2
-static int16_t PagePrompt(const unsigned char *buffer, int16_t shown) {
+// A page's place: the story file, the record of its message and which page
+// of the message it is, made one number (FNV-1a), never 0.
+static uint32_t PagePlace(int16_t page) {
+    uint32_t h = 2166136261u;
+    uint8_t bytes[6] = {(uint8_t)RECORDPOS,
+                        (uint8_t)(RECORDPOS >> 8),
+                        (uint8_t)(RECORDPOS >> 16),
+                        (uint8_t)(RECORDPOS >> 24),
+                        (uint8_t)page,
+                        (uint8_t)(page >> 8)};
+    for (const char *p = STORYNAME; *p; p++)
+        h = (h ^ (uint8_t)(*p >= 'a' && *p <= 'z' ? *p - 32 : *p)) * 16777619u;
+    for (int i = 0; i < 6; i++)
+        h = (h ^ bytes[i]) * 16777619u;
+    return h != 0 ? h : 1;
+}
+
+static int16_t PagePrompt(const unsigned char *buffer, int16_t shown, int16_t page) {
     hprintfpxy((int16_t)(_pxmax - 30), (int16_t)(_pymax - 30), "\xD4\xFA");
     TellPage();
-    struct dos_prompt_t prompt = {PROMPT_PAGE, shown, 0, 0, 0, 0, 0, 0, 0, 0};
+    struct dos_prompt_t prompt = {PROMPT_PAGE, shown, 0, 0, 0, 0, 0, 0, 0, 0, PagePlace(page)};
     int16_t quick;
     dos_prompt(&prompt);
     for (;;) {
@@ -156,6 +173,7 @@ void Message(char **message, int16_t max, int16_t wait) {
     uint32_t start = Ticks();
     int16_t line = -1;
     int16_t shown = 0; // bytes of text on the page so far
+    int16_t page = 0;  // of the message
     int16_t top = (int16_t)(_CW->height / _CW->linespace - MESSAGE_LINES);
     int16_t backcolor = _CW->backcolor;
 
@@ -176,7 +194,7 @@ void Message(char **message, int16_t max, int16_t wait) {
     for (int16_t i = 0; i < max; i++) {
         const char *text = message[i];
         if (line == MESSAGE_LINES - 1) {
-            if (PagePrompt(buffer, shown) != PAGE_TURNED) {
+            if (PagePrompt(buffer, shown, page++) != PAGE_TURNED) {
                 MessageEnds(buffer);
                 return;
             }
@@ -210,6 +228,6 @@ void Message(char **message, int16_t max, int16_t wait) {
             shown++;
         }
     }
-    PagePrompt(buffer, shown);
+    PagePrompt(buffer, shown, page);
     MessageEnds(buffer);
 }

@@ -73,6 +73,7 @@ constexpr NamedControl kControls[] = {
     {"PAGEDOWN", ScriptAction::forth, false},       {"WHEEL-DOWN", ScriptAction::forth, false},
     {"CLICK", ScriptAction::click, true},           {"MOVE", ScriptAction::point, true},
     {"RCLICK", ScriptAction::right_click, false},   {"CLOSE", ScriptAction::close, false},
+    {"SKIP-ALL", ScriptAction::skip_all, false},    {"SKIP-READ", ScriptAction::skip_read, false},
 };
 
 bool pixel(const std::string &token, int &out) {
@@ -93,6 +94,8 @@ bool ScriptKey::sets_mode() const {
     case ScriptAction::volume_up:
     case ScriptAction::volume_down:
     case ScriptAction::mute:
+    case ScriptAction::skip_all:
+    case ScriptAction::skip_read:
         return true;
     default:
         return false;
@@ -100,7 +103,8 @@ bool ScriptKey::sets_mode() const {
 }
 
 const char *const kReaderControlsHelp =
-    N_("  Ctrl (held), F3      hurry: typing, fades and waits fly by, pages turn at once\n"
+    N_("  Ctrl (held), F3      hurry: typing, fades and waits fly by, the pages read\n"
+       "                       before turn at once (every page with skip-all)\n"
        "  F2                   auto: pages turn after a pause that grows with their text\n"
        "  F10 / F11            that pause shorter / longer\n"
        "  Page Up, wheel up    look back at the screens of the last 100 pages and menus\n"
@@ -117,8 +121,9 @@ const char *const kReaderControlsHelp =
        "The volume, mute, pause, scale and full screen are kept in\n"
        "$XDG_CONFIG_HOME/quonfield-story-kit/settings. Their names in --keys: HURRY-ON\n"
        "HURRY-OFF AUTO PAGEUP PAGEDOWN WHEEL-UP WHEEL-DOWN \"CLICK X Y\" \"MOVE X Y\"\n"
-       "RCLICK VOL-UP VOL-DOWN MUTE (X Y: screen pixels); hurry, auto and the volume\n"
-       "act when the script reaches them, the others are given at a prompt. CLOSE\n"
+       "RCLICK VOL-UP VOL-DOWN MUTE SKIP-ALL SKIP-READ (X Y: screen pixels); hurry,\n"
+       "auto, the volume and skip act when the script reaches them, the others are\n"
+       "given at a prompt. CLOSE\n"
        "closes the program as its window's close button does.\n");
 
 const char *const kKeyNamesHelp =
@@ -315,6 +320,12 @@ void KeyScript::give(const ScriptKey &key) {
         break;
     case ScriptAction::right_click:
         r.right_click();
+        break;
+    case ScriptAction::skip_all:
+        r.control(ReaderControl::skip_all);
+        break;
+    case ScriptAction::skip_read:
+        r.control(ReaderControl::skip_read);
         break;
     case ScriptAction::close:
         close_run();

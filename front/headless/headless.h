@@ -32,7 +32,9 @@ enum class ScriptAction {
     click,
     point,
     right_click,
-    close
+    close,
+    skip_all,
+    skip_read
 };
 struct ScriptKey {
     bool timed = false;

@@ -19,13 +19,14 @@ namespace pc::front {
 struct Options {
     bool headless = false;
     bool keys_given = false;
-    std::string keys;     // --keys LIST
-    std::string snap_dir; // --snap DIR
-    double max_time = -1; // --max-time SECONDS (virtual); < 0: none
-    std::string wav;      // --wav FILE
-    std::string midi_log; // --midi-log FILE
-    std::string text_log; // --text-log FILE
-    bool speak = false;   // --speak: read aloud (else the reader's settings decide)
+    std::string keys;        // --keys LIST
+    std::string snap_dir;    // --snap DIR
+    double max_time = -1;    // --max-time SECONDS (virtual); < 0: none
+    std::string wav;         // --wav FILE
+    std::string midi_log;    // --midi-log FILE
+    std::string text_log;    // --text-log FILE
+    std::string reader_data; // --reader-data DIR: the reader's data kept there
+    bool speak = false;      // --speak: read aloud (else the reader's settings decide)
     bool speak_given = false;
     bool copy_text = false;  // --copy-text: each page's text on the clipboard
     std::string soundfont;   // --soundfont FILE ("" = the default GM soundfont)

@@ -32,9 +32,16 @@ std::string current_folder() {
     return getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string();
 }
 
+std::string home_given;
+
 } // namespace
 
+void set_data_home(const std::string &folder) {
+    home_given = folder;
+}
+
 std::string data_home() {
+    if (!home_given.empty()) return home_given;
     const char *data = std::getenv("XDG_DATA_HOME");
     if (data && data[0] == '/') return std::string(data) + "/quonfield-story-kit";
     const char *home = std::getenv("HOME");
@@ -83,6 +90,17 @@ void keep_files_aside_if_read_only(const char *program) {
         return;
     if (error.empty()) error = std::strerror(errno);
     std::fprintf(stderr, _("%s: this folder cannot be written, and %s\n"), program, error.c_str());
+}
+
+std::string read_pages_path(const char *program) {
+    const std::string folder = story_data_folder(current_folder());
+    std::string error;
+    if (folder.empty()) return "";
+    if (!make_data_folder(folder, error)) {
+        std::fprintf(stderr, "%s: the pages read are not kept: %s\n", program, error.c_str());
+        return "";
+    }
+    return folder + "/read";
 }
 
 } // namespace pc::front

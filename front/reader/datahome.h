@@ -8,8 +8,9 @@
 namespace pc::front {
 
 // The kit's folder of the reader's data, or "" when neither XDG_DATA_HOME nor
-// HOME tells one.
+// HOME tells one (or the folder --reader-data named, set here).
 std::string data_home();
+void set_data_home(const std::string &folder);
 
 // The folder of the story folder `folder` (an absolute path): data_home()'s
 // stories/NAME-HASH, NAME the last part of the path (letters, digits, '.',
@@ -26,5 +27,9 @@ bool make_data_folder(const std::string &path, std::string &error);
 // read-only, a CD): the files it writes go to that folder's data folder. One
 // line on stderr, naming `program`, when there is none.
 void keep_files_aside_if_read_only(const char *program);
+
+// The file of the pages read in the current folder's story, its folder made;
+// "" when there is no data home or it cannot be made (one line on stderr).
+std::string read_pages_path(const char *program);
 
 } // namespace pc::front

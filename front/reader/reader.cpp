@@ -54,6 +54,13 @@ void Reader::note_prompt() {
     since_ = pc::now();
     target_ = -1;
     choose_ = false;
+    // Read before this visit? The same page told again (the reader's menu
+    // closed over it) keeps what its first telling found.
+    if (h.kind == PROMPT_PAGE && (h.place == 0 || h.place != last_place_)) {
+        page_read_ = h.place == 0 || marks_.read(h.place);
+        marks_.mark(h.place);
+    }
+    last_place_ = h.kind == PROMPT_PAGE ? h.place : 0;
     // The same picture twice in a row is kept once: looking back always shows
     // a change.
     if (keep_history_ && (history_.size() == 0 || pc::screen_generation() != history_generation_)) {
@@ -79,7 +86,15 @@ bool Reader::at_prompt() {
         push_key(kWordEnter);
         return true;
     }
-    if (h.kind == PROMPT_PAGE && (hurrying() || (auto_ && pc::now() >= due()))) {
+    // Hurry passes the pages read before (all of them with skip-all) and
+    // stops at the first one unread: F3's hurry ends there, a held one waits.
+    if (h.kind == PROMPT_PAGE && hurrying() && !settings_.skip_all && !page_read_ && toggled_) {
+        const bool was = hurrying();
+        toggled_ = false;
+        hurry_changed(was);
+    }
+    const bool hurry_passes = hurrying() && (settings_.skip_all || page_read_);
+    if (h.kind == PROMPT_PAGE && (hurry_passes || (auto_ && pc::now() >= due()))) {
         push_key(kWordEnter);
         return true;
     }
@@ -284,7 +299,19 @@ void Reader::control(ReaderControl c) {
     case ReaderControl::text_view:
         cycle_text_view();
         break;
+    case ReaderControl::skip_all:
+        set_skip_all(true);
+        break;
+    case ReaderControl::skip_read:
+        set_skip_all(false);
+        break;
     }
+}
+
+void Reader::set_skip_all(bool all) {
+    settings_.skip_all = all;
+    flash_ = all ? "SKIP ALL" : "SKIP READ";
+    changed(false);
 }
 
 void Reader::window_changed(int scale, bool fullscreen) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "front/reader/history.h"
+#include "front/reader/readmarks.h"
 #include "front/reader/settings.h"
 #include "front/text/narrator.h"
 #include "pc/machine.h"
@@ -38,7 +39,9 @@ enum class ReaderControl {
     volume_up,
     speak,       // reading aloud on or off
     speak_again, // the last page or menu read again
-    text_view    // the window's text view: off, plain, large, off ...
+    text_view,   // the window's text view: off, plain, large, off ...
+    skip_all,    // hurry passes every page
+    skip_read    // hurry passes the pages read before only
 };
 
 class Reader {
@@ -46,6 +49,8 @@ class Reader {
     // A fresh reader for a run. The screens of earlier prompts are kept only
     // with `keep_history` (a run that never looks back need not pay for them).
     void reset(const Settings &settings, bool keep_history);
+    // Where the pages read are kept across runs ("" for this run only).
+    void keep_read_pages(const std::string &path) { marks_.open(path); }
 
     // ------------------------------------------------ at the prompts
     // A host's prompt() calls this first. True when it answered the prompt
@@ -77,6 +82,7 @@ class Reader {
     void pause_longer();
     void toggle_speak();    // reading aloud on or off
     void cycle_text_view(); // off, plain, large
+    void set_skip_all(bool all);
     // One of the controls above by its name; none does nothing.
     void control(ReaderControl c);
     // The window's size and mode, kept with the settings.
@@ -110,6 +116,9 @@ class Reader {
     Settings settings_;
     bool keep_history_ = false;
     ScreenHistory history_;
+    ReadMarks marks_;
+    bool page_read_ = false; // the page waiting now was read in an earlier visit
+    uint32_t last_place_ = 0;
     uint64_t history_generation_ = UINT64_MAX;
     uint64_t seen_serial_ = 0;
     uint64_t since_ = 0; // when the current page began to wait

@@ -16,8 +16,9 @@ struct Settings {
     double auto_pause = 1; // seconds an empty page waits when pages turn by themselves
     int scale = 2;         // window size: screen pixels a machine pixel, 1-8
     bool fullscreen = false;
-    bool speak = false; // read the text aloud
-    int text_view = 0;  // the page's text over the picture: kTextViewOff, Plain or Large
+    bool speak = false;    // read the text aloud
+    int text_view = 0;     // the page's text over the picture: kTextViewOff, Plain or Large
+    bool skip_all = false; // hurry passes unread pages too, not only those read before
     bool operator==(const Settings &) const = default;
 };
 

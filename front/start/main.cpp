@@ -171,6 +171,8 @@ int main(int argc, char **argv) {
     absolute(o.text_log);
     absolute(o.wav);
     absolute(o.soundfont);
+    absolute(o.reader_data);
+    if (!o.reader_data.empty()) set_data_home(o.reader_data);
     if (!o.snap_dir.empty() && !run.snapshots.open(o.snap_dir, error)) fail(2, "--snap: " + error);
     if (!o.midi_log.empty()) {
         if (!run.midi_log.open(o.midi_log, error)) fail(2, "--midi-log: " + error);
@@ -216,6 +218,10 @@ int main(int argc, char **argv) {
         for (const ScriptKey &k : keys)
             looks_back = looks_back || k.action == ScriptAction::back;
         reader.reset(Settings{}, looks_back);
+        // The pages read are kept only in a folder named for them, so that a
+        // run does not depend on the runs before it.
+        if (dos_program.folder_state && !o.reader_data.empty())
+            reader.keep_read_pages(read_pages_path(dos_program.name));
         auto headless = std::make_unique<HeadlessHost>(
             std::move(keys), o.keys_given, run.snapshots.active() ? &run.snapshots : nullptr);
         headless_host = headless.get();
@@ -231,6 +237,7 @@ int main(int argc, char **argv) {
         if (o.speak_given) settings.speak = o.speak; // kept if the reader changes a setting
 
         reader.reset(settings, true);
+        if (dos_program.folder_state) reader.keep_read_pages(read_pages_path(dos_program.name));
         reader.on_settings = [path, kept = settings](const Settings &changed) mutable {
             static bool told = false;
             std::string why;

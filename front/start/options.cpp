@@ -30,6 +30,7 @@ enum class Opt {
     text_log,
     speak,
     copy_text,
+    reader_data,
     soundfont,
     no_sound,
     adapter,
@@ -69,6 +70,8 @@ constexpr OptionSpec kOptions[] = {
      N_("read the text aloud (window; F4 turns it on and off, F1 reads again)")},
     {"--copy-text", Opt::copy_text, false, "",
      N_("put each page's text on the clipboard (window)")},
+    {"--reader-data", Opt::reader_data, true, "DIR",
+     N_("keep the pages read (headless too) and a read-only story's files in DIR")},
     {"--soundfont", Opt::soundfont, true, "FILE", N_("General MIDI soundfont for the music")},
     {"--no-sound", Opt::no_sound, false, "", N_("no live sound")},
     {"--adapter", Opt::adapter, true, "KIND",
@@ -165,6 +168,10 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
         break;
     case Opt::copy_text:
         o.copy_text = true;
+        break;
+    case Opt::reader_data:
+        if (value.empty()) return bad("a folder name is needed");
+        o.reader_data = value;
         break;
     case Opt::soundfont:
         if (value.empty()) return bad(N_("a file name is needed"));

@@ -72,7 +72,7 @@ TEST(Reading, PlainRunPlaysToTheEnd) {
 // same keys at the same virtual times (the MIDI logs are the same byte for
 // byte), and the menu, which still waits for the reader, looks the same.
 TEST(Reading, HurryAnswersThePagesAndWaitsAtTheMenu) {
-    const Played p = play("hurry", "HURRY-ON DOWN ENTER");
+    const Played p = play("hurry", "SKIP-ALL HURRY-ON DOWN ENTER");
     ASSERT_EQ(p.status, 0) << p.output;
     ASSERT_EQ(e2e::count_snapshots(p.snaps), 3) << "only the menu's two keys and the end";
     expect_same_picture(p, 1, 4);
@@ -106,7 +106,7 @@ TEST(Reading, AutoAdvanceReachesTheMenuWithoutKeys) {
 // chooses the second entry with Down and Enter.
 TEST(Reading, LookingBackShowsTheEarlierPromptsAndReturns) {
     const Played p = play("look_back", "ENTER ENTER ENTER  PAGEUP PAGEUP PAGEUP WHEEL-DOWN "
-                                       "WHEEL-UP ESC  DOWN ENTER HURRY-ON");
+                                       "WHEEL-UP ESC  DOWN ENTER SKIP-ALL HURRY-ON");
     ASSERT_EQ(p.status, 0) << p.output;
     // Snapshot n of this run against the plain run's: the menu live (4), the
     // pages before it (3, 2, 1), the menu again, then with its second entry.
@@ -145,13 +145,14 @@ TEST_P(ReadingPointer, ChoosesAsTheKeysWould) {
 }
 
 const PointerRun kPointerRuns[] = {
-    {"ClickOnTheSecondEntry", "ENTER ENTER ENTER CLICK 40 40 HURRY-ON", 2},
-    {"ClickOnTheFirstEntry", "ENTER ENTER ENTER CLICK 20 20 HURRY-ON", 1},
-    {"MoveOverTheSecondEntryThenEnter", "ENTER ENTER ENTER MOVE 150 47 ENTER HURRY-ON", 2},
-    {"ClickBesideTheMenuDoesNothing", "ENTER ENTER ENTER CLICK 400 40 CLICK 40 70 ENTER HURRY-ON",
-     1},
-    {"RightClickIsEsc", "ENTER ENTER ENTER RCLICK HURRY-ON", 0},
-    {"ClicksTurnThePages", "CLICK 600 20 CLICK 0 479 CLICK 320 240 CLICK 40 40 HURRY-ON", 2},
+    {"ClickOnTheSecondEntry", "ENTER ENTER ENTER CLICK 40 40 SKIP-ALL HURRY-ON", 2},
+    {"ClickOnTheFirstEntry", "ENTER ENTER ENTER CLICK 20 20 SKIP-ALL HURRY-ON", 1},
+    {"MoveOverTheSecondEntryThenEnter", "ENTER ENTER ENTER MOVE 150 47 ENTER SKIP-ALL HURRY-ON", 2},
+    {"ClickBesideTheMenuDoesNothing",
+     "ENTER ENTER ENTER CLICK 400 40 CLICK 40 70 ENTER SKIP-ALL HURRY-ON", 1},
+    {"RightClickIsEsc", "ENTER ENTER ENTER RCLICK SKIP-ALL HURRY-ON", 0},
+    {"ClicksTurnThePages", "CLICK 600 20 CLICK 0 479 CLICK 320 240 CLICK 40 40 SKIP-ALL HURRY-ON",
+     2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reading, ReadingPointer, ::testing::ValuesIn(kPointerRuns),

@@ -24,7 +24,8 @@ needs_tools Xvfb xdotool import compare convert
 rm -rf "$work" && mkdir -p "$work/play" "$work/config/quonfield-story-kit" && cd "$work" || exit 1
 cp "$files"/*.GDF "$files"/*.PAL "$files"/*.MID "$files"/*.str play/ || exit 1
 settings=$work/config/quonfield-story-kit/settings
-echo "auto-pause = 1.5" >"$settings"
+# Hurry passes every page, read before or not.
+printf 'auto-pause = 1.5\nskip-all = 1\n' >"$settings"
 on_cleanup() { xdotool keyup Control_L 2>/dev/null; }
 
 start_xvfb || fail "no X server"

@@ -36,7 +36,7 @@ class CountingFront final : public ReaderHost {
 };
 
 dos_prompt_t page() {
-    return dos_prompt_t{PROMPT_PAGE, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    return dos_prompt_t{PROMPT_PAGE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
 TEST(ReaderHost, APromptIsAnsweredByAWaitingKeyThenTheReaderThenTheFront) {

@@ -30,7 +30,7 @@ using namespace pc::front;
 // A page prompt as the player makes one: told, waited at, taken back.
 // Returns how long it waited.
 uint64_t wait_at_page(int text) {
-    dos_prompt_t page{PROMPT_PAGE, static_cast<int16_t>(text), 0, 0, 0, 0, 0, 0, 0, 0};
+    dos_prompt_t page{PROMPT_PAGE, static_cast<int16_t>(text), 0, 0, 0, 0, 0, 0, 0, 0, 0};
     dos_prompt(&page);
     const uint64_t start = pc::now();
     while (!kbhit())

@@ -320,3 +320,50 @@ TEST(ReadersMenu, AtAPagePromptItOpensAndThePageWaitsAgain) {
         EXPECT_TRUE(is_farewell(r.snaps.back()));
     }
 }
+
+// Hurry passes only the pages read before: a second run that hurries from the
+// start passes the pages the first run showed, stops at every menu and at the
+// first page it never showed. The pages read are kept in the folder
+// --reader-data names (a window keeps them in the reader's data); without it a
+// headless run keeps none, and with SKIP-ALL hurry passes every page.
+TEST(SkipRead, HurryPassesThePagesReadBeforeAndStopsAtTheFirstUnread) {
+    const std::vector<std::string> story = {"PS 1",       "page one", "PS 1",      "page two",
+                                            "M 2",        "one",      "two",       "PS 1",
+                                            "page three", "PS 1",     "page four", "END"};
+    Folder f, data;
+    f.story("S", story);
+    Result plain = play(f, "S", keys("ENTER ENTER ENTER ENTER ENTER"));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(plain.snaps.size(), 6u); // four pages, the menu, the farewell
+    const std::string kept = "--reader-data=" + data.path();
+
+    RunOptions first = keys("ENTER ENTER ENTER"); // up to page three, then used up
+    first.extra = {kept};
+    EXPECT_EQ(play(f, "S", first).status, 3);
+
+    struct Case {
+        const char *what;
+        const char *keys;
+        bool kept;
+        std::vector<size_t> shown; // the plain run's snapshots this run stops at
+    } cases[] = {
+        {"the pages read are passed", "HURRY-ON ENTER ENTER", true, {2, 4, 5}},
+        {"none kept without --reader-data",
+         "HURRY-ON ENTER ENTER ENTER ENTER ENTER",
+         false,
+         {0, 1, 2, 3, 4, 5}},
+        {"skip all", "SKIP-ALL HURRY-ON ENTER", false, {2, 5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions o = keys(c.keys);
+        if (c.kept) o.extra = {kept};
+        Result r = play(f, "S", o);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.snaps.size(), c.shown.size());
+        for (size_t i = 0; i < c.shown.size(); i++)
+            EXPECT_TRUE(r.snaps[i] == plain.snaps[c.shown[i]]) << "snapshot " << i;
+    }
+    // Nothing of it in the story's folder.
+    EXPECT_TRUE(f.read("read").empty());
+}

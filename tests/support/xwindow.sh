@@ -9,9 +9,10 @@ with_xvfb_cleanup
 # The reader's settings of a window run are its own, never those of the user
 # running the tests: a run that turns full screen on (Alt+Enter) must not
 # leave it on for the user, or for the next test. A script that looks at the
-# settings sets XDG_CONFIG_HOME itself after sourcing this.
+# settings sets XDG_CONFIG_HOME itself after sourcing this. The pages read,
+# kept under XDG_DATA_HOME, are the run's own too.
 qsk_config=$(mktemp -d "${TMPDIR:-/tmp}/qsk-config.XXXXXX") || exit 1
-export XDG_CONFIG_HOME=$qsk_config
+export XDG_CONFIG_HOME=$qsk_config XDG_DATA_HOME=$qsk_config/data
 trap '_xvfb_cleanup; rm -rf "$qsk_config"' EXIT
 
 # fail MESSAGE: says why, shows the programs' output, and ends the test.
