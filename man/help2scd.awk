@@ -3,7 +3,7 @@
 # PART is synopsis (the usage line and the indented lines that go on with
 # it), summary (the lines after it up to the first blank line), options
 # (everything else but the exit status) or status (the paragraph from the
-# line that begins "exit status:").
+# line that begins "exit status:"), in English or in Korean.
 # In the options, an entry line ("  --name VALUE   what it does", or an
 # argument "  NAME   what it is") becomes a list entry, and lines indented
 # further that follow it go on with its text; a line of its own ending in ":"
@@ -37,7 +37,7 @@ function flush() {
     n = 0
 }
 NR == 1 {
-    sub(/^usage: /, "")
+    sub(/^(usage|사용법): /, "")
     name = $1
     $1 = ""
     synopsis = "*" name "*" esc($0)
@@ -62,12 +62,13 @@ section == "summary" {
     last = $0
     next
 }
-tolower($0) ~ /^exit status:/ { flush(); section = "status" }
+tolower($0) ~ /^exit status:/ || /^종료 상태:/ { flush(); section = "status" }
 section == "status" {
     if ($0 == "") { section = "body"; next }
     if (part == "status") {
         line = $0
         if (tolower(line) ~ /^exit status: /) line = capital(substr(line, 14))
+        sub(/^종료 상태: /, "", line)
         print esc(line)
     }
     next

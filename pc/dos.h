@@ -214,7 +214,8 @@ void dos_at_close(void (*handler)(void));
 // main, reads the locale; until then, and for a text the catalogue lacks,
 // dos_message gives the English text itself.
 void dos_messages_start(void);
-const char *dos_message(const char *english);
+// The translation is checked as a format where the English text is one.
+const char *dos_message(const char *english) __attribute__((format_arg(1)));
 // _("...") marks a message for the catalogue (po/) and gives it translated;
 // N_("...") marks one where it stands (a table's entry), for a _() where it
 // is used.

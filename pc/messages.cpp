@@ -15,13 +15,13 @@
 
 #include "pc/dos.h"
 
-#ifndef __EMSCRIPTEN__
-#include <libintl.h>
-#endif
-
 #ifndef QSK_LOCALE_FROM_BIN
 #define QSK_LOCALE_FROM_BIN "../share/locale"
 #endif
+
+// The web page's build has no catalogues: its messages stay English.
+#ifndef __EMSCRIPTEN__
+#include <libintl.h>
 
 namespace {
 
@@ -38,6 +38,7 @@ std::string folder_of_program() {
 }
 
 } // namespace
+#endif
 
 void dos_messages_start(void) {
 #ifndef __EMSCRIPTEN__

@@ -2,7 +2,8 @@
 // Makes the static web site that plays a story:
 //   make-site.mjs WEB_BIN STORY_DIR OUT [NAME]
 //   make-site.mjs --check STORY_DIR OUT [NAME]
-// WEB_BIN holds the web build's storyplay.js and storyplay.wasm. The story's
+// WEB_BIN holds the web build's storyplay.js and storyplay.wasm (and, where
+// the package installs it, the synthesizer in js-synthesizer/). The story's
 // files are packed into story.dat, listed in story.json: the files the player
 // can open, the story files, pictures, palettes and songs (NAME.str, .GDF,
 // .PAL, .MID, the logo's among them) under DOS names, and nothing else (not
@@ -134,7 +135,10 @@ const [webBin, storyDir, out, nameArg] = args;
 if (!webBin) die('usage: make-site.mjs WEB_BIN STORY_DIR OUT [NAME]', 2);
 const { files: names, name } = check(storyDir, out, nameArg);
 
-const synth = path.join(root, 'node_modules/js-synthesizer');
+// The synthesizer: installed beside the web build (storyweb), or the
+// checkout's npm package.
+let synth = path.join(webBin, 'js-synthesizer');
+if (!fs.existsSync(synth)) synth = path.join(root, 'node_modules/js-synthesizer');
 if (!fs.existsSync(synth)) die('node_modules/js-synthesizer is missing: run ./kit deps');
 const copies = [
   [path.join(here, 'index.html'), 'index.html'],
