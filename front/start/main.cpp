@@ -70,7 +70,7 @@ void finish() {
                      pc::heap_allocations(), pc::heap_in_use());
     // A program must leave the timer as it found it, whatever way it ends.
     if (*vector_entry(8) != &pc::bios_timer_handler)
-        std::fprintf(stderr, _("pc: timer vector 8 left installed at exit\n"));
+        std::fputs(_("pc: timer vector 8 left installed at exit\n"), stderr);
     if (pc::timer_divisor() != 65536)
         std::fprintf(stderr, _("pc: timer left at divisor %u at exit\n"), pc::timer_divisor());
     std::fflush(stdout);
