@@ -72,6 +72,9 @@ void TalkAniClearMenu(const char *src); // TAT slot colour, + 3 frame records
 // The screen under the clear frames was drawn anew (CLS, a strip picture):
 // what was kept of it is let go, and read again at the next step.
 void TalkAniForget(void);
+// Draws frame `frame` of a slot with a clear colour over the screen as it is
+// now, which it keeps as the screen under the frames (a load does this).
+void TalkAniShow(uint8_t aninum, int16_t frame);
 void TalkAniEndMenu(const char *src); // TAE slot
 void LoadTalkGDF(int16_t x, int16_t y, const char *name, uint8_t num, uint8_t aninum,
                  uint8_t subaninum);

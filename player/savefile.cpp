@@ -160,6 +160,7 @@ void SaveFileHead(const SAVEFILE_t *save, uint8_t *head) {
     Put16(b + BODY_FORECOLOR, (uint16_t)save->forecolor);
     Put16(b + BODY_BACKCOLOR, (uint16_t)save->backcolor);
     b[BODY_OUTPUT] = save->transparent;
+    b[BODY_OUTPUT + 1] = save->band == 0 ? 0 : (uint8_t)(save->band << 4 | (save->bandcolour & 15));
     memcpy(b + BODY_DAC, save->dac, sizeof save->dac);
     memcpy(b + BODY_FADE, save->fadered, 256);
     memcpy(b + BODY_FADE + 256, save->fadegreen, 256);
@@ -170,7 +171,8 @@ void SaveFileHead(const SAVEFILE_t *save, uint8_t *head) {
         uint8_t *s = b + BODY_TALK + i * TALK_SIZE;
         Put16(s, (uint16_t)t->x);
         Put16(s + 2, (uint16_t)t->y);
-        s[4] = t->state;
+        s[4] = t->clear < 0 ? t->state
+                            : (uint8_t)(t->state | 2 | (t->drawn ? 4 : 0) | (t->clear & 15) << 4);
         s[5] = t->num;
         for (int f = 0; f < SAVE_TALK_FRAMES; f++) {
             PutName(s + 6 + f * (SAVE_NAME_SIZE + 1), t->name[f], SAVE_NAME_SIZE);
@@ -282,9 +284,13 @@ static int16_t SixBits(const uint8_t *p, size_t n) {
 static int16_t ReadTalk(const uint8_t *s, SAVETALK_t *t) {
     t->x = (int16_t)Get16(s);
     t->y = (int16_t)Get16(s + 2);
-    t->state = s[4];
+    t->state = s[4] & 1;
+    t->clear = s[4] & 2 ? s[4] >> 4 : -1;
+    t->drawn = (s[4] & 4) != 0;
     t->num = s[5];
-    if (t->state > 1 || t->num >= SAVE_TALK_FRAMES) return 0;
+    // Bit 3 is not used; without a clear colour, bits 2 and 4-7 neither.
+    if ((s[4] & 8) != 0 || (!(s[4] & 2) && (s[4] & 0xF4) != 0) || t->num >= SAVE_TALK_FRAMES)
+        return 0;
     for (int f = 0; f < SAVE_TALK_FRAMES; f++) {
         const uint8_t *frame = s + 6 + f * (SAVE_NAME_SIZE + 1);
         if (!NameField(frame, SAVE_NAME_SIZE, 1, 1)) return 0;
@@ -319,10 +325,14 @@ int16_t SaveFileRead(const uint8_t *data, uint32_t size, SAVEFILE_t *save) {
     save->varcount = b[BODY_VARCOUNT];
     save->menucount = (int16_t)Get16(b + BODY_MENUCOUNT);
     if (!Colour(b + BODY_FORECOLOR, &save->forecolor) ||
-        !Colour(b + BODY_BACKCOLOR, &save->backcolor) || b[BODY_OUTPUT] > 1 ||
-        b[BODY_OUTPUT + 1] != 0)
+        !Colour(b + BODY_BACKCOLOR, &save->backcolor) || b[BODY_OUTPUT] > 1)
         return SAVE_DAMAGED;
     save->transparent = b[BODY_OUTPUT];
+    // The band: a mode of 1 or 2 and a colour, or nothing at all.
+    uint8_t band = b[BODY_OUTPUT + 1];
+    if (band >> 6 != 0 || (band >> 4 == 0 && band != 0) || band >> 4 == 3) return SAVE_DAMAGED;
+    save->band = band >> 4;
+    save->bandcolour = band & 15;
     if (!SixBits(b + BODY_DAC, 768 * 2)) return SAVE_DAMAGED;
     memcpy(save->dac, b + BODY_DAC, 768);
     memcpy(save->fadered, b + BODY_FADE, 256);

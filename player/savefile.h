@@ -19,12 +19,17 @@
 //          24   2  the window's foreground colour, 0-15
 //          26   2  its background colour, 0-15
 //          28   1  text output: 0 opaque, 1 transparent
-//          29   1  0
+//          29   1  the band behind the message text: its mode (0 none, 1
+//                  shaded, 2 solid) in bits 4-5, its colour in bits 0-3; 0
+//                  for none
 //          30 768  the DAC: 256 red, green, blue triplets of 6 bits
 //         798 768  the palette of the last fade-out: 256 reds, greens, blues
 //        1566  13  the song playing, zero-padded; empty when none
 //        1579 240  five talk-animation slots of 48 bytes: x, y (16 bits),
-//                  on (0 or 1), the frame drawn next (0-2), then for each of
+//                  on (bit 0; with bit 1 the frames have the clear colour of
+//                  bits 4-7, TAT, and with bit 2 one of them was drawn over
+//                  the screen, which holds what is under it), the frame drawn
+//                  next (0-2), then for each of
 //                  the three frames its GDF file (13 bytes, empty when the
 //                  frame is not loaded) and its picture index
 //        1819   4  length V of the variable file, then its V bytes
@@ -63,6 +68,8 @@
 typedef struct {
     int16_t x, y;
     uint8_t state; // 1 = on
+    int16_t clear; // the frames' clear colour (TAT), -1 for none
+    uint8_t drawn; // with a clear colour: a frame is on the screen (not saved in it)
     uint8_t num;   // the frame drawn next
     char name[SAVE_TALK_FRAMES][SAVE_NAME_SIZE];
     uint8_t picture[SAVE_TALK_FRAMES];
@@ -78,6 +85,7 @@ typedef struct {
     int16_t menucount;
     int16_t forecolor, backcolor;
     uint8_t transparent;
+    int16_t band, bandcolour; // MESSAGEBAND, MESSAGEBANDCOLOUR
     uint8_t dac[768];
     uint8_t fadered[256], fadegreen[256], fadeblue[256];
     char song[SAVE_NAME_SIZE];

@@ -89,6 +89,10 @@ static int16_t ReadScreen(uint8_t **screen) {
     *screen = room > 0 ? (uint8_t *)farmalloc((unsigned long)room) : NULL;
     if (*screen == NULL) return SAVE_MEMORY_ERROR;
     hgetimage(0, 0, _pxmax, _pymax, *screen);
+    // The clear talk frames are drawn again over what was under them.
+    for (int i = 0; i < TALKANI_SLOTS; i++)
+        if (TALKANIUNDER[i] != NULL && TALKANIMATE[i].x >= 0 && TALKANIMATE[i].y >= 0)
+            PutUnder(*screen, TALKANIMATE[i].x, TALKANIMATE[i].y, TALKANIUNDER[i]);
     if (LISTMENUUNDER != NULL) PutUnder(*screen, LISTMENUPX, LISTMENUPY, LISTMENUUNDER);
     if (MESSAGEUNDER.buffer != NULL) PutUnder(*screen, 0, MESSAGEUNDER.top, MESSAGEUNDER.buffer);
     return 0;
@@ -128,6 +132,8 @@ static int16_t CaptureStory(SAVEFILE_t *save, uint8_t **vars, uint8_t **screen) 
     save->forecolor = m ? m->forecolor : _CW->forecolor;
     save->backcolor = m ? m->backcolor : _CW->backcolor;
     save->transparent = _CW->hputfont == _putORfont16.hputfont;
+    save->band = MESSAGEBAND;
+    save->bandcolour = MESSAGEBANDCOLOUR;
     LoadRGB(r, g, b);
     for (int i = 0; i < 256; i++) {
         save->dac[3 * i] = r[i];
@@ -154,6 +160,8 @@ static int16_t CaptureStory(SAVEFILE_t *save, uint8_t **vars, uint8_t **screen) 
         t->x = TALKANIMATE[i].x;
         t->y = TALKANIMATE[i].y;
         t->state = (m ? m->state[i] : TALKANISTATE[i]) == 1;
+        t->clear = TALKANICLEAR[i];
+        t->drawn = TALKANIUNDER[i] != NULL;
         int16_t num = m ? m->num[i] : TALKANINUM[i];
         t->num = (uint8_t)(num >= 0 && num < TALKANI_FRAMES ? num : 0);
         for (int f = 0; f < TALKANI_FRAMES; f++) {
@@ -327,6 +335,7 @@ void LoadApply(void) {
         TALKANIMATE[i].y = t->y;
         TALKANINUM[i] = t->num;
         TALKANISTATE[i] = t->state;
+        TALKANICLEAR[i] = t->clear;
     }
 
     hputimage(0, 0, LOADSCREEN);
@@ -340,6 +349,12 @@ void LoadApply(void) {
     memcpy(green, s->fadegreen, 256);
     memcpy(blue, s->fadeblue, 256);
     hsetoutputmode(s->transparent ? &_putORfont16 : &_putfont16);
+    MESSAGEBAND = s->band;
+    MESSAGEBANDCOLOUR = s->bandcolour;
+    // The clear frame that was on the screen, over the screen saved without it.
+    for (int i = 0; i < SAVE_TALK_SLOTS; i++)
+        if (s->talk[i].clear >= 0 && s->talk[i].drawn)
+            TalkAniShow((uint8_t)i, (int16_t)((s->talk[i].num + 2) % TALKANI_FRAMES));
     _CW->forecolor = s->forecolor;
     _CW->backcolor = s->backcolor;
     _CW->hputchbuf = 0; // a message left between the two bytes of a character

@@ -132,6 +132,15 @@ static void ClearStep(int i, const unsigned char *frame) {
     if (PutClearImage(x, y, frame, TALKANICLEAR[i]) < 0) hputimage(x, y, frame);
 }
 
+void TalkAniShow(uint8_t aninum, int16_t frame) {
+    if (!ValidSlot(aninum) || frame < 0 || frame >= TALKANI_FRAMES) return;
+    const unsigned char *b = TALKANIMATE[aninum].buffer[frame];
+    if (b == NULL || TALKANICLEAR[aninum] < 0) return;
+    farfree(TALKANIUNDER[aninum]);
+    TALKANIUNDER[aninum] = NULL;
+    ClearStep(aninum, b);
+}
+
 void PlayTalkAnimate(void) {
     for (int i = 0; i < TALKANI_SLOTS; i++) {
         if (TALKANISTATE[i] != 1) continue;

@@ -184,6 +184,41 @@ TEST(Band, LaidBehindEachPageAndPutBackWithThePicture) {
     }
 }
 
+// A save keeps the band and the talk frames' clear colour: loaded in a new
+// run, the pages are as they were, face over the strip and band behind the
+// text.
+TEST(Band, AndClearFramesComeBackWithASave) {
+    Folder f;
+    write_back(f);
+    f.write("FACE.GDF", gdf({block(32, 30, [](int x, int y) { return frame_colour(0, x, y); }),
+                             block(32, 30, [](int x, int y) { return frame_colour(1, x, y); }),
+                             block(32, 30, [](int x, int y) { return frame_colour(2, x, y); })}));
+    f.story("S", {"SPI BACK.GDF BACK.PAL", "TAT 0 " + std::to_string(kClear),
+                  "F 203 150 FACE.GDF 0", "F 203 150 FACE.GDF 1", "F 203 150 FACE.GDF 2",
+                  "BAND 2 1", "TS 1", "$0Twenty-eight letters in all.", "PS 1", "And on.$0"});
+    // F5 at the first page saves; the pages on. Then a new run from the save.
+    Result saving = play(f, "S", keys("F5 ENTER ENTER"));
+    ASSERT_EQ(saving.status, 0) << saving.err;
+    Result loaded = play(f, {"--load", "1", "S"}, keys("ENTER ENTER"));
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    ASSERT_GE(saving.snaps.size(), 3u);
+    ASSERT_GE(loaded.snaps.size(), 2u);
+    EXPECT_TRUE(loaded.snaps[0] == saving.snaps[0]) << "the first page, typed again";
+    EXPECT_TRUE(loaded.snaps[1] == saving.snaps[2]) << "the second page";
+    // The band is there, and the face shows the strip through its clear colour.
+    EXPECT_EQ(loaded.snaps[1].at(300, 430), shown(default_palette()[1]));
+    int matches = 0;
+    for (int k = 0; k < 3; k++)
+        matches +=
+            differing(loaded.snaps[1], 195, 140, 48, 50, [k](int x, int y) {
+                const int fx = x - 203, fy = y - 150;
+                if (fx >= 0 && fx < 32 && fy >= 0 && fy < 30 && frame_colour(k, fx, fy) != kClear)
+                    return frame_colour(k, fx, fy);
+                return strip_colour(x, y);
+            }) == 0;
+    EXPECT_EQ(matches, 1);
+}
+
 TEST(Band, NoneDrawsNothing) {
     Folder f;
     write_back(f);

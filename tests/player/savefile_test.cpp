@@ -33,6 +33,8 @@ struct Sample {
         save.forecolor = 15;
         save.backcolor = 7;
         save.transparent = 1;
+        save.band = 1; // shaded, colour 5
+        save.bandcolour = 5;
         for (int i = 0; i < 768; i++)
             save.dac[i] = (uint8_t)(i % 64);
         for (int i = 0; i < 256; i++) {
@@ -46,6 +48,9 @@ struct Sample {
             save.talk[s].y = (int16_t)(300 + s);
             save.talk[s].state = s % 2;
             save.talk[s].num = (uint8_t)(s % 3);
+            // Frames drawn whole, and (TAT) with a clear colour, one drawn.
+            save.talk[s].clear = s == 1 ? 15 : s == 2 ? 0 : -1;
+            save.talk[s].drawn = s == 1;
             for (int f = 0; f < SAVE_TALK_FRAMES; f++) {
                 if (s == 4) continue; // a slot with no frames
                 strcpy(save.talk[s].name[f], f == 2 ? "FACE2.GDF" : "FACE.GDF");
@@ -124,6 +129,8 @@ TEST(SaveFile, ReadsBackEveryFieldWritten) {
     EXPECT_EQ(b.forecolor, 15);
     EXPECT_EQ(b.backcolor, 7);
     EXPECT_EQ(b.transparent, 1);
+    EXPECT_EQ(b.band, 1);
+    EXPECT_EQ(b.bandcolour, 5);
     EXPECT_EQ(memcmp(b.dac, s.dac, 768), 0);
     EXPECT_EQ(memcmp(b.fadered, s.fadered, 256), 0);
     EXPECT_EQ(memcmp(b.fadegreen, s.fadegreen, 256), 0);
@@ -135,6 +142,8 @@ TEST(SaveFile, ReadsBackEveryFieldWritten) {
         EXPECT_EQ(b.talk[i].y, s.talk[i].y);
         EXPECT_EQ(b.talk[i].state, s.talk[i].state);
         EXPECT_EQ(b.talk[i].num, s.talk[i].num);
+        EXPECT_EQ(b.talk[i].clear, s.talk[i].clear);
+        EXPECT_EQ(b.talk[i].drawn, s.talk[i].drawn);
         for (int f = 0; f < SAVE_TALK_FRAMES; f++) {
             EXPECT_STREQ(b.talk[i].name[f], s.talk[i].name[f]);
             EXPECT_EQ(b.talk[i].picture[f], s.talk[i].picture[f]);
@@ -239,7 +248,12 @@ TEST(SaveFile, EveryFieldOutOfRangeIsRefusedWithARightChecksum) {
         {"song name with a path", [&](Bytes &f) { memcpy(&f[B + 1566], "/etc/a", 6); }},
         {"song name of 9.3", [&](Bytes &f) { memcpy(&f[B + 1566], "ABCDEFGHI.MID", 13); }},
         {"song extension of four", [&](Bytes &f) { memcpy(&f[B + 1566], "A.MIDI", 6); }},
-        {"talk state 2", [&](Bytes &f) { f[talk0 + 4] = 2; }},
+        {"talk state with bit 3", [&](Bytes &f) { f[talk0 + 4] = 8; }},
+        {"a clear colour without its bit", [&](Bytes &f) { f[talk0 + 4] = 0x50; }},
+        {"drawn without a clear colour", [&](Bytes &f) { f[talk0 + 4] = 4; }},
+        {"band mode 3", [&](Bytes &f) { f[B + 29] = 0x30; }},
+        {"band bits 6-7", [&](Bytes &f) { f[B + 29] = 0x41; }},
+        {"a band colour without a band", [&](Bytes &f) { f[B + 29] = 0x05; }},
         {"talk frame 3", [&](Bytes &f) { f[talk0 + 5] = 3; }},
         {"frame name with a backslash", [&](Bytes &f) { f[frame0 + 1] = '\\'; }},
         {"frame name without its zero", [&](Bytes &f) { memset(&f[frame0], 'A', 13); }},
