@@ -66,4 +66,31 @@ ReaderKey reader_key(SDL_Keycode sym, uint16_t mod) {
     }
 }
 
+PadPress pad_button(uint8_t button) {
+    PadPress p;
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        p.word = kWordEnter;
+        break;
+    case SDL_CONTROLLER_BUTTON_B:
+        p.word = kWordEsc;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        p.word = kWordUp;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        p.word = kWordDown;
+        break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        p.control = ReaderKey::back;
+        break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        p.hurry = true;
+        break;
+    default:
+        break;
+    }
+    return p;
+}
+
 } // namespace pc::front

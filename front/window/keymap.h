@@ -4,6 +4,7 @@
 // tested without a display.
 #pragma once
 
+#include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_keyboard.h>
 
 #include <cstdint>
@@ -34,5 +35,16 @@ HostKey host_key(SDL_Keycode sym, uint16_t mod);
 // Shift+F1 shows a page's text plainer, larger, or not (the text view).
 using ReaderKey = ReaderControl;
 ReaderKey reader_key(SDL_Keycode sym, uint16_t mod);
+
+// A game controller's button (SDL_GameControllerButton, so any pad SDL knows
+// maps alike): A is Enter, B the reader's menu (ESC), the pad's Up and Down
+// are Up and Down, the left shoulder looks back and the right one, held,
+// hurries. `word` is the key for the program (0: none).
+struct PadPress {
+    uint16_t word = 0;
+    ReaderKey control = ReaderKey::none;
+    bool hurry = false;
+};
+PadPress pad_button(uint8_t button);
 
 } // namespace pc::front

@@ -314,6 +314,14 @@ class WindowHost final : public ReaderHost {
         case SDL_KEYDOWN:
             key_down(ev.key.keysym);
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController *pad = SDL_GameControllerOpen(ev.cdevice.which))
+                pads_.push_back(pad); // closed with the subsystem at exit
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            pad_button_event(ev.cbutton.button, ev.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
         case SDL_KEYUP:
             if (ev.key.keysym.sym == SDLK_LCTRL || ev.key.keysym.sym == SDLK_RCTRL) {
                 reader().hurry((ev.key.keysym.mod & KMOD_CTRL) != 0);
@@ -385,6 +393,25 @@ class WindowHost final : public ReaderHost {
             key_waiting_for_frame_ = true;
             key_time_ = Clock::now();
         }
+    }
+
+    // A game controller's button: a key for the program, a control of the
+    // reader's, or hurry while the button is held.
+    void pad_button_event(uint8_t button, bool down) {
+        const PadPress p = pad_button(button);
+        if (p.hurry) {
+            reader().hurry(down);
+            woke();
+            return;
+        }
+        if (!down) return;
+        if (reader_control(p.control)) return;
+        if (p.word == 0) return;
+        if (!reader().key(p.word)) {
+            woke();
+            return;
+        }
+        ++g_stats.keys;
     }
 
     // A reader's control key; false for any other key.
@@ -625,6 +652,7 @@ class WindowHost final : public ReaderHost {
     int text_texture_mode_ = 0, text_w_ = 0, text_h_ = 0;
     Clock::time_point last_hurried_frame_{};
     bool key_waiting_for_frame_ = false;
+    std::vector<SDL_GameController *> pads_; // the game controllers plugged in
     Clock::time_point key_time_;
     uint64_t virt0_;
     Clock::time_point wall0_;
@@ -655,6 +683,8 @@ std::unique_ptr<Host> open_window_host(const Options &options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // Game controllers, when there are any: one that cannot start is no pad.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A 640x480 picture a few times a second needs no GPU: the software
     // renderer spares the GL driver's memory, threads and start-up time.

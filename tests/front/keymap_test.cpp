@@ -1,5 +1,7 @@
-// SDL key events to BIOS key words and shift flags.
+// SDL key events to BIOS key words and shift flags, and game controller buttons.
 #include "front/window/keymap.h"
+
+#include <SDL2/SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -197,3 +199,63 @@ TEST(KeyMap, ReaderKeysTypeNothingAndLeaveTheStorysKeys) {
 }
 
 } // namespace
+
+// A game controller through SDL's game controller API, as a virtual pad:
+// each button pressed comes as SDL's controller event, which the window maps
+// to the key or the reader's control it stands for.
+TEST(PadButtons, AVirtualPadsButtonsGiveTheirKeysAndControls) {
+    using pc::front::pad_button;
+    using pc::front::ReaderKey;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "virtual pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    ASSERT_TRUE(SDL_IsGameController(index));
+    SDL_GameController *pad = SDL_GameControllerOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    SDL_Joystick *stick = SDL_GameControllerGetJoystick(pad);
+
+    const struct {
+        const char *what;
+        SDL_GameControllerButton button;
+        uint16_t word;
+        ReaderKey control;
+        bool hurry;
+    } cases[] = {
+        {"A: Enter", SDL_CONTROLLER_BUTTON_A, 0x1C0D, ReaderKey::none, false},
+        {"B: the reader's menu", SDL_CONTROLLER_BUTTON_B, 0x011B, ReaderKey::none, false},
+        {"up", SDL_CONTROLLER_BUTTON_DPAD_UP, 0x4800, ReaderKey::none, false},
+        {"down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x5000, ReaderKey::none, false},
+        {"left shoulder: look back", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0, ReaderKey::back, false},
+        {"right shoulder: hurry", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0, ReaderKey::none, true},
+        {"X: nothing", SDL_CONTROLLER_BUTTON_X, 0, ReaderKey::none, false},
+    };
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int down : {1, 0}) {
+            ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, c.button, static_cast<Uint8>(down)), 0);
+            SDL_JoystickUpdate();
+            bool seen = false;
+            while (SDL_PollEvent(&ev)) {
+                if (ev.type != (down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP)) continue;
+                seen = true;
+                const pc::front::PadPress p = pad_button(ev.cbutton.button);
+                EXPECT_EQ(p.word, c.word);
+                EXPECT_EQ(p.control, c.control);
+                EXPECT_EQ(p.hurry, c.hurry);
+            }
+            EXPECT_TRUE(seen);
+        }
+    }
+    SDL_GameControllerClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
