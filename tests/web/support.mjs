@@ -50,7 +50,7 @@ export function onPath(...names) {
 // fetch on its own is asked for.
 export async function chromium() {
   const executablePath = process.env.QSK_CHROMIUM || onPath('chromium', 'chromium-browser');
-  if (!executablePath) throw new Error('chromium is not installed (./kit deps)');
+  if (!executablePath) throw new Error('chromium is not installed (./kit test installs it)');
   // puppeteer gives each launch a fresh profile folder and removes it after.
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -62,7 +62,7 @@ export async function chromium() {
 // Debian's firefox-esr, headless, through WebDriver BiDi.
 export async function firefox() {
   const executablePath = process.env.QSK_FIREFOX || onPath('firefox-esr', 'firefox');
-  if (!executablePath) throw new Error('firefox-esr is not installed (./kit deps)');
+  if (!executablePath) throw new Error('firefox-esr is not installed (./kit test installs it)');
   return puppeteer.launch({ browser: 'firefox', executablePath, headless: true,
                             extraPrefsFirefox: { 'media.autoplay.default': 0 } });
 }
