@@ -10,12 +10,15 @@
 // the author's scripts, PNGs and tunes, not hidden files, not what the player
 // writes itself). NAME is the story to play (default: the one named like the
 // folder, or the folder's only story). OUT gets index.html, page.js, the
-// program, the synthesizer, the soundfont and the story; it may not be
+// program, the synthesizer, the soundfont and the story, an icon, the web
+// app's manifest and the service worker that keeps them for offline
+// reading (sw.js, with the list of the site's files); it may not be
 // STORY_DIR or lie inside it. Its total size is printed, with and without
 // the soundfont, as served gzip-compressed.
 // --check looks at the arguments only (what `./kit web` does before it
 // builds anything). Every failure is one line on stderr: status 2 for the
 // arguments, 1 for a file that cannot be read or written.
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -169,6 +172,27 @@ for (const file of names) {
 put(out, 'story.dat', Buffer.concat(chunks));
 put(out, 'story.json', JSON.stringify({ name, files }, null, 1) + '\n');
 for (const [from, to] of copies) put(out, to, read(from));
+
+// The icon (the favicon, the home screen's), the web app's manifest with the
+// story's name, and the service worker with the site's files and a version
+// that is the sum of their bytes, so that a new site replaces what is kept.
+put(out, 'icon.svg',
+    '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">' +
+    '<rect width="64" height="64" rx="12" fill="#1a2a6c"/>' +
+    '<path d="M14 46V16h14a10 10 0 0 1 0 20h-6v10z" fill="#fff"/>' +
+    '<circle cx="46" cy="40" r="8" fill="#f6c945"/></svg>\n');
+put(out, 'manifest.webmanifest', JSON.stringify({
+  name, short_name: name, lang: 'ko', start_url: './', scope: './', display: 'fullscreen',
+  background_color: '#000000', theme_color: '#000000',
+  icons: [{ src: 'icon.svg', sizes: 'any', type: 'image/svg+xml', purpose: 'any' }],
+}, null, 1) + '\n');
+const siteFiles = [...copies.map(([, to]) => to), 'story.dat', 'story.json', 'icon.svg',
+                   'manifest.webmanifest'].sort();
+const sum = crypto.createHash('sha256');
+for (const file of siteFiles) sum.update(file).update(read(path.join(out, file)));
+put(out, 'sw.js', read(path.join(here, 'sw.js')).toString()
+  .replace('QSK_SITE_VERSION', JSON.stringify(sum.digest('hex').slice(0, 16)))
+  .replace('QSK_SITE_FILES', JSON.stringify(siteFiles)));
 
 let total = 0, compressed = 0, soundfont = 0;
 for (const [, file] of [...copies, [null, 'story.dat'], [null, 'story.json']]) {

@@ -42,6 +42,20 @@ EM_JS(void, qsk_page_present, (const uint8_t *rgba, int width, int height), {
 // The next key press the page took: its USB usage, letter + 1 (0 for none)
 // and modifier bits, as usage | letter << 8 | mods << 16; -1 when none.
 EM_JS(int, qsk_page_next_key, (), { return Module.qsk.nextKey(); });
+// The next thing the reader did with the pointer or the page's buttons: a
+// pointer action (kind 1 moved, 2 clicked, 3 right click) with its point in
+// screen pixels as kind | x << 8 | y << 20, or 16 + a ReaderControl; -1 when
+// none.
+EM_JS(int, qsk_page_next_control, (), { return Module.qsk.nextControl(); });
+// The music's level (1 at full volume) and whether the reader hurries (notes
+// are then not played).
+EM_JS(void, qsk_page_gain, (double level), { Module.qsk.music.setLevel(level); });
+EM_JS(void, qsk_page_hurry, (int hurrying), { Module.qsk.music.setHurry(hurrying !== 0); });
+// The reader's indicator (hurry, auto, looking back, the volume), a line of
+// text a line; "" when nothing is on.
+EM_JS(void, qsk_page_indicator, (const char *text), {
+    Module.qsk.indicator(UTF8ToString(text));
+});
 // A scripted key is about to be given at a prompt.
 EM_JS(void, qsk_page_prompt_key, (), { Module.qsk.promptKey(); });
 // The program waits for the reader: its files are as it means them.
@@ -182,6 +196,7 @@ class WebHost final : public ReaderHost {
     }
 
     void take_keys() {
+        take_controls();
         for (int key = qsk_page_next_key(); key >= 0; key = qsk_page_next_key()) {
             const auto usage = static_cast<uint16_t>(key & 0xFF);
             const int letter = ((key >> 8) & 0xFF) - 1;
@@ -194,6 +209,31 @@ class WebHost final : public ReaderHost {
                 fresh_prompt_ = true;
                 still_ = false;
             }
+        }
+    }
+
+    // The pointer and the page's buttons, through the reader as the window's
+    // mouse and keys go. A program that never told a prompt gets none.
+    void take_controls() {
+        for (int c = qsk_page_next_control(); c >= 0; c = qsk_page_next_control()) {
+            if (script_ || pc::prompt_hint().serial == 0) continue;
+            const int kind = c & 0xFF, x = (c >> 8) & 0xFFF, y = (c >> 20) & 0x7FF;
+            if (kind == 1)
+                reader().point(x, y);
+            else if (kind == 2)
+                reader().click(x, y);
+            else if (kind == 3)
+                reader().right_click();
+            else if (kind >= 16)
+                reader().control(static_cast<ReaderControl>(kind - 16));
+            // A button of the pointer answers the prompt as a key would.
+            if (kind == 2 || kind == 3) fresh_prompt_ = true;
+            still_ = false;
+        }
+        const std::string shown = reader().indicator();
+        if (shown != indicator_) {
+            indicator_ = shown;
+            qsk_page_indicator(indicator_.c_str());
         }
     }
 
@@ -231,6 +271,7 @@ class WebHost final : public ReaderHost {
     uint64_t shown_generation_ = UINT64_MAX;
     int shown_back_ = 0;
     std::vector<uint8_t> rgba_;
+    std::string indicator_;
 };
 
 // MIDI OUT gathered into messages and placed on the page's audio stream, as
@@ -260,10 +301,10 @@ class WebSound final : public LiveSound {
         music_->open = false;
         qsk_page_music_stop();
     }
-    // The page plays at its own level, and its synthesizer keeps its own
-    // pace: the window's volume and hurry are not the page's yet.
-    void set_gain(double) override {}
-    void set_hurry(bool) override {}
+    // The reader's volume on the page's gain, its hurry on the synthesizer's
+    // notes, as the window's sound does.
+    void set_gain(double gain) override { qsk_page_gain(gain / kFullGain); }
+    void set_hurry(bool hurrying) override { qsk_page_hurry(hurrying ? 1 : 0); }
 
   private:
     std::shared_ptr<WebMusic> music_;

@@ -12,73 +12,11 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { chromium, firefox, openStory, pageErrors, pngPixels, serve, waitForEnd } from './support.mjs';
+import { chromium, desktop, desktopRun, firefox, openStory, pageErrors, pngPixels, samePixels, serve,
+         storyplay, demoFiles, waitForEnd, work } from './support.mjs';
 
 const site = process.env.QSK_SITE;
-const storyplay = process.env.QSK_STORYPLAY;
-const demoFiles = process.env.QSK_DEMO_FILES;
-const work = process.env.QSK_WORK || fs.mkdtempSync('/tmp/qsk-web-');
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-
-// The desktop run: status, prompt snapshots (the last one, taken as the run
-// ends, is not at a prompt) and the MIDI log, in a fresh copy of the demo.
-function desktop(name, keys, options) {
-  const { dir, status } = desktopRun(name, keys, options);
-  const snaps = path.join(dir, 'snap'), log = path.join(dir, 'midi.log');
-  const pictures = fs.readdirSync(snaps).sort().map((f) => path.join(snaps, f));
-  return { status, prompts: pictures.slice(0, -1), midi: midiMessages(log) };
-}
-
-// The run itself, in DIR/play; DIR/snap and DIR/midi.log beside it. The
-// folder is a copy of the demo's, or of the one an earlier run (`from`) left;
-// `load` is a save slot to start from.
-function desktopRun(name, keys, { from = demoFiles, load = 0 } = {}) {
-  const dir = path.join(work, name);
-  fs.rmSync(dir, { recursive: true, force: true });
-  fs.cpSync(from, path.join(dir, 'play'), { recursive: true });
-  const snaps = path.join(dir, 'snap'), log = path.join(dir, 'midi.log');
-  const run = spawnSync(storyplay, ['--headless', '--no-sound', '--snap', snaps, '--midi-log', log,
-                                    '--keys', keys, '-C', path.join(dir, 'play'),
-                                    ...(load ? ['--load', String(load)] : []), 'DEMO']);
-  return { dir, status: run.status };
-}
-
-// The log's bytes gathered into messages as a MIDI cable's receiver does
-// (running status, system exclusive to F7, real-time bytes passed over),
-// each with the time of the byte that completed it.
-function midiMessages(log) {
-  const out = [];
-  let status = 0, data = [], sysex = null;
-  for (const line of fs.readFileSync(log, 'utf8').split('\n')) {
-    if (!line) continue;
-    const [us, hex] = line.split(' ');
-    const b = parseInt(hex, 16);
-    if (b >= 0xF8) continue;
-    if (b === 0xF0) { sysex = [0xF0]; continue; }
-    if (sysex && b === 0xF7) { out.push([Number(us), ...sysex, 0xF7]); sysex = null; continue; }
-    if (sysex && b < 0x80) { sysex.push(b); continue; }
-    sysex = null;
-    if (b >= 0x80) { status = b < 0xF0 ? b : 0; data = []; continue; }
-    if (!status) continue;
-    data.push(b);
-    const kind = status >> 4;
-    if (data.length === (kind === 0xC || kind === 0xD ? 1 : 2)) {
-      out.push([Number(us), status, ...data]);
-      data = [];
-    }
-  }
-  return out;
-}
-
-function samePixels(canvasPng, desktopPng, what) {
-  const a = pngPixels(canvasPng), b = pngPixels(desktopPng);
-  assert.equal(`${a.width}x${a.height}`, `${b.width}x${b.height}`, `${what}: size`);
-  if (a.rgb.equals(b.rgb)) return;
-  let differ = 0;
-  for (let i = 0; i < a.rgb.length; i += 3)
-    if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) differ++;
-  assert.fail(`${what}: ${differ} pixels differ from ${desktopPng}`);
-}
 
 // The demo's branches, as the desktop's end-to-end tests take them: the
 // choice menu's two entries and ESC, the reader's menu while a message is

@@ -2,6 +2,8 @@
 // browsers (Debian's chromium and firefox-esr, headless, through
 // puppeteer-core; never a downloaded one), a story page opened and started,
 // and PNG pixels.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -10,7 +12,8 @@ import puppeteer from 'puppeteer-core';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.json': 'application/json',
-  '.wasm': 'application/wasm', '.png': 'image/png',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves `dir` on 127.0.0.1 at a free port.
@@ -70,9 +73,9 @@ export async function firefox() {
 // Opens the story page at `url` (with `query`), records each prompt's canvas
 // and the synthesizer's messages, and starts the story as the reader's tap
 // would. Resolves with the page once the program runs.
-export async function openStory(browser, url, query = '') {
+export async function openStory(browser, url, query = '', viewport = { width: 800, height: 600 }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 600 });
+  await page.setViewport(viewport);
   await page.evaluateOnNewDocument(() => { window.qskRecord = {}; });
   await page.goto(url + (query ? '?' + query : ''));
   await page.waitForFunction(() => window.qskPage && window.qskPage.state !== 'loading',
@@ -109,3 +112,73 @@ export function pngPixels(source) {
   }
   return { width: png.width, height: png.height, rgb };
 }
+
+// ------------------------------------------------- the desktop's runs
+export const storyplay = process.env.QSK_STORYPLAY;
+export const demoFiles = process.env.QSK_DEMO_FILES;
+export const work = process.env.QSK_WORK || fs.mkdtempSync('/tmp/qsk-web-');
+
+// The desktop run: status, prompt snapshots (the last one, taken as the run
+// ends, is not at a prompt) and the MIDI log, in a fresh copy of the demo.
+export function desktop(name, keys, options) {
+  const { dir, status } = desktopRun(name, keys, options);
+  const snaps = path.join(dir, 'snap'), log = path.join(dir, 'midi.log');
+  const pictures = fs.readdirSync(snaps).sort().map((f) => path.join(snaps, f));
+  return { status, prompts: pictures.slice(0, -1), midi: midiMessages(log) };
+}
+
+// The run itself, in DIR/play; DIR/snap and DIR/midi.log beside it. The
+// folder is a copy of the demo's, or of the one an earlier run (`from`) left;
+// `load` is a save slot to start from.
+export function desktopRun(name, keys, { from = demoFiles, load = 0 } = {}) {
+  const dir = path.join(work, name);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.cpSync(from, path.join(dir, 'play'), { recursive: true });
+  const snaps = path.join(dir, 'snap'), log = path.join(dir, 'midi.log');
+  const run = spawnSync(storyplay, ['--headless', '--no-sound', '--snap', snaps, '--midi-log', log,
+                                    '--keys', keys, '-C', path.join(dir, 'play'),
+                                    ...(load ? ['--load', String(load)] : []), 'DEMO']);
+  return { dir, status: run.status };
+}
+
+// The log's bytes gathered into messages as a MIDI cable's receiver does
+// (running status, system exclusive to F7, real-time bytes passed over),
+// each with the time of the byte that completed it.
+export function midiMessages(log) {
+  const out = [];
+  let status = 0, data = [], sysex = null;
+  for (const line of fs.readFileSync(log, 'utf8').split('\n')) {
+    if (!line) continue;
+    const [us, hex] = line.split(' ');
+    const b = parseInt(hex, 16);
+    if (b >= 0xF8) continue;
+    if (b === 0xF0) { sysex = [0xF0]; continue; }
+    if (sysex && b === 0xF7) { out.push([Number(us), ...sysex, 0xF7]); sysex = null; continue; }
+    if (sysex && b < 0x80) { sysex.push(b); continue; }
+    sysex = null;
+    if (b >= 0x80) { status = b < 0xF0 ? b : 0; data = []; continue; }
+    if (!status) continue;
+    data.push(b);
+    const kind = status >> 4;
+    if (data.length === (kind === 0xC || kind === 0xD ? 1 : 2)) {
+      out.push([Number(us), status, ...data]);
+      data = [];
+    }
+  }
+  return out;
+}
+
+export function samePixels(canvasPng, desktopPng, what) {
+  const a = pngPixels(canvasPng), b = pngPixels(desktopPng);
+  assert.equal(`${a.width}x${a.height}`, `${b.width}x${b.height}`, `${what}: size`);
+  if (a.rgb.equals(b.rgb)) return;
+  let differ = 0;
+  for (let i = 0; i < a.rgb.length; i += 3)
+    if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) differ++;
+  // The canvas beside the snapshot, to look at.
+  const seen = desktopPng.replace(/\.png$/, '') + '.page.png';
+  if (canvasPng.startsWith('data:'))
+    fs.writeFileSync(seen, Buffer.from(canvasPng.slice(canvasPng.indexOf(',') + 1), 'base64'));
+  assert.fail(`${what}: ${differ} pixels differ from ${desktopPng} (the page's: ${seen})`);
+}
+

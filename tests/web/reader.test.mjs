@@ -1,0 +1,357 @@
+// The story page as a reader uses it: touches on a phone, the mouse in
+// menus, the reader's bar, saves that outlive a reload and are shared between
+// tabs, a slow link, offline reading, and the messages a reader is given when
+// something is wrong. Where a control shows a screen, the canvas is compared
+// with the desktop storyplay's snapshot of the same keys.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { chromium, desktop, openStory, pageErrors, samePixels, serve, work } from './support.mjs';
+
+const site = process.env.QSK_SITE;
+const kPhone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+const kPage = 1, kList = 2;
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const canvas = (page) => page.evaluate(() => document.getElementById('canvas').toDataURL());
+// The page at its prompt after `n` answered ones, waiting at `kind`.
+async function atPrompt(page, n, kind) {
+  await page.waitForFunction((n, kind) => window.qskPage.waits >= n + 1 &&
+                             window.qskPage.waitKind() === kind, { timeout: 60000 }, n, kind);
+  assert.equal(await page.evaluate(() => window.qskPage.waits), n + 1, 'prompts');
+}
+async function longPress(page, x, y) {
+  const touch = await page.touchscreen.touchStart(x, y);
+  await pause(900);
+  await touch.end();
+}
+
+let server, browser;
+before(async () => {
+  server = await serve(site);
+  browser = await chromium();
+});
+after(async () => {
+  await browser.close();
+  server.close();
+});
+
+describe('touch and pointer', () => {
+  // On an upright phone the picture fills the top third; a tap below it turns
+  // the page, a long press there opens the reader's menu (ESC at a page).
+  test('a tap anywhere turns the page and a long press opens the reader\'s menu', async () => {
+    const want = desktop('phone', 'ENTER ESC ESC');
+    const page = await openStory(browser, server.url, 'fast', kPhone);
+    try {
+      await atPrompt(page, 0, kPage);
+      await page.touchscreen.tap(195, 600);
+      await atPrompt(page, 1, kPage);
+      samePixels(await canvas(page), want.prompts[1], 'the second page');
+      await longPress(page, 195, 620);
+      await atPrompt(page, 2, kList);
+      samePixels(await canvas(page), want.prompts[2], 'the reader\'s menu');
+    } finally {
+      await page.close();
+    }
+  });
+
+  // The mouse over the choice menu's second entry selects it, a click there
+  // chooses it; a right click is ESC.
+  const kPointer = [
+    ['hover and click choose the entry under the pointer', 'ENTER ENTER ENTER DOWN ENTER', 'click'],
+    ['a right click is ESC', 'ENTER ENTER ENTER ESC', 'right'],
+  ];
+  for (const [name, keys, how] of kPointer) {
+    test(name, async () => {
+      const want = desktop('pointer-' + how, keys + ' ENTER');
+      const page = await openStory(browser, server.url, 'fast');
+      try {
+        await atPrompt(page, 0, kPage);
+        for (let n = 0; n < 3; n++) {
+          await page.keyboard.press('Enter');
+          await atPrompt(page, n + 1, n < 2 ? kPage : kList);
+        }
+        const box = await (await page.$('#canvas')).boundingBox();
+        const x = box.x + box.width * 40 / 640; // the menu is at the top left
+        if (how === 'right') {
+          await page.mouse.click(x, box.y + 10, { button: 'right' });
+          await atPrompt(page, 4, kPage);
+          samePixels(await canvas(page), want.prompts[4], 'after the right click');
+          return;
+        }
+        // Down the picture until the selection follows the pointer.
+        let y = box.y;
+        const selected = () => page.evaluate(() => {
+          const log = window.qskPage.text.log;
+          return log[log.length - 1].current;
+        });
+        for (; y < box.y + box.height / 2 && (await selected()) !== 1; y += box.height / 120) {
+          await page.mouse.move(x, y);
+          await pause(60);
+        }
+        assert.equal(await selected(), 1, 'the pointer selected the second entry');
+        samePixels(await canvas(page), want.prompts[4], 'the second entry selected');
+        await page.mouse.click(x, y);
+        await atPrompt(page, 4, kPage);
+        samePixels(await canvas(page), want.prompts[5], 'the second entry chosen');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+// Each of the bar's buttons does what the window's key or the --keys name
+// does: the screen it shows is the desktop's, the indicator says what is on.
+describe('the reader\'s bar', () => {
+  const kButtons = [
+    // button, pages turned before the tap that shows the bar, the desktop's
+    // keys of the same, what it shows
+    ['menu', 1, 'ENTER ENTER ESC ESC', { prompt: 3, kind: kList }],
+    ['back', 1, 'ENTER ENTER', { shows: 1 }],
+    ['auto', 0, '', { indicator: 'AUTO' }],
+    ['hurry', 0, '', { hurried: true }],
+    ['mute', 0, '', { indicator: 'MUTE', level: 0 }],
+    ['volumeDown', 0, '', { indicator: 'VOLUME 90%', level: 0.81 }],
+  ];
+  for (const [button, n, keys, what] of kButtons) {
+    test(button, async () => {
+      const want = keys ? desktop('bar-' + button, keys) : null;
+      const page = await openStory(browser, server.url, 'fast', kPhone);
+      try {
+        await atPrompt(page, 0, kPage);
+        for (let i = 0; i < n; i++) {
+          await page.touchscreen.tap(195, 600);
+          await atPrompt(page, i + 1, kPage);
+        }
+        await page.touchscreen.tap(5, 5); // a tap shows the bar (and turns the page)
+        await atPrompt(page, n + 1, kPage);
+        const visible = await page.$eval('#bar', (b) => !b.classList.contains('hidden'));
+        assert.ok(visible, 'the bar shows after a touch');
+        await page.tap(`#bar [data-do=${button}]`);
+        if (what.prompt) {
+          await atPrompt(page, what.prompt, what.kind);
+          samePixels(await canvas(page), want.prompts[what.prompt], button);
+        }
+        if ('shows' in what) {
+          await page.waitForFunction(() => window.qskPage.indicator === 'BACK 1', { timeout: 20000 });
+          await pause(200);
+          samePixels(await canvas(page), want.prompts[what.shows], 'looking back');
+        }
+        if (what.indicator) {
+          await page.waitForFunction((w) => (window.qskPage.indicator || '').split('\n').includes(w),
+                                     { timeout: 20000 }, what.indicator);
+        }
+        if (what.hurried) {
+          // The music is told (its notes stop), the pages read are passed.
+          await page.waitForFunction(() => window.qskPage.hurried > 0, { timeout: 20000 });
+        }
+        if ('level' in what) {
+          const level = await page.evaluate(() => window.qskPage.level());
+          assert.ok(Math.abs(level - what.level) < 1e-6, `level ${level}`);
+        }
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+// Four taps give the second page of the third; F5 there saves in slot 1.
+describe('saves', () => {
+  test('a save is there after a reload 300 ms later', async () => {
+    const page = await openStory(browser, server.url, 'fast&nooffline');
+    try {
+      await atPrompt(page, 0, kPage);
+      await page.keyboard.press('Enter');
+      await atPrompt(page, 1, kPage);
+      await page.keyboard.press('F5');
+      await page.waitForFunction(() => window.qskPage.hasFile('QSLOT1.SAV'), { timeout: 20000 });
+      const slot = await page.evaluate(() => window.qskPage.readFile('QSLOT1.SAV'));
+      await pause(300);
+      await page.reload();
+      await page.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      assert.deepEqual(await page.evaluate(() => window.qskPage.hasFile('QSLOT1.SAV') &&
+                                           window.qskPage.readFile('QSLOT1.SAV')), slot);
+    } finally {
+      await page.close();
+    }
+  });
+
+  // The first tab saves in slot 1 while the second is open: the second sees
+  // it at once; the second saves in slot 2; a third load has both.
+  test('two tabs of one story share their slots, the second told', async () => {
+    const context = await browser.createBrowserContext();
+    const a = await openStory(context, server.url, 'fast&nooffline');
+    const b = await openStory(context, server.url, 'fast&nooffline');
+    try {
+      await atPrompt(a, 0, kPage);
+      await atPrompt(b, 0, kPage);
+      assert.ok(!(await a.evaluate(() => window.qskPage.secondTab)), 'the first tab is not told');
+      const told = await b.evaluate(() => window.qskPage.notices.join(' '));
+      assert.match(told, /다른 탭/);
+      await a.bringToFront();
+      for (const key of ['Escape', 'Enter', 'Enter']) {
+        await a.keyboard.press(key);
+        await pause(300);
+      }
+      await a.waitForFunction(() => window.qskPage.hasFile('QSLOT1.SAV'), { timeout: 20000 });
+      const one = await a.evaluate(() => window.qskPage.readFile('QSLOT1.SAV'));
+      await b.waitForFunction(() => window.qskPage.hasFile('QSLOT1.SAV'), { timeout: 20000 });
+      assert.deepEqual(await b.evaluate(() => window.qskPage.readFile('QSLOT1.SAV')), one,
+                       'the second tab sees the first one\'s slot');
+      await b.bringToFront();
+      for (const key of ['Escape', 'Enter', 'ArrowDown', 'Enter']) {
+        await b.keyboard.press(key);
+        await pause(300);
+      }
+      await b.waitForFunction(() => window.qskPage.hasFile('QSLOT2.SAV'), { timeout: 20000 });
+      const two = await b.evaluate(() => window.qskPage.readFile('QSLOT2.SAV'));
+      await a.waitForFunction(() => window.qskPage.hasFile('QSLOT2.SAV'), { timeout: 20000 });
+      await pause(300);
+      const c = await context.newPage();
+      await c.goto(server.url + '?nooffline');
+      await c.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      assert.deepEqual(await c.evaluate(() => [window.qskPage.readFile('QSLOT1.SAV'),
+                                               window.qskPage.readFile('QSLOT2.SAV')]), [one, two]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('blocked storage: the story plays and the reader is told saves are off', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('blocked', 'SecurityError'); } });
+      });
+      await page.goto(server.url + '?fast&nooffline');
+      await page.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      await page.click('#start');
+      await atPrompt(page, 0, kPage);
+      assert.match(await page.evaluate(() => window.qskPage.notices.join(' ')), /저장이 꺼져/);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('loading', () => {
+  // 4 Mbit/s: the program and the story (1.6 MB) in a few seconds, the
+  // soundfont (5.7 MB) and the synthesizer after; the story starts without
+  // them and its first page is the desktop's.
+  test('a slow link: the first picture before the soundfont, as the desktop draws it', async () => {
+    const want = desktop('slow', 'ENTER');
+    const context = await browser.createBrowserContext(); // nothing cached
+    const page = await context.newPage();
+    try {
+      await page.setViewport({ width: 800, height: 600 });
+      await page.evaluateOnNewDocument(() => { window.qskRecord = {}; });
+      const cdp = await page.createCDPSession();
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions', {
+        offline: false, latency: 40, downloadThroughput: 4e6 / 8, uploadThroughput: 1e6 / 8 });
+      await page.goto(server.url + '?keys=ENTER&nooffline');
+      await page.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 120000 });
+      await page.click('#start');
+      await page.waitForFunction(() => window.qskRecord.prompts.length >= 1, { timeout: 120000 });
+      const got = await page.evaluate(() => ({ first: window.qskPage.firstPicture,
+                                               soundfont: window.qskPage.soundfontArrived || null,
+                                               prompt: window.qskRecord.prompts[0] }));
+      assert.ok(got.soundfont === null || got.first < got.soundfont,
+                `first picture at ${got.first} ms, the soundfont at ${got.soundfont} ms`);
+      samePixels(got.prompt, want.prompts[0], 'the first page');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('?nosound downloads no synthesizer and no soundfont', async () => {
+    const page = await browser.newPage();
+    const asked = [];
+    page.on('request', (r) => asked.push(new URL(r.url()).pathname));
+    try {
+      await page.goto(server.url + '?nosound&nooffline');
+      await page.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      await page.click('#start');
+      await atPrompt(page, 0, kPage);
+      assert.ok(asked.includes('/story.dat'), asked.join(' '));
+      assert.deepEqual(asked.filter((p) => /fluidsynth|synthesizer|\.sf2$/.test(p)), []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('offline after one visit: the page loads and plays', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const first = await context.newPage();
+      await first.goto(server.url + '?nosound');
+      await first.waitForFunction(() => window.qskPage.offline === true, { timeout: 120000 });
+      const manifest = await first.$eval('link[rel=manifest]', (l) => l.href);
+      const asked = await first.evaluate(async (url) => (await fetch(url)).json(), manifest);
+      assert.equal(asked.name, 'DEMO');
+      await first.close();
+      const again = await context.newPage();
+      await again.setOfflineMode(true);
+      await again.evaluateOnNewDocument(() => { window.qskRecord = {}; });
+      await again.goto(server.url + '?fast&keys=ENTER');
+      await again.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      await again.click('#start');
+      await again.waitForFunction(() => window.qskPage.state === 'ended', { timeout: 60000 });
+      const got = await again.evaluate(() => window.qskRecord.prompts);
+      samePixels(got[0], desktop('offline', 'ENTER').prompts[0], 'the first page offline');
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+// A site with story.dat deleted or cut, and addresses the page cannot follow:
+// the reader is told in Korean what is wrong.
+describe('errors the reader is told', () => {
+  let broken;
+  before(async () => {
+    const dir = path.join(work, 'broken-sites');
+    fs.rmSync(dir, { recursive: true, force: true });
+    for (const [name, change] of [['missing', (f) => fs.rmSync(f)],
+                                  ['cut', (f) => fs.truncateSync(f, 1000)]]) {
+      fs.cpSync(site, path.join(dir, name), { recursive: true });
+      change(path.join(dir, name, 'story.dat'));
+    }
+    broken = await serve(dir);
+  });
+  after(() => broken.close());
+  const kErrors = [
+    ['a deleted story.dat', 'missing/', '', /story\.dat을 받지 못했습니다/],
+    ['a cut story.dat', 'cut/', '', /story\.dat이 잘렸거나/],
+    ['a slot that is not one', '', 'load=0', /저장 칸은 1에서 9까지/],
+  ];
+  for (const [name, where, query, message] of kErrors) {
+    test(name, async () => {
+      const page = await browser.newPage();
+      try {
+        const url = (where ? broken.url + where : server.url) + '?nooffline' + (query ? '&' + query : '');
+        await page.goto(url);
+        await page.waitForFunction(() => window.qskPage.state === 'failed', { timeout: 60000 });
+        assert.match(await page.$eval('#start', (s) => s.textContent), message,
+                     await pageErrors(page));
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test('bad ?keys= stop the story with why', async () => {
+    const page = await openStory(browser, server.url, 'fast&nooffline&keys=NOSUCHKEY');
+    try {
+      await page.waitForFunction(() => window.qskPage.state === 'ended', { timeout: 60000 });
+      const why = await page.$eval('#why', (w) => w.textContent);
+      assert.match(why, /^이야기가 멈췄습니다: .*NOSUCHKEY/);
+    } finally {
+      await page.close();
+    }
+  });
+});
