@@ -25,6 +25,12 @@ void LiveRenderer::byte(uint64_t time, uint8_t b) {
     if (skipping_ && (event.status & 0xF0) == 0x90 && event.data2 != 0) return;
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(event));
+    resting_.store(false, std::memory_order_relaxed);
+}
+
+bool LiveRenderer::resting() {
+    std::lock_guard lock(mutex_);
+    return pending_.empty() && resting_.load(std::memory_order_relaxed);
 }
 
 void LiveRenderer::set_gain(double gain) {
@@ -65,8 +71,10 @@ void LiveRenderer::fill(int16_t *out, int frames) {
     if (due_.empty() && silent_frames_ >= kIdleFrames) {
         std::fill(out, out + 2 * static_cast<size_t>(frames), int16_t{0});
         frames_done_ += static_cast<uint64_t>(frames);
+        resting_.store(true, std::memory_order_relaxed);
         return;
     }
+    resting_.store(false, std::memory_order_relaxed);
     const int16_t *const first = out;
     uint64_t pos = frames_done_;
     const uint64_t end = pos + static_cast<uint64_t>(frames);
@@ -104,16 +112,56 @@ namespace {
 // does not need the shorter delay.
 constexpr int kDeviceFrames = 1024;
 
+// How often, in virtual time, the program's thread looks whether the
+// synthesizer rests.
+constexpr double kRestLook = 0.5;
+
+void audio_callback(void *user, Uint8 *stream, int len);
+
+// While the synthesizer rests (a second of silence, nothing due) the device
+// is closed: an open one wakes its thread for every buffer, silence or not,
+// which is most of what a still prompt costs. The next message opens it
+// again; the schedule lines the clocks up afresh then.
 struct LiveState {
     explicit LiveState(std::unique_ptr<Synth> synth, uint64_t margin)
         : renderer(std::move(synth), margin, kSampleRate / 2) {}
     LiveRenderer renderer;
-    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec want{};
+    SDL_AudioDeviceID device = 0; // 0 while resting
     std::atomic<bool> open{false};
+
+    bool open_device() {
+        SDL_AudioSpec have{};
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device == 0) return false;
+        SDL_PauseAudioDevice(device, 0);
+        return true;
+    }
+    // The program's thread.
+    void rest_if_idle() {
+        if (!open.load() || device == 0 || !renderer.resting()) return;
+        SDL_CloseAudioDevice(device); // waits for a callback under way
+        device = 0;
+    }
+    void wake() {
+        if (device != 0 || !open.load()) return;
+        renderer.wake();
+        if (!open_device()) open = false; // gone meanwhile: silence from now on
+    }
 };
 
 void audio_callback(void *user, Uint8 *stream, int len) {
     static_cast<LiveState *>(user)->renderer.fill(reinterpret_cast<int16_t *>(stream), len / 4);
+}
+
+// Looks every kRestLook of virtual time, inside the skips of a prompt too,
+// without ending them.
+void look_for_rest(const std::weak_ptr<LiveState> &weak) {
+    const auto state = weak.lock();
+    if (!state || !state->open.load()) return;
+    state->rest_if_idle();
+    pc::schedule(
+        pc::now() + pc::seconds_to_counts(kRestLook), [weak] { look_for_rest(weak); }, false);
 }
 
 class LiveSoundImpl final : public LiveSound {
@@ -122,7 +170,7 @@ class LiveSoundImpl final : public LiveSound {
     ~LiveSoundImpl() override { stop(); }
     void stop() override {
         if (!state_->open.exchange(false)) return;
-        SDL_CloseAudioDevice(state_->device); // waits for a callback under way
+        if (state_->device != 0) SDL_CloseAudioDevice(state_->device); // waits for a callback
         state_->renderer.synth().all_sounds_off();
         // The audio subsystem stays up, as the window's video does.
     }
@@ -151,15 +199,14 @@ std::unique_ptr<LiveSound> open_live_sound(const Options &options) {
                      SDL_GetError());
         return nullptr;
     }
-    SDL_AudioSpec want{}, have{};
+    SDL_AudioSpec &want = state->want;
     want.freq = kSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = kDeviceFrames;
     want.callback = audio_callback;
     want.userdata = state.get();
-    state->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (state->device == 0) {
+    if (!state->open_device()) {
         std::fprintf(stderr, "%s: no sound device (%s); playing on without sound\n", name.c_str(),
                      SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -167,9 +214,11 @@ std::unique_ptr<LiveSound> open_live_sound(const Options &options) {
     }
     state->open = true;
     pc::add_midi_sink([state](uint64_t time, uint8_t b) {
-        if (state->open.load(std::memory_order_relaxed)) state->renderer.byte(time, b);
+        if (!state->open.load(std::memory_order_relaxed)) return;
+        state->wake();
+        state->renderer.byte(time, b);
     });
-    SDL_PauseAudioDevice(state->device, 0);
+    look_for_rest(state);
     return std::make_unique<LiveSoundImpl>(std::move(state));
 }
 

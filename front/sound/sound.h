@@ -1,6 +1,7 @@
 // Live sound: the synthesizer fed by the running program, rendered on the audio device.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -32,6 +33,12 @@ class LiveRenderer {
     void set_gain(double gain);
     void set_skipping(bool skipping);
     Synth &synth() { return *synth_; }
+    // Any thread: the synthesizer rests (a second of silence and nothing
+    // due), so the device may be closed until the next message.
+    bool resting();
+    // The program's thread, the device opened again: not resting until the
+    // audio thread finds it so anew.
+    void wake() { resting_.store(false, std::memory_order_relaxed); }
 
   private:
     std::unique_ptr<Synth> synth_;
@@ -53,6 +60,7 @@ class LiveRenderer {
     // due, the synthesizer (which would only render more silence, reverb
     // included) rests until the next message.
     uint64_t silent_frames_ = 0;
+    std::atomic<bool> resting_{false};
 };
 
 // The module's side (live.h): live sound and the WAV render.

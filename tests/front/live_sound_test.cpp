@@ -144,3 +144,34 @@ TEST(LiveRenderer, AppliesEachMessageAtItsPlaceInTheStream) {
 }
 
 } // namespace
+
+// The synthesizer rests after a second of silence with nothing due, so that
+// the device can be closed; a message arriving, even before the audio thread
+// takes it, ends the rest.
+TEST(LiveRenderer, RestsAfterASecondOfSilenceUntilTheNextMessage) {
+    std::string error;
+    auto synth = pc::front::Synth::open(pc::front::default_soundfont(), error, false);
+    ASSERT_TRUE(synth) << error;
+    LiveRenderer live(std::move(synth), kMargin, kMaxEarly);
+    std::vector<int16_t> buf(2 * 512);
+    auto fill_for = [&](double seconds) {
+        for (int f = 0; f < seconds * 44100; f += 512)
+            live.fill(buf.data(), 512);
+    };
+    // A note, let go: its release tail sounds, then silence.
+    for (uint8_t b : {0x90, 0x3C, 0x64})
+        live.byte(10, b);
+    fill_for(0.5);
+    EXPECT_FALSE(live.resting());
+    for (uint8_t b : {0x80, 0x3C, 0x00})
+        live.byte(pc::seconds_to_counts(0.5), b);
+    fill_for(0.5);
+    EXPECT_FALSE(live.resting()); // the tail, then less than a second of silence
+    fill_for(3);
+    EXPECT_TRUE(live.resting());
+    for (uint8_t b : {0x90, 0x40, 0x64})
+        live.byte(pc::seconds_to_counts(4.5), b);
+    EXPECT_FALSE(live.resting()); // not yet rendered, already awake
+    live.fill(buf.data(), 512);
+    EXPECT_FALSE(live.resting());
+}
