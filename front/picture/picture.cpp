@@ -75,7 +75,7 @@ uint8_t to_byte(float v) {
 }
 
 struct LiqAttr {
-    liq_attr *p = liq_attr_create();
+    liq_attr *p = nullptr;
     ~LiqAttr() {
         if (p) liq_attr_destroy(p);
     }
@@ -98,6 +98,52 @@ struct LiqResult {
         if (p) liq_result_destroy(p);
     }
 };
+
+// The settings every choice of colours here is made with: one thread, at
+// most `colours`, and only among the 6-bit values the adapter keeps.
+bool settings(LiqAttr &attr, int colours, std::string &error) {
+    one_thread();
+    attr.p = liq_attr_create();
+    if (!attr.p) {
+        error = "out of memory";
+        return false;
+    }
+    liq_set_max_colors(attr.p, colours);
+    liq_set_min_posterization(attr.p, 2);
+    liq_set_speed(attr.p, 3);
+    return true;
+}
+
+// The `width` x `height` pixels of `rgba` in at most `colours` colours,
+// `fixed` among them: `chosen` (one byte a pixel) gets each pixel's entry
+// of `palette`. `doing` names in the errors what failed first, the colours
+// "chosen" or "placed".
+bool remapped(const std::vector<uint8_t> &rgba, int width, int height, int colours,
+              const std::vector<liq_color> &fixed, bool dither, const char *doing,
+              std::vector<uint8_t> &chosen, liq_palette &palette, std::string &error) {
+    LiqAttr attr;
+    if (!settings(attr, colours, error)) return false;
+    LiqImage image;
+    image.p = liq_image_create_rgba(attr.p, rgba.data(), width, height, 0);
+    if (!image.p) {
+        error = std::string("the colours cannot be ") + doing + " for a picture of this size";
+        return false;
+    }
+    for (const liq_color &c : fixed)
+        liq_image_add_fixed_color(image.p, c);
+    LiqResult quantized;
+    if (liq_image_quantize(image.p, attr.p, &quantized.p) != LIQ_OK) {
+        error = std::string("the colours cannot be ") + doing;
+        return false;
+    }
+    liq_set_dithering_level(quantized.p, dither ? 1.0f : 0.0f);
+    if (liq_write_remapped_image(quantized.p, image.p, chosen.data(), chosen.size()) != LIQ_OK) {
+        error = "the colours cannot be placed";
+        return false;
+    }
+    palette = *liq_get_palette(quantized.p);
+    return true;
+}
 
 int distance2(const piccolor_t &a, const liq_color &b) {
     const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
@@ -155,43 +201,21 @@ bool quantize(const Rgb &rgb, const picrequest_t &request, picresult_t &result,
         std::memcpy(&rgba[i * 4], &rgb.data[i * 3], 3);
         rgba[i * 4 + 3] = 255;
     }
-    one_thread();
-    LiqAttr attr;
-    if (!attr.p) {
-        error = "out of memory";
-        return false;
-    }
-    liq_set_max_colors(attr.p, 16);
-    // The adapter keeps 6 bits of each component: choose among those.
-    liq_set_min_posterization(attr.p, 2);
-    liq_set_speed(attr.p, 3);
-    LiqImage image;
-    image.p = liq_image_create_rgba(attr.p, rgba.data(), rgb.width, rgb.height, 0);
-    if (!image.p) {
-        error = "the colours cannot be chosen for a picture of this size";
-        return false;
-    }
+    std::vector<liq_color> fixed;
     for (int i = 0; i < 16; ++i)
         if (request.keep & (1u << i)) {
             const piccolor_t &c = request.fixed[i];
-            liq_image_add_fixed_color(image.p, liq_color{c.r, c.g, c.b, 255});
+            fixed.push_back(liq_color{c.r, c.g, c.b, 255});
         }
-    LiqResult quantized;
-    if (liq_image_quantize(image.p, attr.p, &quantized.p) != LIQ_OK) {
-        error = "the colours cannot be chosen";
-        return false;
-    }
-    liq_set_dithering_level(quantized.p, request.dither ? 1.0f : 0.0f);
     std::vector<uint8_t> chosen(pixels);
-    if (liq_write_remapped_image(quantized.p, image.p, chosen.data(), chosen.size()) != LIQ_OK) {
-        error = "the colours cannot be placed";
+    liq_palette palette;
+    if (!remapped(rgba, rgb.width, rgb.height, 16, fixed, request.dither != 0, "chosen", chosen,
+                  palette, error))
         return false;
-    }
-    const liq_palette *palette = liq_get_palette(quantized.p);
-    const int n = std::min<int>(static_cast<int>(palette->count), 16);
+    const int n = std::min<int>(static_cast<int>(palette.count), 16);
 
     int slot_of[256];
-    place(palette, n, request, slot_of, result.palette);
+    place(&palette, n, request, slot_of, result.palette);
     six_bits(result.palette);
 
     result.pixels = static_cast<uint8_t *>(std::malloc(pixels));
@@ -257,15 +281,8 @@ bool scene_palette(const std::vector<Rgb> &pictures, const picrequest_t *request
                                                         static_cast<uint8_t>(colour), 255},
                                               static_cast<unsigned>(std::max(1.0, std::round(w)))});
 
-    one_thread();
     LiqAttr attr;
-    if (!attr.p) {
-        error = "out of memory";
-        return false;
-    }
-    liq_set_max_colors(attr.p, 16);
-    liq_set_min_posterization(attr.p, 2);
-    liq_set_speed(attr.p, 3);
+    if (!settings(attr, 16, error)) return false;
     LiqHistogram histogram;
     histogram.p = liq_histogram_create(attr.p);
     if (!histogram.p) {
@@ -359,38 +376,13 @@ bool remap(const Rgb &rgb, const piccolor_t *palette, int clear, int16_t dither,
                 std::memcpy(&rgba[i * 4], &distinct[0], 3);
             rgba[i * 4 + 3] = 255;
         }
-        one_thread();
-        LiqAttr attr;
-        if (!attr.p) {
-            error = "out of memory";
+        liq_palette used;
+        if (!remapped(rgba, rgb.width, rgb.height, static_cast<int>(distinct.size()), distinct,
+                      dither != 0, "placed", chosen, used, error))
             return false;
-        }
-        liq_set_max_colors(attr.p, static_cast<int>(distinct.size()));
-        liq_set_min_posterization(attr.p, 2);
-        liq_set_speed(attr.p, 3);
-        LiqImage image;
-        image.p = liq_image_create_rgba(attr.p, rgba.data(), rgb.width, rgb.height, 0);
-        if (!image.p) {
-            error = "the colours cannot be placed for a picture of this size";
-            return false;
-        }
-        for (const liq_color &c : distinct)
-            liq_image_add_fixed_color(image.p, c);
-        LiqResult quantized;
-        if (liq_image_quantize(image.p, attr.p, &quantized.p) != LIQ_OK) {
-            error = "the colours cannot be placed";
-            return false;
-        }
-        liq_set_dithering_level(quantized.p, dither ? 1.0f : 0.0f);
-        if (liq_write_remapped_image(quantized.p, image.p, chosen.data(), chosen.size()) !=
-            LIQ_OK) {
-            error = "the colours cannot be placed";
-            return false;
-        }
-        const liq_palette *used = liq_get_palette(quantized.p);
-        for (unsigned j = 0; j < used->count; ++j)
-            slot_of.push_back(nearest(palette, allowed, used->entries[j].r, used->entries[j].g,
-                                      used->entries[j].b));
+        for (unsigned j = 0; j < used.count; ++j)
+            slot_of.push_back(
+                nearest(palette, allowed, used.entries[j].r, used.entries[j].g, used.entries[j].b));
     }
     bool used[16] = {};
     result.cleared = 0;
