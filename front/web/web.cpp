@@ -102,8 +102,9 @@ constexpr double kMaxLagMs = 100;
 // page paints and takes its events.
 constexpr double kBusyMs = 30;
 
-// The page's audio: a script processor of 4096 frames, two of them of margin.
-constexpr uint64_t kAudioBlock = 4096;
+// The page's audio: a script processor of 8192 frames (its thread wakes
+// five times a second), two of them of margin.
+constexpr uint64_t kAudioBlock = 8192;
 
 class WebHost final : public ReaderHost {
   public:

@@ -8,7 +8,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { chromium, desktop, openStory, pageErrors, samePixels, serve, work } from './support.mjs';
+import { chromium, desktop, desktopRun, openStory, pageErrors, pngPixels, samePixels, serve,
+         work } from './support.mjs';
 
 const site = process.env.QSK_SITE;
 const kPhone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
@@ -239,6 +240,42 @@ describe('saves', () => {
 });
 
 describe('loading', () => {
+  test('a touch screen is asked to tap', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.setViewport(kPhone);
+      await page.goto(server.url + '?nooffline');
+      await page.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      assert.equal(await page.$eval('#start', (s) => s.textContent), '탭하여 시작');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'start');
+    } finally {
+      await page.close();
+    }
+  });
+
+  // A browser whose audio cannot start: the reader is told, the story plays
+  // (paced, with its music's messages) and its first page is the desktop's.
+  test('a sound that does not start: told, and the story plays silent', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    try {
+      await page.evaluateOnNewDocument(() => {
+        window.qskRecord = {};
+        window.AudioContext = function () { throw new Error('no audio device'); };
+      });
+      await page.goto(server.url + '?keys=ENTER&nooffline');
+      await page.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      await page.click('#start');
+      await page.waitForFunction(() => window.qskPage.notices.length > 0, { timeout: 60000 });
+      assert.match(await page.evaluate(() => window.qskPage.notices.join(' ')), /소리 없이/);
+      await page.waitForFunction(() => window.qskRecord.prompts.length >= 1, { timeout: 60000 });
+      samePixels(await page.evaluate(() => window.qskRecord.prompts[0]),
+                 desktop('silent', 'ENTER').prompts[0], 'the first page');
+    } finally {
+      await context.close();
+    }
+  });
+
   // 4 Mbit/s: the program and the story (1.6 MB) in a few seconds, the
   // soundfont (5.7 MB) and the synthesizer after; the story starts without
   // them and its first page is the desktop's.
@@ -303,6 +340,49 @@ describe('loading', () => {
       await again.waitForFunction(() => window.qskPage.state === 'ended', { timeout: 60000 });
       const got = await again.evaluate(() => window.qskRecord.prompts);
       samePixels(got[0], desktop('offline', 'ENTER').prompts[0], 'the first page offline');
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+// The farewell screen: the reader who ended the story in its menu may go on
+// from the automatic save, which plays as storyplay --continue does; a story
+// read to its end offers only to begin again.
+describe('the farewell screen', () => {
+  const kEnded = 'ENTER ENTER ENTER ENTER ENTER ENTER ENTER  @45 ESC DOWN DOWN ENTER';
+  test('continue after ending in the menu', async () => {
+    const ended = desktopRun('farewell', kEnded);
+    const want = desktop('farewell-continue', 'ENTER', { from: path.join(ended.dir, 'play'), resume: true });
+    const context = await browser.createBrowserContext();
+    const page = await openStory(context, server.url, 'fast&nooffline&keys=' + encodeURIComponent(kEnded));
+    try {
+      await page.waitForFunction(() => window.qskPage.state === 'ended', { timeout: 120000 });
+      assert.ok(await page.$eval('#farewell', (f) => !f.hidden), 'the farewell buttons show');
+      assert.ok(await page.$eval('#continue', (c) => !c.hidden), 'continue is offered');
+      await pause(300);
+      await Promise.all([page.waitForNavigation(), page.click('#continue')]);
+      assert.equal(new URL(page.url()).search, '?fast&nooffline&continue');
+      await page.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      await page.click('#start');
+      await atPrompt(page, 0, kPage);
+      samePixels(await canvas(page), want.prompts[0], 'continued');
+      assert.notDeepEqual(pngPixels(want.prompts[0]).rgb,
+                          pngPixels(desktop('farewell-start', 'ENTER').prompts[0]).rgb,
+                          'the continued story starts elsewhere than the story');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('restart after the end', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await openStory(context, server.url, 'fast&nooffline&keys=ENTER');
+    try {
+      await page.waitForFunction(() => window.qskPage.state === 'ended', { timeout: 60000 });
+      assert.ok(await page.$eval('#continue', (c) => c.hidden), 'nothing to continue');
+      await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+      assert.equal(new URL(page.url()).search, '?fast&nooffline');
     } finally {
       await context.close();
     }

@@ -129,15 +129,16 @@ export function desktop(name, keys, options) {
 
 // The run itself, in DIR/play; DIR/snap and DIR/midi.log beside it. The
 // folder is a copy of the demo's, or of the one an earlier run (`from`) left;
-// `load` is a save slot to start from.
-export function desktopRun(name, keys, { from = demoFiles, load = 0 } = {}) {
+// `load` is a save slot to start from, `resume` the automatic save.
+export function desktopRun(name, keys, { from = demoFiles, load = 0, resume = false } = {}) {
   const dir = path.join(work, name);
   fs.rmSync(dir, { recursive: true, force: true });
   fs.cpSync(from, path.join(dir, 'play'), { recursive: true });
   const snaps = path.join(dir, 'snap'), log = path.join(dir, 'midi.log');
   const run = spawnSync(storyplay, ['--headless', '--no-sound', '--snap', snaps, '--midi-log', log,
                                     '--keys', keys, '-C', path.join(dir, 'play'),
-                                    ...(load ? ['--load', String(load)] : []), 'DEMO']);
+                                    ...(load ? ['--load', String(load)] : []),
+                                    ...(resume ? ['--continue'] : []), 'DEMO']);
   return { dir, status: run.status };
 }
 
