@@ -51,16 +51,11 @@ void FadeStripMenu(const char *src) {
 }
 
 void FadePictureMenu(const char *src) {
-    char imagename[NAME_SIZE], palname[NAME_SIZE];
+    PICTUREPLACE_t pic;
 
-    int16_t x = (int16_t)GetOptionNum(src, 2);
-    int16_t y = (int16_t)GetOptionNum(src, 3);
-    GetOptionName(src, 4, imagename);
-    uint8_t imagenum = (uint8_t)GetOptionNum(src, 5);
-    GetOptionName(src, 6, palname);
-    uint8_t palnum = (uint8_t)GetOptionNum(src, 7);
+    GetPicturePlace(src, &pic);
     int16_t length = LengthOperand(src, 8);
 
-    FadeIntoPicture(x, y, imagename, imagenum, palname, palnum, length);
+    FadeIntoPicture(pic.x, pic.y, pic.imagename, pic.imagenum, pic.palname, pic.palnum, length);
     TalkAniForget();
 }

@@ -113,6 +113,16 @@ void PrintsMenu(const char *src); // PS count, + count text records
 void TalksMenu(const char *src);  // TS count, + count text records
 
 // ============================================== picture and music commands
+// Operands 2 to 7 of PI, TPI and FPI: where the picture goes, which
+// picture of which GDF file, in which palette of which PAL file.
+typedef struct {
+    int16_t x, y;
+    char imagename[NAME_SIZE];
+    uint8_t imagenum;
+    char palname[NAME_SIZE];
+    uint8_t palnum;
+} PICTUREPLACE_t;
+void GetPicturePlace(const char *src, PICTUREPLACE_t *pic);
 void PutImageMenu(const char *src);      // PI x y file num pal palnum
 void SPutImageMenu(const char *src);     // SPI file pal
 void PutClearImageMenu(const char *src); // TPI x y file num pal palnum colour
