@@ -23,7 +23,7 @@ std::string percent(int v) {
 }
 std::string seconds(double s) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%gS", s);
+    std::snprintf(buf, sizeof buf, "%g초", s);
     return buf;
 }
 
@@ -197,7 +197,7 @@ double Reader::gain() const {
 
 void Reader::changed(bool gain_too) {
     if (gain_too) {
-        flash_ = settings_.mute ? "MUTE" : "VOLUME " + percent(settings_.volume);
+        flash_ = settings_.mute ? "음소거" : "음량 " + percent(settings_.volume);
         if (on_gain) on_gain(gain());
     }
     flash_until_ = std::chrono::steady_clock::now() + kFlash;
@@ -224,13 +224,13 @@ void Reader::toggle_mute() {
 void Reader::toggle_speak() {
     settings_.speak = !settings_.speak;
     narrator().set_on(settings_.speak);
-    flash_ = settings_.speak ? "SPEAK" : "SPEAK OFF";
+    flash_ = settings_.speak ? "소리 내어 읽기" : "소리 내어 읽기 끔";
     changed(false);
 }
 
 void Reader::cycle_text_view() {
     settings_.text_view = (settings_.text_view + 1) % (kTextViewLarge + 1);
-    static const char *const kNames[] = {"TEXT OFF", "TEXT PLAIN", "TEXT LARGE"};
+    static const char *const kNames[] = {"글 보기 끔", "글 보기 보통", "글 보기 크게"};
     flash_ = kNames[settings_.text_view];
     changed(false);
 }
@@ -240,7 +240,7 @@ void Reader::pause_shorter() {
     for (double v : kPauses)
         if (v < settings_.auto_pause) p = v;
     settings_.auto_pause = p;
-    flash_ = "PAUSE " + seconds(p);
+    flash_ = "쉼 " + seconds(p);
     changed(false);
 }
 
@@ -249,7 +249,7 @@ void Reader::pause_longer() {
     for (auto it = kPauses.rbegin(); it != kPauses.rend(); ++it)
         if (*it > settings_.auto_pause) p = *it;
     settings_.auto_pause = p;
-    flash_ = "PAUSE " + seconds(p);
+    flash_ = "쉼 " + seconds(p);
     changed(false);
 }
 
@@ -310,7 +310,7 @@ void Reader::control(ReaderControl c) {
 
 void Reader::set_skip_all(bool all) {
     settings_.skip_all = all;
-    flash_ = all ? "SKIP ALL" : "SKIP READ";
+    flash_ = all ? "모두 건너뛰기" : "읽은 것만 건너뛰기";
     changed(false);
 }
 
@@ -333,9 +333,10 @@ Screen Reader::view() const {
 std::string Reader::indicator() const {
     std::string s;
     auto line = [&s](const std::string &l) { s += (s.empty() ? "" : "\n") + l; };
-    if (back_ > 0) line("BACK " + std::to_string(back_));
-    if (hurrying()) line("HURRY");
-    if (auto_) line("AUTO");
+    // In Korean, as the story speaks: back, hurry, automatic.
+    if (back_ > 0) line("뒤로 " + std::to_string(back_));
+    if (hurrying()) line("서두르기");
+    if (auto_) line("자동");
     if (!flash_.empty() && std::chrono::steady_clock::now() < flash_until_) line(flash_);
     return s;
 }

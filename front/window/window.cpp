@@ -506,11 +506,24 @@ class WindowHost final : public ReaderHost {
     void render_indicator() {
         shown_indicator_ = reader().indicator();
         if (shown_indicator_.empty()) return;
-        const Dots dots = indicator_dots(shown_indicator_);
+        // Korean words in Unifont's glyphs, a line 16 dots high; the small
+        // font's capitals for anything else.
+        const bool korean = std::any_of(shown_indicator_.begin(), shown_indicator_.end(),
+                                        [](char c) { return (c & 0x80) != 0; });
+        std::vector<std::string> lines(1);
+        for (char c : shown_indicator_) {
+            if (c == '\n')
+                lines.emplace_back();
+            else
+                lines.back() += c;
+        }
+        const Dots dots =
+            korean ? text_dots(lines, kLogicalWidth) : indicator_dots(shown_indicator_);
         int w = 0, h = 0;
         if (dots.width <= 0 || SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) return;
         const SDL_Rect pic = picture_rect(w, h);
-        const int dot = std::max(2, pic.h / 240), margin = 2 * dot;
+        const int dot = korean ? std::max(1, pic.h / 480) : std::max(2, pic.h / 240),
+                  margin = 2 * std::max(2, pic.h / 240);
         const SDL_Rect plate{pic.x + pic.w - dots.width * dot - 3 * margin, pic.y + margin,
                              dots.width * dot + 2 * margin, dots.height * dot + 2 * margin};
         SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);

@@ -112,10 +112,10 @@ describe('the reader\'s bar', () => {
     // keys of the same, what it shows
     ['menu', 1, 'ENTER ENTER ESC ESC', { prompt: 3, kind: kList }],
     ['back', 1, 'ENTER ENTER', { shows: 1 }],
-    ['auto', 0, '', { indicator: 'AUTO' }],
+    ['auto', 0, '', { indicator: '자동' }],
     ['hurry', 0, '', { hurried: true }],
-    ['mute', 0, '', { indicator: 'MUTE', level: 0 }],
-    ['volumeDown', 0, '', { indicator: 'VOLUME 90%', level: 0.81 }],
+    ['mute', 0, '', { indicator: '음소거', level: 0 }],
+    ['volumeDown', 0, '', { indicator: '음량 90%', level: 0.81 }],
   ];
   for (const [button, n, keys, what] of kButtons) {
     test(button, async () => {
@@ -137,7 +137,7 @@ describe('the reader\'s bar', () => {
           samePixels(await canvas(page), want.prompts[what.prompt], button);
         }
         if ('shows' in what) {
-          await page.waitForFunction(() => window.qskPage.indicator === 'BACK 1', { timeout: 20000 });
+          await page.waitForFunction(() => window.qskPage.indicator === '뒤로 1', { timeout: 20000 });
           await pause(200);
           samePixels(await canvas(page), want.prompts[what.shows], 'looking back');
         }
