@@ -220,6 +220,11 @@ const char *dos_message(const char *english) __attribute__((format_arg(1)));
 // N_("...") marks one where it stands (a table's entry), for a _() where it
 // is used.
 #define _(english) dos_message(english)
+// The same for the window and sound module, which binds only to the
+// program's pc:: functions (front/start/exports.list): pc::translated("...").
+namespace pc {
+const char *translated(const char *english) __attribute__((format_arg(1)));
+}
 #define N_(english) english
 
 // ------------------------------------------------------------ program entry

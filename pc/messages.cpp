@@ -65,3 +65,7 @@ const char *dos_message(const char *english) {
 #endif
     return english;
 }
+
+const char *pc::translated(const char *english) {
+    return dos_message(english);
+}

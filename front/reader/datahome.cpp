@@ -97,7 +97,7 @@ std::string read_pages_path(const char *program) {
     std::string error;
     if (folder.empty()) return "";
     if (!make_data_folder(folder, error)) {
-        std::fprintf(stderr, "%s: the pages read are not kept: %s\n", program, error.c_str());
+        std::fprintf(stderr, _("%s: the pages read are not kept: %s\n"), program, error.c_str());
         return "";
     }
     return folder + "/read";

@@ -1,4 +1,5 @@
 #include "front/reader/readmarks.h"
+#include "pc/dos.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,7 +55,7 @@ void ReadMarks::mark(uint32_t place) {
     // lines, never bytes.
     if (fd < 0 || ::write(fd, line, kLine) != static_cast<ssize_t>(kLine)) {
         if (!told_)
-            std::fprintf(stderr, "pages read not kept in %s: %s\n", path_.c_str(),
+            std::fprintf(stderr, _("pages read not kept in %s: %s\n"), path_.c_str(),
                          std::strerror(errno));
         told_ = true;
     }

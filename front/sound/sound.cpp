@@ -16,6 +16,7 @@
 #include "front/host/front.h"
 #include "front/sound/midi.h"
 #include "front/sound/synth.h"
+#include "pc/dos.h"
 
 namespace pc::front {
 
@@ -189,14 +190,15 @@ std::unique_ptr<LiveSound> open_live_sound(const Options &options) {
     auto synth = Synth::open(options.soundfont.empty() ? default_soundfont() : options.soundfont,
                              error, true, true);
     if (!synth) {
-        std::fprintf(stderr, "%s: %s; playing on without sound\n", name.c_str(), error.c_str());
+        std::fprintf(stderr, pc::translated("%s: %s; playing on without sound\n"), name.c_str(),
+                     error.c_str());
         return nullptr;
     }
     // Two buffers of margin: a message may arrive up to a buffer late.
     auto state = std::make_shared<LiveState>(std::move(synth), 2 * uint64_t{kDeviceFrames});
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "%s: no sound device (%s); playing on without sound\n", name.c_str(),
-                     SDL_GetError());
+        std::fprintf(stderr, pc::translated("%s: no sound device (%s); playing on without sound\n"),
+                     name.c_str(), SDL_GetError());
         return nullptr;
     }
     SDL_AudioSpec &want = state->want;
@@ -207,8 +209,8 @@ std::unique_ptr<LiveSound> open_live_sound(const Options &options) {
     want.callback = audio_callback;
     want.userdata = state.get();
     if (!state->open_device()) {
-        std::fprintf(stderr, "%s: no sound device (%s); playing on without sound\n", name.c_str(),
-                     SDL_GetError());
+        std::fprintf(stderr, pc::translated("%s: no sound device (%s); playing on without sound\n"),
+                     name.c_str(), SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

@@ -10,6 +10,7 @@
 #include "front/sound/midi.h"
 #include "front/sound/sound.h"
 #include "front/sound/synth.h"
+#include "pc/dos.h"
 
 namespace pc::front {
 namespace {
@@ -42,14 +43,15 @@ std::unique_ptr<WavCapture> open_wav_capture(const Options &options) {
     // What would make the render fail is told now, before the program runs.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(soundfont, ec)) {
-        std::fprintf(stderr, "%s: --wav: soundfont %s not found\n", name.c_str(),
+        std::fprintf(stderr, pc::translated("%s: --wav: soundfont %s not found\n"), name.c_str(),
                      soundfont.c_str());
         return nullptr;
     }
     std::filesystem::path folder = std::filesystem::path(options.wav).parent_path();
     if (folder.empty()) folder = ".";
     if (!std::filesystem::is_directory(folder, ec) || access(folder.c_str(), W_OK) != 0) {
-        std::fprintf(stderr, "%s: --wav: cannot write %s\n", name.c_str(), options.wav.c_str());
+        std::fprintf(stderr, pc::translated("%s: --wav: cannot write %s\n"), name.c_str(),
+                     options.wav.c_str());
         return nullptr;
     }
     auto bytes = std::make_shared<std::vector<TimedByte>>();

@@ -631,9 +631,11 @@ class WindowHost final : public ReaderHost {
         }
         if (read && made == 0) error = "no free file name";
         if (made > 0)
-            std::fprintf(stderr, "%s: screenshot saved as %s\n", name_.c_str(), path.c_str());
+            std::fprintf(stderr, pc::translated("%s: screenshot saved as %s\n"), name_.c_str(),
+                         path.c_str());
         else
-            std::fprintf(stderr, "%s: screenshot not saved: %s\n", name_.c_str(), error.c_str());
+            std::fprintf(stderr, pc::translated("%s: screenshot not saved: %s\n"), name_.c_str(),
+                         error.c_str());
     }
 
     std::string name_;
@@ -711,14 +713,16 @@ std::unique_ptr<Host> open_window_host(const Options &options) {
                                       kLogicalWidth * scale, kLogicalHeight * scale, flags),
                      SDL_DestroyWindow);
     if (!window) {
-        std::fprintf(stderr, "%s: cannot open a window: %s\n", name.c_str(), SDL_GetError());
+        std::fprintf(stderr, pc::translated("%s: cannot open a window: %s\n"), name.c_str(),
+                     SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, 0), SDL_DestroyRenderer);
     if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) {
-        std::fprintf(stderr, "%s: cannot draw in the window: %s\n", name.c_str(), SDL_GetError());
+        std::fprintf(stderr, pc::translated("%s: cannot draw in the window: %s\n"), name.c_str(),
+                     SDL_GetError());
         window.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
