@@ -121,6 +121,14 @@ struct dos_shown_t {
 };
 void dos_shown(const struct dos_shown_t *shown);
 
+// An author's run asks its surroundings to watch the story's files (its
+// scripts, pictures and songs in the current folder): once a changed script
+// compiled, or a picture or song changed, they give the key Ctrl+R at the
+// next prompt, which the story reads as "the story file again". `story` is
+// the story's name. Where nothing can watch, nothing happens. Like
+// dos_prompt it costs no time.
+void dos_watch(const char *story);
+
 // ----------------------------------------------------------------- clock
 // BIOS timer ticks since the program started (18.2 a second).
 #define CLK_TCK 18.2

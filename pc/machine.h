@@ -131,6 +131,11 @@ struct ShownText {
 using TextSink = std::function<void(uint64_t time, const ShownText &text)>;
 void add_text_sink(TextSink sink);
 
+// The watch of the story's files that the program asks for (dos_watch), for
+// the front that can keep it; without one, dos_watch does nothing.
+using WatchHandler = std::function<void(const char *story)>;
+void set_watch_handler(WatchHandler handler);
+
 // Keyboard: a BIOS key word (scan code high, character low) into the buffer,
 // as the keyboard interrupt would put it. False when the buffer is full.
 bool push_key(uint16_t word);

@@ -98,6 +98,7 @@ void MainLoop(const char *file) {
         StoryFileNotice(file);
         return;
     }
+    AuthorStart(); // --set and --at
     storyend = 0;
     READEREND = 0;
     // F5 and F9 in every menu of the story.
@@ -113,6 +114,8 @@ void MainLoop(const char *file) {
         GetCommand(string, command);
 
         key = getkey();
+        // The story file again (an author's run): the record read goes on in its new text.
+        if (key == KEY_RELOAD && RELOADKEY && ReloadStory() == 0) continue;
         if (key == KEY_ESC) {
             if (UserMenu() < 0) {
                 MusicStopMenu();

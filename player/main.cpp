@@ -25,13 +25,42 @@ static int16_t SlotNumber(const char *text) {
 // The slot to go on from: that of --load N, the automatic one for
 // --continue; -1 for none.
 static int16_t startslot = -1;
+static int watch = 0; // --watch
 
 // Settled before any window or sound opens, so that the message can be read:
 // the story, and with --load N or --continue the slot to go on from.
 static int CheckArgs(int argc, char *argv[]) {
     startslot = -1;
     for (;;) {
-        if (argc >= 2 && strcmp(argv[1], "--continue") == 0) {
+        if (argc >= 2 && (strcmp(argv[1], "--at") == 0 || strcmp(argv[1], "--set") == 0)) {
+            int at = argv[1][2] == 'a';
+            if (argc < 3) {
+                fprintf(stderr, _("storyplay: %s needs %s\n"), argv[1],
+                        at ? _("a label or a line number") : "N=V");
+                return 2;
+            }
+            int16_t r = at ? AuthorStartAt(argv[2]) : AuthorSet(argv[2]);
+            if (r == -2) {
+                fprintf(stderr, _("storyplay: more than %d --set\n"), AUTHOR_SETS_MAX);
+                return 2;
+            }
+            if (r < 0) {
+                fprintf(stderr,
+                        at ? _("storyplay: --at %s: a label, or a script line from 1\n")
+                           : _("storyplay: --set %s: N=V, a variable 0-999 and a value 0-255\n"),
+                        argv[2]);
+                return 2;
+            }
+            argv[2] = argv[0];
+            argv += 2;
+            argc -= 2;
+        } else if (argc >= 2 && strcmp(argv[1], "--watch") == 0) {
+            watch = 1;
+            RELOADKEY = 1;
+            argv[1] = argv[0];
+            argv++;
+            argc--;
+        } else if (argc >= 2 && strcmp(argv[1], "--continue") == 0) {
             if (startslot < 0) startslot = SAVE_AUTO_SLOT; // --load N wins
             argv[1] = argv[0];
             argv++;
@@ -68,6 +97,16 @@ static int CheckArgs(int argc, char *argv[]) {
 // until the story begins. Without an automatic save --continue starts the
 // story afresh, and with one that cannot be loaded too, after a line saying so.
 static int CheckFolder(void) {
+    char why[120];
+    if (AuthorStarting() && startslot >= 0) {
+        fprintf(stderr, _("storyplay: --at starts the story afresh; it goes with no --load or "
+                          "--continue\n"));
+        return 2;
+    }
+    if (AuthorCheck(story, why, sizeof why) < 0) {
+        fprintf(stderr, _("storyplay: --at: %s\n"), why);
+        return 1;
+    }
     if (startslot >= 0) {
         int16_t r = LoadStory(startslot, 0);
         if (r < 0 && startslot == SAVE_AUTO_SLOT) {
@@ -91,15 +130,21 @@ static int CheckFolder(void) {
 
 const dos_program_info dos_program = {
     "storyplay",
-    "[--load N | --continue] [NAME | FILE.str | FOLDER/]",
+    "[--load N | --continue | --at LABEL|LINE] [--set N=V]... [--watch] [NAME | FILE.str | "
+    "FOLDER/]",
     N_("plays the story NAME.str (NAME without .str), or the story file FILE.str in its\n"
        "folder, or the one story file of FOLDER or of the current folder; --load N goes\n"
        "on from save slot N (1-9) of the story's folder, --continue from where the\n"
-       "reader last stopped (ended the story or closed the window), or from the start"),
+       "reader last stopped (ended the story or closed the window), or from the start;\n"
+       "for the author: --at starts after a label or at a line of NAME.txt, past the\n"
+       "logo screen, --set N=V sets variable N to V first (repeatable), --watch\n"
+       "compiles NAME.txt (or a script it jumps to) when it changes and goes on from\n"
+       "the same place in the new text, as Ctrl+R does by hand"),
     CheckArgs,
     VARFILE " holds its story variables",
     CheckFolder};
-const char *const dos_program_options[] = {"--load N", "--continue", NULL};
+const char *const dos_program_options[] = {"--load N",  "--continue", "--at LABEL|LINE",
+                                           "--set N=V", "--watch",    NULL};
 
 #define LOGO_GDF "LOGO.GDF"
 #define LOGO_PAL "LOGO.PAL"
@@ -145,9 +190,13 @@ int dos_main(int argc, char *argv[]) {
     // timer handler is gone on every way out, also through exit().
     atexit(StopMusic);
 
-    LogoPicture(120, 50, 0);
-    Caption(27, 24, NOTICE);
-    WaitMusic("LOGO.MID");
+    // An author trying a scene goes there at once.
+    if (!AuthorStarting()) {
+        LogoPicture(120, 50, 0);
+        Caption(27, 24, NOTICE);
+        WaitMusic("LOGO.MID");
+    }
+    if (watch) dos_watch(story);
     hclrscr();
     hsetoutputmode(&_putORfont16);
 

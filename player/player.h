@@ -203,7 +203,12 @@ const char *LoadStoryName(void);
 // at once, and the main loop then carries the load out.
 #define LOAD_MENU 1
 #define LOAD_QUICK 2
+#define LOAD_RELOAD 3 // the running story, its story file read again
 extern int16_t LOADPENDING;
+// Holds the running story as a save would keep it, to go on from record
+// `offset` of its story file as the file is now, the next time the main loop
+// carries a load out; `notice` (or NULL) is said then. 0 or a SAVE_* result.
+int16_t LoadRunning(uint32_t offset, const char *notice);
 void LoadApply(void);
 void LoadCancel(void);
 
@@ -212,9 +217,28 @@ void SaveErrorText(int16_t code, int16_t slot, char *text, size_t size);
 // The slot menus behind the first two entries of the reader's menu.
 void SaveMenu(void);
 void LoadMenu(void);
-// F5 (save to slot 1) and F9 (load it) at a prompt or in a menu: 0 for any
-// other key, 1 when the key was taken, -1 when a load now waits.
+// F5 (save to slot 1) and F9 (load it) at a prompt or in a menu, and in an
+// author's run Ctrl+R (the story file again): 0 for any other key, 1 when
+// the key was taken, -1 when a load now waits.
 int16_t QuickKey(int16_t key);
+// An author's run (authorrun.cpp): --at starts the story after a label or
+// at a script line, past the logo screen; --set N=V sets variables first;
+// Ctrl+R then reads the story file again and goes on from the same place in
+// its new text (ReloadStory), which the watch of the folder (--watch) also
+// asks for once a changed script compiled.
+#define AUTHOR_SETS_MAX 64
+#define KEY_RELOAD 0x12                    // Ctrl+R, as getkey gives its character
+extern int16_t RELOADKEY;                  // Ctrl+R reloads: an author's run
+int16_t AuthorStartAt(const char *where);  // -1 for a bad LABEL|LINE
+int16_t AuthorSet(const char *assignment); // -1 for a bad N=V, -2 for one too many
+int16_t AuthorStarting(void);              // --at was given
+// In the story's folder: the start --at names is there (0), else -1 and why.
+int16_t AuthorCheck(const char *story, char *why, size_t size);
+// Once the story file is open: the variables set, the story taken to its start.
+void AuthorStart(void);
+// The reload of Ctrl+R: 0 when it now waits for the main loop, -1 when the
+// story file cannot be read again.
+int16_t ReloadStory(void);
 // A notice that goes away by itself.
 void QuickNotice(const char *text);
 // The automatic save, while a story runs: kept when the reader ends the story

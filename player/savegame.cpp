@@ -15,6 +15,7 @@
 #define SAVE_FILE_MAX (1L << 20) // more than a save of the 640x480 screen can take
 
 int16_t LOADPENDING = 0;
+static char RELOADNOTICE[80]; // said once a reload is carried out
 int16_t FADING = 0;
 static uint8_t *LOADBUFFER = NULL; // the slot file's bytes, LOADSAVE points into them
 static uint8_t *LOADSCREEN = NULL; // its screen unpacked, an image block
@@ -319,7 +320,7 @@ void LoadApply(void) {
     uint8_t r[256], g[256], b[256];
 
     if (!LOADPENDING) return;
-    int16_t quick = LOADPENDING == LOAD_QUICK;
+    int16_t quick = LOADPENDING == LOAD_QUICK, reload = LOADPENDING == LOAD_RELOAD;
     LOADPENDING = 0;
     MusicStopMenu();
 
@@ -375,6 +376,10 @@ void LoadApply(void) {
     if (s->song[0] != '\0') PlaySong(s->song);
 
     LoadCancel(); // the slot's bytes and its screen are used up
+    if (reload && RELOADNOTICE[0] != '\0') {
+        fprintf(stderr, "storyplay: %s\n", RELOADNOTICE);
+        QuickNotice("Reloaded: from the start of the scene");
+    }
     if (quick) {
         char text[40];
         // In Johab: "N번 칸을 불러왔습니다" (loaded from slot N).
@@ -399,4 +404,25 @@ void LoadCancel(void) {
     farfree(LOADBUFFER);
     farfree(LOADSCREEN);
     LOADBUFFER = LOADSCREEN = NULL;
+}
+
+// ------------------------------------------------------- the story again
+
+int16_t LoadRunning(uint32_t offset, const char *notice) {
+    SAVEFILE_t save;
+    uint8_t *vars = NULL, *screen = NULL;
+    int16_t result = CaptureStory(&save, &vars, &screen);
+    if (result < 0) {
+        farfree(vars);
+        farfree(screen);
+        return result;
+    }
+    save.offset = offset;
+    LoadCancel();
+    LOADBUFFER = vars; // save.vars points into it
+    LOADSCREEN = screen;
+    LOADSAVE = save;
+    snprintf(RELOADNOTICE, sizeof RELOADNOTICE, "%s", notice != NULL ? notice : "");
+    LOADPENDING = LOAD_RELOAD;
+    return 0;
 }

@@ -134,6 +134,7 @@ void LoadMenu(void) {
 
 int16_t QuickKey(int16_t key) {
     char text[40];
+    if (key == KEY_RELOAD && RELOADKEY && !SLOTMENUOPEN) return ReloadStory() == 0 ? -1 : 1;
     if ((key != KEY_F5 && key != KEY_F9) || SLOTMENUOPEN) return 0;
     int16_t r = key == KEY_F5 ? SaveStory(SAVE_QUICK_SLOT) : LoadStory(SAVE_QUICK_SLOT, 1);
     if (r < 0) {

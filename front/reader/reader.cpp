@@ -204,6 +204,11 @@ void Reader::changed(bool gain_too) {
     if (on_settings) on_settings(settings_);
 }
 
+void Reader::flash(const std::string &text) {
+    flash_ = text;
+    flash_until_ = std::chrono::steady_clock::now() + kFlash;
+}
+
 void Reader::volume_up() {
     settings_.volume = std::min(settings_.volume + 10, 100);
     settings_.mute = false;

@@ -83,6 +83,8 @@ class Reader {
     void toggle_speak();    // reading aloud on or off
     void cycle_text_view(); // off, plain, large
     void set_skip_all(bool all);
+    // A few words in the corner for a moment (the watch of --watch).
+    void flash(const std::string &text);
     // One of the controls above by its name; none does nothing.
     void control(ReaderControl c);
     // The window's size and mode, kept with the settings.

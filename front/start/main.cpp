@@ -25,6 +25,9 @@
 #include "front/text/narrator.h"
 #include "front/text/textlog.h"
 #include "pc/dos.h"
+#ifndef __EMSCRIPTEN__
+#include "front/watch/watch.h"
+#endif
 
 namespace {
 
@@ -186,6 +189,11 @@ int main(int argc, char **argv) {
     if (!o.dir.empty() && chdir(o.dir.c_str()) != 0)
         fail(2, "-C " + o.dir + ": " + std::strerror(errno));
 
+#ifndef __EMSCRIPTEN__
+    // storyplay --watch: the program asks once its story is settled (the web
+    // page has no folder to watch).
+    pc::set_watch_handler([](const char *story) { watch_story(story); });
+#endif
     std::atexit(finish);
     if (dos_program.check_args) {
         const int status = dos_program.check_args(static_cast<int>(args.size()) - 1, args.data());
