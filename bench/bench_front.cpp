@@ -9,6 +9,10 @@
 //  - WindowKeyToFrame: from a key event handled by the window to the next
 //    frame presented, the program drawing a block for each key (song:1 with
 //    the song and its sound playing meanwhile, song:0 without).
+//  - WatchChangeToPage: storyplay --watch in a window, from a saved change of
+//    the script to its page shown in the new text (seen on the clipboard,
+//    where --copy-text puts each page): the watch's look, the compile, the
+//    reload and the page. Goal under 200 ms. Needs xclip too.
 // The window benchmarks run frontprobe (built beside this program) and need
 // Xvfb and xdotool; without them they are skipped with a message.
 #include <benchmark/benchmark.h>
@@ -340,6 +344,76 @@ BENCHMARK(WindowKeyToFrame)
     ->Arg(0)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// storyplay --watch in a window: the time from a saved change of the script
+// to the new page, the page's text seen on the clipboard (--copy-text puts
+// each page there once it is complete). Each change gives the waiting page
+// new words; the watch compiles the script and the story shows the page again.
+void WatchChangeToPage(benchmark::State &state) {
+    std::string error;
+    if (!xserver.start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    support::TempFolder story{"qsk_bench_watch"};
+    auto script = [&](const std::string &words) {
+        support::write_file(story.file("STORY.txt"), "PS 1\n" + words + "\nEND\n");
+    };
+    script("words 0");
+    if (support::run(
+            {.argv = {(bin / "storycomp").string(), "--quiet", "STORY"}, .dir = story.path()})
+            .status != 0) {
+        state.SkipWithError("storycomp did not compile the story");
+        return;
+    }
+    const int err = open(story.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = support::start(
+        {.argv = {(bin / "storyplay").string(), "--no-sound", "--copy-text", "--watch", "STORY"},
+         .dir = story.path(),
+         .env = {"SDL_AUDIODRIVER=dummy"}},
+        {{1, -1}, {2, err}});
+    close(err);
+    auto clipboard = [] {
+        return support::run({.argv = {"xclip", "-o", "-selection", "clipboard"},
+                             .err = support::Keep::dropped})
+            .out;
+    };
+    auto wait_for_page = [&](const std::string &words) {
+        for (int i = 0; i < 5000; ++i) {
+            if (clipboard().find(words) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    if (!wait_for_page("words 0")) {
+        state.SkipWithError("the first page did not come");
+    } else {
+        std::vector<double> ms;
+        int n = 0;
+        for (auto _ : state) {
+            const std::string words = "words " + std::to_string(++n);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the page settled
+            const auto t0 = Clock::now();
+            script(words);
+            if (!wait_for_page(words)) {
+                state.SkipWithError("a change did not reach the page");
+                break;
+            }
+            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            ms.push_back(1000 * s);
+            state.SetIterationTime(s);
+        }
+        if (!ms.empty()) {
+            std::sort(ms.begin(), ms.end());
+            state.counters["median_ms"] = ms[ms.size() / 2];
+            state.counters["max_ms"] = ms.back();
+        }
+    }
+    kill(pid, SIGTERM);
+    support::wait_for(pid);
+}
+BENCHMARK(WatchChangeToPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace
 

@@ -99,8 +99,9 @@ static int CheckArgs(int argc, char *argv[]) {
 static int CheckFolder(void) {
     char why[120];
     if (AuthorStarting() && startslot >= 0) {
-        fprintf(stderr, _("storyplay: --at starts the story afresh; it goes with no --load or "
-                          "--continue\n"));
+        fputs(_("storyplay: --at starts the story afresh; it goes with no --load or "
+                "--continue\n"),
+              stderr);
         return 2;
     }
     if (AuthorCheck(story, why, sizeof why) < 0) {
