@@ -391,6 +391,7 @@ int Handle(Server &s, const json &msg) {
         for (const auto &d : s.documents)
             Diagnose(s, d.first);
     } else if (method == "textDocument/didClose") {
+        if (!params.contains("textDocument")) return 0;
         std::string uri = params["textDocument"].value("uri", "");
         s.documents.erase(uri);
         Send(s, {{"jsonrpc", "2.0"},
