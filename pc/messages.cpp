@@ -7,13 +7,11 @@
 //
 // This file stands alone (no machine), like dosfile.cpp.
 
-#include <unistd.h>
-
 #include <clocale>
 #include <string>
-#include <vector>
 
 #include "pc/dos.h"
+#include "pc/programfolder.h"
 
 #ifndef QSK_LOCALE_FROM_BIN
 #define QSK_LOCALE_FROM_BIN "../share/locale"
@@ -28,15 +26,6 @@ namespace {
 constexpr char kDomain[] = "quonfield-story-kit";
 bool started = false;
 
-std::string folder_of_program() {
-    std::vector<char> buf(4096);
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return ".";
-    std::string path(buf.data(), static_cast<size_t>(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 } // namespace
 #endif
 
@@ -48,7 +37,7 @@ void dos_messages_start(void) {
     // window's library keeps its own ways with text). No such locale on this
     // machine: English.
     if (std::setlocale(LC_MESSAGES, "") == nullptr) return;
-    const std::string folder = folder_of_program() + "/" QSK_LOCALE_FROM_BIN;
+    const std::string folder = pc::program_folder() + "/" QSK_LOCALE_FROM_BIN;
     bindtextdomain(kDomain, folder.c_str());
     // The catalogues are UTF-8, as the terminals the kit is used on are; so
     // are the C library's own messages (strerror), which would otherwise be

@@ -4,6 +4,7 @@
 // other library of that name is picked up.
 #include "front/live/live.h"
 #include "pc/dos.h"
+#include "pc/programfolder.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -11,19 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace pc::front {
 namespace {
-
-std::string folder_of_program() {
-    std::vector<char> buf(4096);
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return ".";
-    std::string path(buf.data(), static_cast<size_t>(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
 
 bool tried = false;
 const LiveCalls *loaded = nullptr;
@@ -33,7 +24,7 @@ std::string load_error;
 const LiveCalls *live_calls() {
     if (tried) return loaded;
     tried = true;
-    const std::string folder = folder_of_program();
+    const std::string folder = pc::program_folder();
     std::string path = folder + "/" QSK_LIVE_MODULE;
     if (access(path.c_str(), F_OK) != 0) {
         const std::string installed = folder + "/" QSK_LIVE_INSTALLED "/" QSK_LIVE_MODULE;
