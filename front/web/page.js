@@ -880,9 +880,13 @@
 
   // The service worker keeps the site for offline reading; it fetches every
   // file once more, so it starts only when the page has what it needs (the
-  // soundfont included), not to share a slow link with them.
-  function keepOffline() {
+  // soundfont included) and the story shows its first picture (or the reader
+  // has not started it for a while), not to share the link or the first
+  // moments with them.
+  async function keepOffline() {
     if (!('serviceWorker' in navigator)) return;
+    for (let waited = 0; !page.firstPicture && page.state !== 'ended' && waited < 10000; waited += 250)
+      await new Promise((resolve) => setTimeout(resolve, 250));
     navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready).then(
       () => { page.offline = true; }, (e) => page.errors.push('offline: ' + e));
   }

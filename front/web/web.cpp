@@ -89,12 +89,12 @@ namespace {
 // Virtual time runs at most this far ahead of the wall clock (as in the window).
 constexpr double kAheadMs = 15;
 // At a prompt whose screen stays as it is, up to this far: the page is woken
-// about eleven times a second instead of at every few timer ticks of a song
+// about four times a second instead of at every few timer ticks of a song
 // (its messages only come earlier to the audio's queue, which holds them to
-// their frames). A key or touch ends the sleep at once; the frame that answers
-// it is shown as soon as it is drawn (yield presents before sleeping), the
-// following ones are paced again.
-constexpr double kPromptAheadMs = 90;
+// their frames, up to half a second ahead). A key or touch ends the sleep at
+// once; the frame that answers it is shown as soon as it is drawn (yield
+// presents before sleeping), the following ones are paced again.
+constexpr double kPromptAheadMs = 250;
 // The screen stayed as it is for this long: the prompt is still.
 constexpr uint64_t kStillAfter = kTimerHz / 2;
 constexpr double kMaxLagMs = 100;

@@ -326,6 +326,8 @@ describe('loading', () => {
     try {
       const first = await context.newPage();
       await first.goto(server.url + '?nosound');
+      await first.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      await first.click('#start');
       await first.waitForFunction(() => window.qskPage.offline === true, { timeout: 120000 });
       const manifest = await first.$eval('link[rel=manifest]', (l) => l.href);
       const asked = await first.evaluate(async (url) => (await fetch(url)).json(), manifest);
