@@ -21,16 +21,6 @@ namespace {
 
 const std::string kStorycomp = STORYCOMP_PATH;
 
-std::vector<std::string> lines_of(const std::string &err) {
-    std::vector<std::string> v;
-    for (size_t at = 0; at < err.size();) {
-        size_t nl = err.find('\n', at);
-        v.push_back(err.substr(at, nl - at));
-        at = nl == std::string::npos ? err.size() : nl + 1;
-    }
-    return v;
-}
-
 // One client session: the messages to send, and what came back.
 class Session {
   public:
@@ -154,7 +144,7 @@ TEST_P(Diagnostics, AreStorycompsWarningsOnTheEditorsText) {
     write_file(dir_.file("STORY.txt"), p.script);
     RunResult text = run_program(kStorycomp, {"--check", "--utf8", "STORY"}, dir_.path());
     ASSERT_EQ(text.status, 0) << text.err;
-    std::vector<std::string> want = lines_of(text.err);
+    std::vector<std::string> want = stderr_lines(text.err);
     ASSERT_FALSE(want.empty()) << "a planted mistake is found";
 
     RunResult js =

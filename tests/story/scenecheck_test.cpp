@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "story_util.h"
+#include "storycomp_fixture.h"
 
 using namespace storytest;
 
 namespace {
-
-const std::string kStorycomp = STORYCOMP_PATH;
 
 // `n` records of an 8 x 1 picture of one colour.
 std::string gdf(int n, int colour) {
@@ -46,20 +45,7 @@ void PrintTo(const SceneCase &c, std::ostream *os) {
     *os << c.what;
 }
 
-class SceneWarns : public ::testing::TestWithParam<SceneCase> {
-  protected:
-    TempDir dir_;
-};
-
-std::vector<std::string> lines_of(const std::string &err) {
-    std::vector<std::string> v;
-    for (size_t at = 0; at < err.size();) {
-        size_t nl = err.find('\n', at);
-        v.push_back(err.substr(at, nl - at));
-        at = nl == std::string::npos ? err.size() : nl + 1;
-    }
-    return v;
-}
+class SceneWarns : public StorycompFolder, public ::testing::WithParamInterface<SceneCase> {};
 
 TEST_P(SceneWarns, AtTheLineWithWhatThePlayerDoes) {
     const SceneCase &c = GetParam();
@@ -71,10 +57,9 @@ TEST_P(SceneWarns, AtTheLineWithWhatThePlayerDoes) {
     write_file(dir_.file("BACK.PAL"), pal(4, '\x20'));
     write_file(dir_.file("FIG.GDF"), gdf(1, 3));
     write_file(dir_.file("FIG.PAL"), pal(1, c.figure_palette));
-    write_file(dir_.file("STORY.txt"), c.script);
-    RunResult r = run_program(kStorycomp, {"STORY"}, dir_.path());
+    RunResult r = compile(c.script);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> got = lines_of(r.err);
+    std::vector<std::string> got = stderr_lines(r.err);
     ASSERT_EQ(got.size(), c.warnings.size()) << r.err;
     for (size_t i = 0; i < got.size(); i++) {
         const Expect &e = c.warnings[i];

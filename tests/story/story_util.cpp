@@ -98,6 +98,30 @@ ReaderHome::~ReaderHome() {
     }
 }
 
+std::vector<std::string> stderr_lines(const std::string &err) {
+    std::vector<std::string> v;
+    for (size_t at = 0; at < err.size();) {
+        size_t nl = err.find('\n', at);
+        v.push_back(err.substr(at, nl - at));
+        at = nl == std::string::npos ? err.size() : nl + 1;
+    }
+    return v;
+}
+
+std::vector<std::string> pieces(const std::string &script) {
+    std::vector<std::string> v;
+    std::string piece;
+    for (char ch : script) {
+        piece += ch;
+        if (ch == '\n' || piece.size() == 254) {
+            v.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) v.push_back(piece);
+    return v;
+}
+
 RunResult run_program(const std::string &exe, const std::vector<std::string> &args,
                       const std::string &dir, long fsize_limit) {
     std::vector<std::string> argv = {exe};

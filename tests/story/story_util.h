@@ -38,6 +38,12 @@ struct Parsed {
 };
 Parsed parse_story(const std::string &bytes);
 
+// The lines of a program's standard error, each without its newline.
+std::vector<std::string> stderr_lines(const std::string &err);
+
+// The records fgets gives for `script`: lines, at most 254 bytes at a time.
+std::vector<std::string> pieces(const std::string &script);
+
 // A parameterised case's description as a test name: letters and digits, _ for the rest.
 std::string test_name(const std::string &what);
 

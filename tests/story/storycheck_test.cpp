@@ -13,6 +13,7 @@
 
 #include "player/player.h"
 #include "story_util.h"
+#include "storycomp_fixture.h"
 
 using namespace storytest;
 
@@ -36,32 +37,7 @@ std::string pal(int n) {
     return std::string(48 * static_cast<size_t>(n), '\x20');
 }
 
-std::vector<std::string> stderr_lines(const std::string &err) {
-    std::vector<std::string> v;
-    for (size_t at = 0; at < err.size();) {
-        size_t nl = err.find('\n', at);
-        v.push_back(err.substr(at, nl - at));
-        at = nl == std::string::npos ? err.size() : nl + 1;
-    }
-    return v;
-}
-
-// The records fgets gives for `script`: lines, at most 254 bytes at a time.
-std::vector<std::string> pieces(const std::string &script) {
-    std::vector<std::string> v;
-    std::string piece;
-    for (char ch : script) {
-        piece += ch;
-        if (ch == '\n' || piece.size() == 254) {
-            v.push_back(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.empty()) v.push_back(piece);
-    return v;
-}
-
-class Checker : public ::testing::Test {
+class Checker : public StorycompFolder {
   protected:
     // Every story needs these beside it.
     void logo() {
@@ -70,11 +46,6 @@ class Checker : public ::testing::Test {
         write_file(dir_.file("LOGO.MID"), "MThd");
         write_file(dir_.file("BYE.MID"), "MThd");
     }
-    RunResult compile(const std::string &script, std::vector<std::string> args = {"STORY"}) {
-        write_file(dir_.file("STORY.txt"), script);
-        return run_program(kStorycomp, args, dir_.path());
-    }
-    TempDir dir_;
 };
 
 // ------------------------------------------------------------ the table

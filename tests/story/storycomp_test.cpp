@@ -21,6 +21,7 @@
 #include "compiler/compile.h"
 #include "story/storyfile.h"
 #include "story_util.h"
+#include "storycomp_fixture.h"
 
 using namespace storytest;
 
@@ -35,21 +36,6 @@ std::string lines(const std::vector<std::string> &v) {
     return s;
 }
 
-// The records fgets gives for `script`: lines, at most 254 bytes at a time.
-std::vector<std::string> pieces(const std::string &script) {
-    std::vector<std::string> v;
-    std::string piece;
-    for (char ch : script) {
-        piece += ch;
-        if (ch == '\n' || piece.size() == 254) {
-            v.push_back(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.empty()) v.push_back(piece);
-    return v;
-}
-
 std::string repeat(const std::string &s, int n) {
     std::string r;
     for (int i = 0; i < n; i++)
@@ -57,19 +43,14 @@ std::string repeat(const std::string &s, int n) {
     return r;
 }
 
-class Storycomp : public ::testing::Test {
+class Storycomp : public StorycompFolder {
   protected:
-    RunResult compile(const std::string &script, std::vector<std::string> args = {"STORY"}) {
-        write_file(dir_.file("STORY.txt"), script);
-        return run_program(kStorycomp, args, dir_.path());
-    }
     std::string story() { return read_text(dir_.file("STORY.str")); }
     std::vector<std::string> records() {
         Parsed p = parse_story(story());
         EXPECT_TRUE(p.ok) << "not a well-formed story file";
         return p.records;
     }
-    TempDir dir_;
 };
 
 // ------------------------------------------------------------ story files
