@@ -51,6 +51,18 @@ class Storycomp : public StorycompFolder {
         EXPECT_TRUE(p.ok) << "not a well-formed story file";
         return p.records;
     }
+    // storycomp with `args` stops on the script with `message`: it writes
+    // nothing, and the older story file stays as it was.
+    void refused(const std::string &script, const std::vector<std::string> &args,
+                 const std::string &message) {
+        write_file(dir_.file("STORY.str"), "older story");
+        RunResult r = compile(script, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("no story file written"), std::string::npos) << r.err;
+        EXPECT_EQ(read_text(dir_.file("STORY.str")), "older story");
+        EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
+    }
 };
 
 // ------------------------------------------------------------ story files
@@ -301,13 +313,7 @@ class Utf8Refuses : public Storycomp, public ::testing::WithParamInterface<BadUt
 
 TEST_P(Utf8Refuses, WithLineAndColumnAndWritesNothing) {
     const BadUtf8 &c = GetParam();
-    write_file(dir_.file("STORY.str"), "older story");
-    RunResult r = compile(c.script, {"--utf8", "STORY"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("no story file written"), std::string::npos) << r.err;
-    EXPECT_EQ(read_text(dir_.file("STORY.str")), "older story");
-    EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
+    refused(c.script, {"--utf8", "STORY"}, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -385,15 +391,9 @@ class EncodingRefuses : public Storycomp, public ::testing::WithParamInterface<B
 
 TEST_P(EncodingRefuses, WithLineAndColumnAndKeepsTheOlderStoryFile) {
     const BadUtf8 &c = GetParam();
-    write_file(dir_.file("STORY.str"), "older story");
     std::vector<std::string> args = {"STORY"};
     if (c.what[0] == '-') args.insert(args.begin(), std::string(c.what).substr(0, 7));
-    RunResult r = compile(c.script, args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("no story file written"), std::string::npos) << r.err;
-    EXPECT_EQ(read_text(dir_.file("STORY.str")), "older story");
-    EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"STORY.str", "STORY.txt"}));
+    refused(c.script, args, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
