@@ -106,6 +106,9 @@ struct dos_prompt_t {
     uint32_t place;
 };
 void dos_prompt(const struct dos_prompt_t *prompt);
+// The reader's scale of the typing delay of a talking message, in percent of
+// the delay the program has (25 to 400; 100 unless the reader set another).
+int dos_text_delay(void);
 
 // The text the program has just put on the screen, told for readers who do
 // not see it (read aloud, a screen reader, a log): a page of a message once it

@@ -8,6 +8,8 @@
 // report them so, the standard ones (00h-02h) translate it to 0x00 as for the
 // keypad keys.
 
+#include <algorithm>
+
 #include "pc/internal.h"
 
 namespace pc {
@@ -114,6 +116,14 @@ const PromptHint &prompt_hint() {
     return hint;
 }
 
+namespace {
+int text_delay = 100;
+}
+
+void set_text_delay(int percent) {
+    text_delay = std::clamp(percent, 25, 400);
+}
+
 bool push_key(uint16_t word) {
     return keyboard.push(word);
 }
@@ -129,6 +139,7 @@ namespace detail {
 void keyboard_reset() {
     keyboard.reset();
     hint = PromptHint{};
+    text_delay = 100;
 }
 
 void keyboard_interrupt(REGS &regs) {
@@ -191,6 +202,10 @@ int getch(void) {
 void dos_idle(void) {
     pc::detail::platform_call(0);
     pc::host()->prompt();
+}
+
+int dos_text_delay(void) {
+    return pc::text_delay;
 }
 
 void dos_prompt(const dos_prompt_t *prompt) {

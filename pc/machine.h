@@ -182,6 +182,8 @@ struct PromptHint {
     uint64_t serial = 0;
 };
 const PromptHint &prompt_hint();
+// The reader's typing delay (dos_text_delay), in percent, 25-400.
+void set_text_delay(int percent);
 
 // Ends the run from inside the machine (keys used up, time limit, window
 // closed): the program's exit handlers run, then the process ends.

@@ -132,7 +132,7 @@ static int16_t PagePrompt(const unsigned char *buffer, int16_t shown, int16_t pa
 // the reader's menu, and ending the story there ends the program at once: the
 // reader's choice, so with status 0. Waiting
 // for a key lets the time pass. 1 when a load chosen in the menu now waits.
-static int16_t CharacterWait(uint32_t start2) {
+static int16_t CharacterWait(uint32_t start2, double delay) {
     for (;;) {
         if (kbhit()) {
             int key = getch();
@@ -148,7 +148,7 @@ static int16_t CharacterWait(uint32_t start2) {
                 return 0;
             }
         }
-        if (Elapsed(start2, Ticks()) >= CHARACTER_WAIT) return 0;
+        if (Elapsed(start2, Ticks()) >= delay) return 0;
     }
 }
 
@@ -171,6 +171,8 @@ static void MessageEnds(unsigned char *buffer) {
 
 void Message(char **message, int16_t max, int16_t wait) {
     uint32_t start = Ticks();
+    // The reader may have the typing slower or faster than the system's.
+    double delay = CHARACTER_WAIT * dos_text_delay() / 100.0;
     int16_t line = -1;
     int16_t shown = 0; // bytes of text on the page so far
     int16_t page = 0;  // of the message
@@ -219,7 +221,7 @@ void Message(char **message, int16_t max, int16_t wait) {
                 start = now;
                 PlayTalkAnimate();
             }
-            if (wait && CharacterWait(now)) {
+            if (wait && CharacterWait(now, delay)) {
                 MessageEnds(buffer);
                 return;
             }

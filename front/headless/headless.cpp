@@ -73,7 +73,8 @@ constexpr NamedControl kControls[] = {
     {"PAGEDOWN", ScriptAction::forth, false},       {"WHEEL-DOWN", ScriptAction::forth, false},
     {"CLICK", ScriptAction::click, true},           {"MOVE", ScriptAction::point, true},
     {"RCLICK", ScriptAction::right_click, false},   {"CLOSE", ScriptAction::close, false},
-    {"SKIP-ALL", ScriptAction::skip_all, false},    {"SKIP-READ", ScriptAction::skip_read, false},
+    {"DELAY", ScriptAction::text_delay, false},     {"SKIP-ALL", ScriptAction::skip_all, false},
+    {"SKIP-READ", ScriptAction::skip_read, false},
 };
 
 bool pixel(const std::string &token, int &out) {
@@ -96,6 +97,7 @@ bool ScriptKey::sets_mode() const {
     case ScriptAction::mute:
     case ScriptAction::skip_all:
     case ScriptAction::skip_read:
+    case ScriptAction::text_delay:
         return true;
     default:
         return false;
@@ -203,6 +205,13 @@ bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::stri
             if (name == c.name) control = &c;
         if (control) {
             key.action = control->action;
+            if (control->action == ScriptAction::text_delay) {
+                std::string n;
+                if (!(in >> n) || !pixel(n, key.x) || key.x < 25 || key.x > 400) {
+                    error = "'" + token + "' needs a percentage, 25 to 400";
+                    return false;
+                }
+            }
             if (control->takes_point) {
                 std::string x, y;
                 if (!(in >> x >> y) || !pixel(x, key.x) || !pixel(y, key.y)) {
@@ -323,6 +332,9 @@ void KeyScript::give(const ScriptKey &key) {
         break;
     case ScriptAction::skip_all:
         r.control(ReaderControl::skip_all);
+        break;
+    case ScriptAction::text_delay:
+        r.set_text_delay(key.x);
         break;
     case ScriptAction::skip_read:
         r.control(ReaderControl::skip_read);

@@ -34,7 +34,8 @@ enum class ScriptAction {
     right_click,
     close,
     skip_all,
-    skip_read
+    skip_read,
+    text_delay // DELAY N: the typing delay at N percent
 };
 struct ScriptKey {
     bool timed = false;

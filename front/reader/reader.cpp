@@ -41,6 +41,7 @@ void Reader::reset(const Settings &settings, bool keep_history) {
     *this = Reader{};
     settings_ = settings;
     keep_history_ = keep_history;
+    pc::set_text_delay(settings.text_delay);
     on_gain = on_gain_kept;
     on_hurry = on_hurry_kept;
     on_settings = on_settings_kept;
@@ -311,6 +312,13 @@ void Reader::control(ReaderControl c) {
         set_skip_all(false);
         break;
     }
+}
+
+void Reader::set_text_delay(int scale) {
+    settings_.text_delay = std::clamp(scale, 25, 400);
+    pc::set_text_delay(settings_.text_delay);
+    flash_ = "글자 간격 " + percent(settings_.text_delay);
+    changed(false);
 }
 
 void Reader::set_skip_all(bool all) {

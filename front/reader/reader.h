@@ -85,6 +85,7 @@ class Reader {
     void set_skip_all(bool all);
     // A few words in the corner for a moment (the watch of --watch).
     void flash(const std::string &text);
+    void set_text_delay(int percent); // the typing delay, 25-400 % of the story's
     // One of the controls above by its name; none does nothing.
     void control(ReaderControl c);
     // The window's size and mode, kept with the settings.

@@ -69,6 +69,9 @@ bool apply(const std::string &name, const std::string &value, Settings &s) {
     } else if (name == "text-view") {
         if (!whole_number(value, kTextViewOff, kTextViewLarge, n)) return false;
         s.text_view = static_cast<int>(n);
+    } else if (name == "text-delay") {
+        if (!whole_number(value, 25, 400, n)) return false;
+        s.text_delay = static_cast<int>(n);
     } else if (name == "skip-all") {
         if (!whole_number(value, 0, 1, n)) return false;
         s.skip_all = n != 0;
@@ -95,6 +98,7 @@ const Field kFields[] = {
     {"fullscreen", [](const Settings &s) { return std::string(s.fullscreen ? "1" : "0"); }},
     {"speak", [](const Settings &s) { return std::string(s.speak ? "1" : "0"); }},
     {"text-view", [](const Settings &s) { return std::to_string(s.text_view); }},
+    {"text-delay", [](const Settings &s) { return std::to_string(s.text_delay); }},
     {"skip-all", [](const Settings &s) { return std::string(s.skip_all ? "1" : "0"); }},
 };
 

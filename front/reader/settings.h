@@ -18,6 +18,7 @@ struct Settings {
     bool fullscreen = false;
     bool speak = false;    // read the text aloud
     int text_view = 0;     // the page's text over the picture: kTextViewOff, Plain or Large
+    int text_delay = 100;  // the typing delay of a talking message, percent: 25-400
     bool skip_all = false; // hurry passes unread pages too, not only those read before
     bool operator==(const Settings &) const = default;
 };

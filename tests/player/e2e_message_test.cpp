@@ -2,6 +2,10 @@
 // the pace of the talk animations.
 #include "tests/player/e2e_util.h"
 
+#include <sstream>
+
+#include "tests/support/files.h"
+
 using namespace playtest;
 
 namespace {
@@ -245,3 +249,37 @@ TEST(Animation, SlotsOutsideTheTablesAreIgnoredButTheirFrameRecordsAreConsumed) 
 }
 
 } // namespace
+
+// The reader's text speed scales the typing delay of a talking message: at
+// 50 % its characters come in half the virtual time, at 200 % in twice the
+// time; a printed message does not change.
+TEST(TextDelay, ScalesTheTypingTimeOfATalkingMessage) {
+    Folder f;
+    f.story("S", {"PS 1", "first", "TS 1", std::string(40, 'o'), "PS 1", "last", "END"});
+    // The virtual time of each page, from the text log.
+    auto pages = [&f](const std::string &delay) {
+        Folder out;
+        RunOptions o = keys(delay + " ENTER ENTER ENTER");
+        o.extra = {"--text-log", out.file("text.log")};
+        Result r = play(f, "S", o);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<double> times;
+        std::istringstream log(support::read_text(out.file("text.log")));
+        std::string line;
+        while (std::getline(log, line))
+            if (line.size() > 5 && line.compare(line.size() - 5, 5, " page") == 0)
+                times.push_back(std::stod(line));
+        return times;
+    };
+    const std::vector<double> classic = pages(""), half = pages("DELAY 50"),
+                              twice = pages("DELAY 200");
+    ASSERT_EQ(classic.size(), 3u);
+    ASSERT_EQ(half.size(), 3u);
+    ASSERT_EQ(twice.size(), 3u);
+    const double typed = classic[1] - classic[0];
+    EXPECT_GT(typed, 4.0); // 40 characters, 0.1 s (two ticks) each
+    EXPECT_NEAR((half[1] - half[0]) / typed, 0.5, 0.01);
+    EXPECT_NEAR((twice[1] - twice[0]) / typed, 2.0, 0.01);
+    EXPECT_EQ(half[0], classic[0]); // the printed page before it is as it was
+    EXPECT_NEAR(half[2] - half[1], classic[2] - classic[1], 1e-6);
+}
