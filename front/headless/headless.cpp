@@ -182,7 +182,7 @@ bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::stri
     while (in >> token) {
         if (token.size() > 1 && token[0] == '@') {
             if (timed) {
-                error = "'" + time_token + "' is not followed by a key";
+                error = "'" + time_token + _("' is not followed by a key");
                 return false;
             }
             char *end = nullptr;
@@ -190,7 +190,7 @@ bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::stri
             double seconds = std::strtod(token.c_str() + 1, &end);
             if (errno != 0 || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
                 seconds > 1e9) {
-                error = "bad time '" + token + "'";
+                error = _("bad time '") + token + "'";
                 return false;
             }
             timed = true;
@@ -215,12 +215,12 @@ bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::stri
             if (control->takes_point) {
                 std::string x, y;
                 if (!(in >> x >> y) || !pixel(x, key.x) || !pixel(y, key.y)) {
-                    error = "'" + token + "' needs two pixel coordinates";
+                    error = "'" + token + _("' needs two pixel coordinates");
                     return false;
                 }
             }
         } else if (!key_word(token, key.word)) {
-            error = "unknown key '" + token + "'";
+            error = _("unknown key '") + token + "'";
             return false;
         }
         key.timed = timed;
@@ -229,7 +229,7 @@ bool parse_keys(const std::string &list, std::vector<ScriptKey> &keys, std::stri
         timed = false;
     }
     if (timed) {
-        error = "'" + time_token + "' is not followed by a key";
+        error = "'" + time_token + _("' is not followed by a key");
         return false;
     }
     return true;

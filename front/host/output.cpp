@@ -35,7 +35,7 @@ bool OutputFile::open(const std::string &path, std::string &error) {
         }
     }
     if (!file_) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
+        error = _("cannot write '") + path + "': " + std::strerror(errno);
         discard();
         return false;
     }
@@ -56,7 +56,7 @@ bool OutputFile::commit(std::string &error) {
         err = errno;
     }
     if (!ok) {
-        error = "cannot write '" + path_ + "': " + std::strerror(err);
+        error = _("cannot write '") + path_ + "': " + std::strerror(err);
         discard();
         return false;
     }

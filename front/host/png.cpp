@@ -21,7 +21,7 @@ namespace {
 bool drawable(const Screen &screen, std::string &error) {
     if (screen.width <= 0 || screen.height <= 0 ||
         screen.rgb.size() != static_cast<size_t>(screen.width) * screen.height * 3) {
-        error = "no picture to write";
+        error = _("no picture to write");
         return false;
     }
     return true;
@@ -31,7 +31,7 @@ bool drawable(const Screen &screen, std::string &error) {
 bool write_to(int fd, const std::string &path, const Screen &screen, std::string &error) {
     FILE *f = fdopen(fd, "wb");
     if (!f) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
+        error = _("cannot write '") + path + "': " + std::strerror(errno);
         close(fd);
         return false;
     }
@@ -45,7 +45,7 @@ bool write_to(int fd, const std::string &path, const Screen &screen, std::string
     const int err = errno;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
-        error = "cannot write '" + path + "': " +
+        error = _("cannot write '") + path + "': " +
                 (written            ? std::strerror(errno)
                  : image.message[0] ? image.message
                                     : std::strerror(err));
@@ -71,7 +71,7 @@ bool write_png(const std::string &path, const Screen &screen, std::string &error
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
+        error = _("cannot write '") + path + "': " + std::strerror(errno);
         return false;
     }
     dos_temp_add(temp.c_str());
@@ -79,7 +79,7 @@ bool write_png(const std::string &path, const Screen &screen, std::string &error
     bool ok = write_to(fd, path, screen, error);
     // The rename replaces whatever has the name, a link too, and follows none.
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
+        error = _("cannot write '") + path + "': " + std::strerror(errno);
         ok = false;
     }
     if (!ok) unlink(temp.c_str());
@@ -92,7 +92,7 @@ int create_png(const std::string &path, const Screen &screen, std::string &error
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return 0; // a file, a folder or a link: the name is taken
-        error = "cannot write '" + path + "': " + std::strerror(errno);
+        error = _("cannot write '") + path + "': " + std::strerror(errno);
         return -1;
     }
     dos_temp_add(path.c_str()); // until it is whole

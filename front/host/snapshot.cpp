@@ -35,13 +35,13 @@ bool make_dirs(const std::string &dir, std::string &error) {
         path = dir.substr(0, pos);
         if (path.empty()) continue;
         if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-            error = "cannot make folder '" + path + "': " + std::strerror(errno);
+            error = _("cannot make folder '") + path + "': " + std::strerror(errno);
             return false;
         }
     }
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = "'" + dir + "' is not a folder";
+        error = "'" + dir + _("' is not a folder");
         return false;
     }
     return true;
@@ -81,7 +81,7 @@ bool Snapshots::open(const std::string &dir, std::string &error) {
     // snapshots land wherever it points.
     struct stat st {};
     if (lstat(dir.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {
-        error = "'" + dir + "' is a symbolic link, not a folder of its own";
+        error = "'" + dir + _("' is a symbolic link, not a folder of its own");
         return false;
     }
     dir_ = dir;

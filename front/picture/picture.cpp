@@ -105,7 +105,7 @@ bool settings(LiqAttr &attr, int colours, std::string &error) {
     one_thread();
     attr.p = liq_attr_create();
     if (!attr.p) {
-        error = "out of memory";
+        error = _("out of memory");
         return false;
     }
     liq_set_max_colors(attr.p, colours);
@@ -126,19 +126,19 @@ bool remapped(const std::vector<uint8_t> &rgba, int width, int height, int colou
     LiqImage image;
     image.p = liq_image_create_rgba(attr.p, rgba.data(), width, height, 0);
     if (!image.p) {
-        error = std::string("the colours cannot be ") + doing + " for a picture of this size";
+        error = std::string(_("the colours cannot be ")) + doing + _(" for a picture of this size");
         return false;
     }
     for (const liq_color &c : fixed)
         liq_image_add_fixed_color(image.p, c);
     LiqResult quantized;
     if (liq_image_quantize(image.p, attr.p, &quantized.p) != LIQ_OK) {
-        error = std::string("the colours cannot be ") + doing;
+        error = std::string(_("the colours cannot be ")) + doing;
         return false;
     }
     liq_set_dithering_level(quantized.p, dither ? 1.0f : 0.0f);
     if (liq_write_remapped_image(quantized.p, image.p, chosen.data(), chosen.size()) != LIQ_OK) {
-        error = "the colours cannot be placed";
+        error = _("the colours cannot be placed");
         return false;
     }
     palette = *liq_get_palette(quantized.p);
@@ -220,7 +220,7 @@ bool quantize(const Rgb &rgb, const picrequest_t &request, picresult_t &result,
 
     result.pixels = static_cast<uint8_t *>(std::malloc(pixels));
     if (!result.pixels) {
-        error = "out of memory";
+        error = _("out of memory");
         return false;
     }
     bool used[16] = {};
@@ -286,13 +286,13 @@ bool scene_palette(const std::vector<Rgb> &pictures, const picrequest_t *request
     LiqHistogram histogram;
     histogram.p = liq_histogram_create(attr.p);
     if (!histogram.p) {
-        error = "out of memory";
+        error = _("out of memory");
         return false;
     }
     if (!entries.empty() &&
         liq_histogram_add_colors(histogram.p, attr.p, entries.data(),
                                  static_cast<int>(entries.size()), 0) != LIQ_OK) {
-        error = "the colours cannot be chosen";
+        error = _("the colours cannot be chosen");
         return false;
     }
     const picrequest_t &first = requests[0];
@@ -303,7 +303,7 @@ bool scene_palette(const std::vector<Rgb> &pictures, const picrequest_t *request
         }
     LiqResult quantized;
     if (liq_histogram_quantize(histogram.p, attr.p, &quantized.p) != LIQ_OK) {
-        error = "the colours cannot be chosen";
+        error = _("the colours cannot be chosen");
         return false;
     }
     const liq_palette *chosen = liq_get_palette(quantized.p);
@@ -357,7 +357,7 @@ bool remap(const Rgb &rgb, const piccolor_t *palette, int clear, int16_t dither,
     const size_t pixels = static_cast<size_t>(rgb.width) * rgb.height;
     result.pixels = static_cast<uint8_t *>(std::malloc(pixels));
     if (!result.pixels) {
-        error = "out of memory";
+        error = _("out of memory");
         return false;
     }
     std::memcpy(result.palette, palette, sizeof result.palette);
@@ -467,12 +467,12 @@ bool picture_chunks(const std::string &path, std::vector<uint8_t> &png, std::str
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     png.assign(8, 0);
     bool ok = std::fread(png.data(), 1, 8, f) == 8 && std::memcmp(png.data(), kSignature, 8) == 0;
-    if (!ok) error = "not a PNG picture";
+    if (!ok) error = _("not a PNG picture");
     long long at = 8;
     while (ok) {
         uint8_t head[8];
         if (std::fread(head, 1, 8, f) != 8) {
-            error = "damaged PNG picture (it ends before its last chunk)";
+            error = _("damaged PNG picture (it ends before its last chunk)");
             ok = false;
             break;
         }
@@ -481,7 +481,7 @@ bool picture_chunks(const std::string &path, std::vector<uint8_t> &png, std::str
         const long long rest = static_cast<long long>(length) + 4;
         at += 8;
         if (length > 0x7FFFFFFFu || at + rest > size) {
-            error = "damaged PNG picture (a chunk runs past the end of the file)";
+            error = _("damaged PNG picture (a chunk runs past the end of the file)");
             ok = false;
             break;
         }
@@ -497,7 +497,7 @@ bool picture_chunks(const std::string &path, std::vector<uint8_t> &png, std::str
             ok = std::fread(png.data() + from + 8, 1, static_cast<size_t>(rest), f) ==
                  static_cast<size_t>(rest);
         }
-        if (!ok) error = "damaged PNG picture (it cannot be read whole)";
+        if (!ok) error = _("damaged PNG picture (it cannot be read whole)");
         at += rest;
         if (ok && std::memcmp(head + 4, "IEND", 4) == 0) break;
     }
@@ -515,7 +515,7 @@ bool read_png(const std::string &path, piccolor_t background, Rgb &out, std::str
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-        error = image.message[0] ? image.message : "not a PNG picture";
+        error = image.message[0] ? image.message : _("not a PNG picture");
         png_image_free(&image);
         return false;
     }
@@ -535,7 +535,7 @@ bool read_png(const std::string &path, piccolor_t background, Rgb &out, std::str
         out.data.assign(PNG_IMAGE_SIZE(image), 0);
         const png_color under{background.r, background.g, background.b};
         if (!png_image_finish_read(&image, &under, out.data.data(), 0, nullptr)) {
-            error = image.message[0] ? image.message : "damaged PNG picture";
+            error = image.message[0] ? image.message : _("damaged PNG picture");
             png_image_free(&image);
             return false;
         }
@@ -546,7 +546,7 @@ bool read_png(const std::string &path, piccolor_t background, Rgb &out, std::str
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        error = image.message[0] ? image.message : "damaged PNG picture";
+        error = image.message[0] ? image.message : _("damaged PNG picture");
         png_image_free(&image);
         return false;
     }

@@ -70,13 +70,13 @@ bool make_data_folder(const std::string &path, std::string &error) {
         if (at < path.size() && path[at] != '/') continue;
         const std::string part = path.substr(0, at);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = "cannot make " + part + ": " + std::strerror(errno);
+            error = _("cannot make ") + part + ": " + std::strerror(errno);
             return false;
         }
     }
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = path + " is not a folder";
+        error = path + _(" is not a folder");
         return false;
     }
     return true;
@@ -85,7 +85,7 @@ bool make_data_folder(const std::string &path, std::string &error) {
 void keep_files_aside_if_read_only(const char *program) {
     if (access(".", W_OK) == 0) return;
     const std::string folder = story_data_folder(current_folder());
-    std::string error = "no folder of the reader's data (set HOME or XDG_DATA_HOME)";
+    std::string error = _("no folder of the reader's data (set HOME or XDG_DATA_HOME)");
     if (!folder.empty() && make_data_folder(folder, error) && dos_keep_files(folder.c_str()) == 0)
         return;
     if (error.empty()) error = std::strerror(errno);

@@ -1,4 +1,5 @@
 #include "front/reader/settings.h"
+#include "pc/dos.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -122,7 +123,7 @@ bool read_text(const std::string &path, std::string &text, bool &exists, std::st
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize) {
         close(fd);
-        error = path + ": not a settings file";
+        error = path + _(": not a settings file");
         return false;
     }
     text.clear();
@@ -139,7 +140,7 @@ bool read_text(const std::string &path, std::string &text, bool &exists, std::st
         text.append(buf, static_cast<size_t>(n));
         if (text.size() > kMaxFileSize) {
             close(fd);
-            error = path + ": not a settings file";
+            error = path + _(": not a settings file");
             return false;
         }
     }
@@ -177,12 +178,13 @@ bool parse(const std::string &path, const std::string &text, Settings &read, std
         if (!setting_line(lines[i], name, value)) continue;
         const std::string where = path + ":" + std::to_string(i + 1) + ": ";
         if (name.empty()) {
-            error = where + "not a \"name = value\" line";
+            error = where + _("not a \"name = value\" line");
             return false;
         }
         if (!apply(name, value, read)) {
             for (const Field &f : kFields)
-                if (name == f.name) error = where + "the value of " + f.name + " is out of range";
+                if (name == f.name)
+                    error = where + _("the value of ") + f.name + _(" is out of range");
             return false;
         }
     }
@@ -194,12 +196,12 @@ bool parse(const std::string &path, const std::string &text, Settings &read, std
 int lock_folder(const std::filesystem::path &folder, std::string &error) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot open " + folder.string() + ": " + std::strerror(errno);
+        error = _("cannot open ") + folder.string() + ": " + std::strerror(errno);
         return -1;
     }
     while (flock(fd, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
-        error = "cannot lock " + folder.string() + ": " + std::strerror(errno);
+        error = _("cannot lock ") + folder.string() + ": " + std::strerror(errno);
         close(fd);
         return -1;
     }
@@ -213,7 +215,7 @@ bool replace_file(const std::string &path, const std::string &text, std::string 
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = _("cannot write ") + path + ": " + std::strerror(errno);
         return false;
     }
     size_t done = 0;
@@ -227,7 +229,7 @@ bool replace_file(const std::string &path, const std::string &text, std::string 
     if (close(fd) != 0 || err != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
         const int why = err != 0 ? err : errno;
         unlink(temp.c_str());
-        error = "cannot write " + path + ": " + std::strerror(why);
+        error = _("cannot write ") + path + ": " + std::strerror(why);
         return false;
     }
     return true;
@@ -266,7 +268,7 @@ bool save_fields(const std::string &path, const Settings &s, const bool *changed
     const fs::path folder = fs::path(path).parent_path();
     fs::create_directories(folder, ec);
     if (ec) {
-        error = "cannot make " + folder.string() + ": " + ec.message();
+        error = _("cannot make ") + folder.string() + ": " + ec.message();
         return false;
     }
     const int lock = lock_folder(folder, error);
@@ -276,7 +278,7 @@ bool save_fields(const std::string &path, const Settings &s, const bool *changed
     bool exists = false;
     Settings read;
     bool ok = read_text(path, old, exists, error) && parse(path, old, read, error);
-    if (!ok && exists) error += " (the settings are not written over it; mend or remove it)";
+    if (!ok && exists) error += _(" (the settings are not written over it; mend or remove it)");
     if (ok) {
         bool all[std::size(kFields)];
         std::fill(std::begin(all), std::end(all), true);

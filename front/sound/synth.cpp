@@ -1,6 +1,7 @@
 #include "front/sound/synth.h"
 
 #include "front/host/output.h"
+#include "pc/dos.h"
 
 #include <fluidsynth.h>
 #include <sndfile.h>
@@ -39,13 +40,13 @@ std::unique_ptr<Synth> Synth::open(const std::string &soundfont, std::string &er
     quiet_fluidsynth_log();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(soundfont, ec)) {
-        error = "soundfont " + soundfont + " not found";
+        error = pc::translated("soundfont ") + soundfont + pc::translated(" not found");
         return nullptr;
     }
     std::unique_ptr<Synth> s(new Synth);
     s->settings_ = new_fluid_settings();
     if (!s->settings_) {
-        error = "cannot start the synthesizer";
+        error = pc::translated("cannot start the synthesizer");
         return nullptr;
     }
     fluid_settings_setnum(s->settings_, "synth.sample-rate", kSampleRate);
@@ -65,11 +66,11 @@ std::unique_ptr<Synth> Synth::open(const std::string &soundfont, std::string &er
     }
     s->synth_ = new_fluid_synth(s->settings_);
     if (!s->synth_) {
-        error = "cannot start the synthesizer";
+        error = pc::translated("cannot start the synthesizer");
         return nullptr;
     }
     if (fluid_synth_sfload(s->synth_, soundfont.c_str(), 1) == FLUID_FAILED) {
-        error = "cannot load soundfont " + soundfont;
+        error = pc::translated("cannot load soundfont ") + soundfont;
         return nullptr;
     }
     return s;
@@ -234,7 +235,7 @@ bool write_wav(const std::string &path, Synth &synth, const std::vector<MidiEven
     MemoryFile wav;
     SNDFILE *file = sf_open_virtual(&io, SFM_WRITE, &info, &wav);
     if (!file) {
-        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        error = pc::translated("cannot write ") + path + ": " + sf_strerror(nullptr);
         return false;
     }
     render_events(
