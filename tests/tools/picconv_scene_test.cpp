@@ -12,6 +12,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/tools/png_file.h"
 #include "tests/tools/tools_fixture.h"
 
 namespace {
@@ -36,13 +37,7 @@ bool read_rgba(const std::string &path, Picture &p) {
 }
 
 bool write_rgba(const std::string &path, const Picture &p) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(p.width);
-    image.height = static_cast<png_uint_32>(p.height);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, p.rgba.data(), 0, nullptr) != 0;
+    return write_png(path, p.width, p.height, p.rgba.data(), true);
 }
 
 Picture crop(const Picture &in, int x0, int y0, int w, int h) {

@@ -19,6 +19,7 @@
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/tools/pcx_encoder.h"
+#include "tests/tools/png_file.h"
 #include "tests/tools/tools_fixture.h"
 
 namespace {
@@ -51,13 +52,7 @@ Rgb photo(int w, int h) {
 }
 
 bool write_rgb_png(const std::string &path, const Rgb &p) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(p.width);
-    image.height = static_cast<png_uint_32>(p.height);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, p.data.data(), 0, nullptr) != 0;
+    return write_png(path, p.width, p.height, p.data.data(), false);
 }
 
 // A paletted PNG of 40 colours in blocks; `pixels` gets what it shows.
@@ -270,13 +265,7 @@ TEST_F(PicconvTest, SizedPictureFitsLaysAlphaOnTheBackgroundAndEqualsFullconv) {
             p[0] = static_cast<uint8_t>(x * 255 / w), p[1] = 200, p[2] = 40;
             p[3] = x < w / 2 ? 255 : 0;
         }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = w;
-    image.height = h;
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_TRUE(png_image_write_to_file(&image, "in.png", 0, rgba.data(), 0, nullptr));
+    ASSERT_TRUE(write_png("in.png", w, h, rgba.data(), true));
 
     // 400 x 100 into 200 x 100: 200 x 50, rows 25 to 74.
     support::Outcome r = run({kPicconv, "--size", "200", "100", "--keep", "none", "--background",
