@@ -850,6 +850,17 @@
     start.hidden = true;
     const args = ['-C', storyDir];
     if (!withSound) args.push('--no-sound');
+    if (params.has('keys')) args.push('--keys', params.get('keys'));
+    // storyplay's own options, after the platform's, before the story.
+    if (params.has('load')) args.push('--load', params.get('load'));
+    else if (params.has('continue')) args.push('--continue');
+    args.push(story.name);
+    page.state = 'running';
+    page.started = performance.now();
+    showBar();
+    program.callMain(args);
+    // The sound after the program's first steps (still within the reader's
+    // gesture, which the browser's audio needs).
     if (playSound) {
       let resumed;
       try {
@@ -863,15 +874,6 @@
         tell('소리를 낼 수 없어 이야기는 소리 없이 이어집니다.');
       });
     }
-    if (params.has('keys')) args.push('--keys', params.get('keys'));
-    // storyplay's own options, after the platform's, before the story.
-    if (params.has('load')) args.push('--load', params.get('load'));
-    else if (params.has('continue')) args.push('--continue');
-    args.push(story.name);
-    page.state = 'running';
-    page.started = performance.now();
-    showBar();
-    program.callMain(args);
   }
   start.addEventListener('click', (e) => {
     e.stopPropagation();
