@@ -91,12 +91,32 @@ int frame_colour(int f, int, int y) {
     return y / 10 == f ? 9 + f : kClear;
 }
 
-TEST(ClearPictures, TatFramesLeaveNoPixelOfTheFrameBefore) {
-    Folder f;
-    write_back(f);
+// FACE.GDF: the three frames, for talk frames at (203, 150).
+void write_face(const Folder &f) {
     f.write("FACE.GDF", gdf({block(32, 30, [](int x, int y) { return frame_colour(0, x, y); }),
                              block(32, 30, [](int x, int y) { return frame_colour(1, x, y); }),
                              block(32, 30, [](int x, int y) { return frame_colour(2, x, y); })}));
+}
+
+// How many of the frames `shot` shows at (203, 150) over the strip, with
+// nothing else around them: 1 when the face is drawn right.
+int frames_shown(const Image &shot) {
+    int matches = 0;
+    for (int k = 0; k < 3; k++)
+        matches +=
+            differing(shot, 195, 140, 48, 50, [k](int x, int y) {
+                const int fx = x - 203, fy = y - 150;
+                if (fx >= 0 && fx < 32 && fy >= 0 && fy < 30 && frame_colour(k, fx, fy) != kClear)
+                    return frame_colour(k, fx, fy);
+                return strip_colour(x, y);
+            }) == 0;
+    return matches;
+}
+
+TEST(ClearPictures, TatFramesLeaveNoPixelOfTheFrameBefore) {
+    Folder f;
+    write_back(f);
+    write_face(f);
     // Typed for about three seconds: some fifteen steps, and the last one's
     // frame at the prompt; the second message goes on from it.
     f.story("S", {"SPI BACK.GDF BACK.PAL", "TAT 0 " + std::to_string(kClear),
@@ -107,17 +127,8 @@ TEST(ClearPictures, TatFramesLeaveNoPixelOfTheFrameBefore) {
     ASSERT_GE(r.snaps.size(), 2u);
     for (size_t s = 0; s < 2; s++) {
         SCOPED_TRACE("prompt " + std::to_string(s + 1));
-        const Image &shot = r.snaps[s];
-        int matches = 0;
-        for (int k = 0; k < 3; k++)
-            matches += differing(shot, 195, 140, 48, 50, [k](int x, int y) {
-                           const int fx = x - 203, fy = y - 150;
-                           if (fx >= 0 && fx < 32 && fy >= 0 && fy < 30 &&
-                               frame_colour(k, fx, fy) != kClear)
-                               return frame_colour(k, fx, fy);
-                           return strip_colour(x, y);
-                       }) == 0;
-        EXPECT_EQ(matches, 1) << "the face shows one frame over the strip, and nothing else";
+        EXPECT_EQ(frames_shown(r.snaps[s]), 1)
+            << "the face shows one frame over the strip, and nothing else";
     }
 }
 
@@ -190,9 +201,7 @@ TEST(Band, LaidBehindEachPageAndPutBackWithThePicture) {
 TEST(Band, AndClearFramesComeBackWithASave) {
     Folder f;
     write_back(f);
-    f.write("FACE.GDF", gdf({block(32, 30, [](int x, int y) { return frame_colour(0, x, y); }),
-                             block(32, 30, [](int x, int y) { return frame_colour(1, x, y); }),
-                             block(32, 30, [](int x, int y) { return frame_colour(2, x, y); })}));
+    write_face(f);
     f.story("S", {"SPI BACK.GDF BACK.PAL", "TAT 0 " + std::to_string(kClear),
                   "F 203 150 FACE.GDF 0", "F 203 150 FACE.GDF 1", "F 203 150 FACE.GDF 2",
                   "BAND 2 1", "TS 1", "$0Twenty-eight letters in all.", "PS 1", "And on.$0"});
@@ -207,16 +216,7 @@ TEST(Band, AndClearFramesComeBackWithASave) {
     EXPECT_TRUE(loaded.snaps[1] == saving.snaps[2]) << "the second page";
     // The band is there, and the face shows the strip through its clear colour.
     EXPECT_EQ(loaded.snaps[1].at(300, 430), shown(default_palette()[1]));
-    int matches = 0;
-    for (int k = 0; k < 3; k++)
-        matches +=
-            differing(loaded.snaps[1], 195, 140, 48, 50, [k](int x, int y) {
-                const int fx = x - 203, fy = y - 150;
-                if (fx >= 0 && fx < 32 && fy >= 0 && fy < 30 && frame_colour(k, fx, fy) != kClear)
-                    return frame_colour(k, fx, fy);
-                return strip_colour(x, y);
-            }) == 0;
-    EXPECT_EQ(matches, 1);
+    EXPECT_EQ(frames_shown(loaded.snaps[1]), 1);
 }
 
 TEST(Band, NoneDrawsNothing) {
