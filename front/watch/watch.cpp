@@ -145,13 +145,13 @@ void look() {
             total += warnings;
         }
         if (all) watch.reload_due = true;
-        reader().flash(!all         ? "NOT COMPILED"
-                       : total == 1 ? "1 WARNING"
-                       : total > 1  ? std::to_string(total) + " WARNINGS"
-                                    : "RELOADED");
+        // The corner's words are Korean, as the rest of the indicator's.
+        reader().flash(!all        ? "컴파일 안 됨"
+                       : total > 0 ? "경고 " + std::to_string(total) + "개"
+                                   : "다시 읽음");
     } else if (media) {
         watch.reload_due = true;
-        reader().flash("RELOADED");
+        reader().flash("다시 읽음");
     }
     // The story takes the key at a page or a menu, where a key waits for it.
     if (watch.reload_due && pc::prompt_hint().kind != PROMPT_NONE && pc::keys_waiting() == 0) {
