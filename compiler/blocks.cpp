@@ -118,7 +118,7 @@ static int CompileBlock(COMPILE_t *c) {
     } else {
         size_t head = strcspn(c->blockhead, "\n");
         snprintf(STRING, sizeof STRING, "%.*s %ld\n", (int)head, c->blockhead, c->blockpieces);
-        result = MadePiece(c, STRING, MADE_COUNT, (long)head + 2, 0);
+        result = MadePiece(c, STRING, MADE_COUNT, (long)head + 1, 0);
     }
     for (long at = 0; result > 0 && at < c->blocklen;) {
         long len;

@@ -63,6 +63,9 @@ void Bare(const char *word, char *dest, size_t size);
 // `text` as a message shows it: without its newline, shortened, and in UTF-8
 // when the script was.
 void Shown(const COMPILE_t *c, const char *text, char *dest, size_t size);
+// A word of a record (an operand, a command word, a file name) as a message
+// shows it: without its blank and newline, shortened, in UTF-8.
+void ShownWord(const COMPILE_t *c, const char *word, char *dest, size_t size);
 
 // ------------------------------------------------------------ the parts
 // Walks the records as the main loop would meet them and checks every one:

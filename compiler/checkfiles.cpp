@@ -56,27 +56,27 @@ void CheckLogoFiles(COMPILE_t *c) {
     static const char *const SONGS[] = {"LOGO.MID", "BYE.MID"};
     long pictures = GdfCount("LOGO.GDF"), palettes = PalCount("LOGO.PAL");
     if (pictures < 0)
-        Warn(c, 1, 1,
+        Warn(c, W_LOGO, 1, 1,
              "LOGO.GDF is not beside the script (the player leaves the logo and farewell "
              "pictures out; put the two pictures there)");
     else if (pictures < 2)
-        Warn(c, 1, 1,
+        Warn(c, W_LOGO, 1, 1,
              "LOGO.GDF holds %ld picture%s, not 2 (the player leaves the %s out; put "
              "the logo and the farewell picture in it)",
              pictures, pictures == 1 ? "" : "s",
              pictures == 1 ? _("farewell picture") : _("pictures"));
     if (palettes < 0)
-        Warn(c, 1, 1,
+        Warn(c, W_LOGO, 1, 1,
              "LOGO.PAL is not beside the script (the logo and farewell pictures keep the "
              "colours they find; put their two palettes there)");
     else if (palettes < 2)
-        Warn(c, 1, 1,
+        Warn(c, W_LOGO, 1, 1,
              "LOGO.PAL holds %ld palette%s, not 2 (the player keeps the colours it finds "
              "instead; put both palettes in it)",
              palettes, palettes == 1 ? "" : "s");
     for (const char *song : SONGS)
         if (!FileThere(song))
-            Warn(c, 1, 1,
+            Warn(c, W_LOGO, 1, 1,
                  "%s is not beside the script (the %s screen is silent; put the song "
                  "there)",
                  song, song[0] == 'L' ? _("logo") : _("farewell"));

@@ -131,19 +131,21 @@ static int ReadGoto(COMPILE_t *c, const RECORD_t *r, TARGET_t *targets, int *nta
     if (len == 0) return 0; // an empty operand, told already
     memcpy(name, word, len);
     name[len] = '\0';
+    char storyshown[64];
+    ShownWord(c, name, storyshown, sizeof storyshown);
     if (len > STORYNAME_MAX) {
-        Warn(c, r->line, col,
+        Warn(c, W_STORY, r->line, col,
              "story name \"%s\" longer than 8 characters (the player shows the notice \"Story "
              "File Error\" and the story ends; use a shorter name)",
-             name);
+             storyshown);
         return 0;
     }
     TARGET_t *t = TargetOf(c, name, targets, ntargets, slot, mask);
     if (t->from == 0) {
-        Warn(c, r->line, col,
+        Warn(c, W_STORY, r->line, col,
              "story %s: neither %s.str nor %s.txt is beside the script (the player shows the "
              "notice \"Story File Error\" and the story ends; write and compile that story)",
-             name, name, name);
+             storyshown, storyshown, storyshown);
         return 0;
     }
     if (Blanks(r->text) < 2) return 0; // told with the operands
@@ -170,7 +172,7 @@ static long TellGoto(COMPILE_t *c, const JUMP_t *jump, TARGET_t *targets, const 
     long land = LabelsLanding(labels, jump->label), exact = LabelsLine(labels, jump->label);
     snprintf(there, sizeof there, "%s", t->from == 1 ? _("this story") : t->name);
     if (land < 0) {
-        Warn(c, jump->line, jump->column,
+        Warn(c, W_LABEL, jump->line, jump->column,
              "label \"%s\" is in no line of %s (the player reads to the end of the file and the "
              "story ends; add the label or correct the GT)",
              shown, there);
@@ -180,7 +182,7 @@ static long TellGoto(COMPILE_t *c, const JUMP_t *jump, TARGET_t *targets, const 
     Where(t, &l, where, sizeof where);
     Shown(c, l.text, landed, sizeof landed);
     if (exact < 0)
-        Warn(c, jump->line, jump->column,
+        Warn(c, W_LABEL, jump->line, jump->column,
              "no line of %s is the label \"%s\" (the player compares one character less, "
              "without regard to case, and goes on after %s \"%s\"; add the label on a line of "
              "its own)",
@@ -188,7 +190,7 @@ static long TellGoto(COMPILE_t *c, const JUMP_t *jump, TARGET_t *targets, const 
     else if (exact != land) {
         char labelat[64];
         Where(t, At(t, exact), labelat, sizeof labelat);
-        Warn(c, jump->line, jump->column,
+        Warn(c, W_LABEL, jump->line, jump->column,
              "the player goes on after %s \"%s\", not after the label \"%s\" on %s (it compares "
              "one character less than the label, without regard to case, from the top of the "
              "file; make the labels differ before their last character)",
@@ -261,16 +263,25 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
         long col = ColumnOf(r, WordOffset(r->text, 3));
         if (k <= 0) continue;
         if (i + k >= n) {
-            Warn(c, r->line, col,
+            Warn(c, W_SKIP, r->line, col,
                  "%s skips %ld records, but only %ld follow (when it skips, the story ends "
                  "there; count the records of the branch)",
                  SIGNATURES[s].word, k, n - i - 1);
             continue;
         }
+        const RECORD_t *stop = Record(c, i + k + 1);
+        if (stop != NULL && stop->made == MADE_JUMP) {
+            // The skip takes the jump's MN v 1 and leaves its GT, which then always runs.
+            long jumpline = stop->line;
+            Warn(c, W_SKIP, r->line, col,
+                 "%s skips %ld records and stops between the two records of the jump on line %ld "
+                 "(the player skips its test and always jumps; count the jump as 2 records)",
+                 SIGNATURES[s].word, k, jumpline);
+        }
         if (text[i + k + 1]) {
             RECORD_t o = *Record(c, TextOwner(text, i + k + 1));
             long stop = Record(c, i + k + 1)->line;
-            Warn(c, r->line, col,
+            Warn(c, W_SKIP, r->line, col,
                  "%s skips %ld records and stops inside the lines that %s on line %ld reads (the "
                  "player then reads line %ld as a record of its own; count the records of the "
                  "branch)",
@@ -281,7 +292,7 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
             RECORD_t label = *Record(c, j);
             long from = Record(c, landed[j])->line;
             Shown(c, label.text, shown, sizeof shown);
-            Warn(c, r->line, col,
+            Warn(c, W_SKIP, r->line, col,
                  "%s skips %ld records, across the label \"%s\" on line %ld, where the GT on "
                  "line %ld goes on (a skip that runs past a label is likely miscounted; count the "
                  "records of the branch)",

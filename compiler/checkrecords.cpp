@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "compiler/blocks.h"
 #include "compiler/check.h"
 #include "pc/dos.h"
 #include "story/storyfile.h"
@@ -50,11 +51,13 @@ struct NAMED_t {
 static void CheckName(COMPILE_t *c, const RECORD_t *r, long col, const char *word, char kind,
                       const SIGNATURE_t *sig, NAMED_t *named) {
     char name[NAME_SIZE];
+    char shown[64];
     if (PlayerName(word, name)) {
-        Warn(c, r->line, col,
+        ShownWord(c, name, shown, sizeof shown);
+        Warn(c, W_FILE, r->line, col,
              "file name \"%s\" longer than 12 characters (the player cuts it to 13 and finds no "
              "such file; use an 8.3 name)",
-             name);
+             shown);
         return;
     }
     // NONE is no palette but for SPI, which opens it as a file.
@@ -63,7 +66,8 @@ static void CheckName(COMPILE_t *c, const RECORD_t *r, long col, const char *wor
         return;
     }
     if (!FileThere(name)) {
-        Warn(c, r->line, col, "%s is not beside the script (%s; put the file there)", name,
+        ShownWord(c, name, shown, sizeof shown);
+        Warn(c, W_FILE, r->line, col, "%s is not beside the script (%s; put the file there)", shown,
              MissingFile(kind));
         return;
     }
@@ -71,7 +75,7 @@ static void CheckName(COMPILE_t *c, const RECORD_t *r, long col, const char *wor
         snprintf(named->gdf, sizeof named->gdf, "%s", name);
         named->pictures = GdfCount(name);
         if (StripCommand(sig) && named->pictures >= 0 && named->pictures < 4)
-            Warn(c, r->line, col,
+            Warn(c, W_FILE, r->line, col,
                  "%s holds %ld pictures, not the 4 strips of a strip picture (the player shows "
                  "the notice \"GDF File Error\"; make it with stripconv)",
                  name, named->pictures);
@@ -79,7 +83,7 @@ static void CheckName(COMPILE_t *c, const RECORD_t *r, long col, const char *wor
         snprintf(named->pal, sizeof named->pal, "%s", name);
         named->palettes = PalCount(name);
         if (StripCommand(sig) && named->palettes >= 0 && named->palettes < 2)
-            Warn(c, r->line, col,
+            Warn(c, W_FILE, r->line, col,
                  "%s holds %ld palettes; SPI loads palette 1, the second (the player shows the "
                  "notice \"PAL File Error\"; make it with stripconv)",
                  name, named->palettes);
@@ -92,17 +96,17 @@ static void CheckByte(COMPILE_t *c, const RECORD_t *r, long col, long v, char af
     uint8_t u = (uint8_t)v;
     const char *what = after == 'g' ? _("picture") : after == 'p' ? _("palette") : _("value");
     if (v < 0 || v > 255)
-        Warn(c, r->line, col,
+        Warn(c, W_RANGE, r->line, col,
              "%s %ld does not fit in 8 bits (the player keeps the low 8 bits and uses %u; use 0 "
              "to 255)",
              what, v, u);
     if (after == 'g' && named->pictures >= 0 && u >= named->pictures)
-        Warn(c, r->line, col,
+        Warn(c, W_FILE, r->line, col,
              "picture %u: %s holds %ld picture%s, from 0 (the player shows the notice \"GDF File "
              "Error\"; use one of them)",
              u, named->gdf, named->pictures, named->pictures == 1 ? "" : "s");
     if (after == 'p' && named->palettes >= 0 && u >= named->palettes)
-        Warn(c, r->line, col,
+        Warn(c, W_FILE, r->line, col,
              "palette %u: %s holds %ld palette%s, from 0 (the player shows the notice \"PAL File "
              "Error\" and keeps the colours; use one of them)",
              u, named->pal, named->palettes, named->palettes == 1 ? "" : "s");
@@ -111,23 +115,23 @@ static void CheckByte(COMPILE_t *c, const RECORD_t *r, long col, long v, char af
 // The count of PS, TS and M, and the skip count of MN and VN.
 static void CheckCount(COMPILE_t *c, const RECORD_t *r, long col, long v, const SIGNATURE_t *sig) {
     if ((int16_t)v != v) {
-        Warn(c, r->line, col,
+        Warn(c, W_COUNT, r->line, col,
              "count %ld does not fit in 16 bits (the player uses %d; use a smaller count)", v,
              (int16_t)v);
         v = (int16_t)v;
     }
     if (sig->reads == 1 && sig->word[0] == 'M' && v <= 0)
-        Warn(c, r->line, col,
+        Warn(c, W_COUNT, r->line, col,
              "a menu of %ld entries (the player passes M over and reads the lines after it as "
              "records; give 1 entry at least)",
              v);
     else if (sig->reads == 1 && v < 0)
-        Warn(c, r->line, col,
+        Warn(c, W_COUNT, r->line, col,
              "negative count %ld (the player passes %s over and reads the lines after it as "
              "records; give the number of text lines)",
              v, sig->word);
     else if (sig->reads == 0 && v < 0)
-        Warn(c, r->line, col,
+        Warn(c, W_COUNT, r->line, col,
              "negative count %ld (the player skips nothing; count the records "
              "to skip)",
              v);
@@ -136,7 +140,7 @@ static void CheckCount(COMPILE_t *c, const RECORD_t *r, long col, long v, const 
 // MN's value against the entries of the last menu before it.
 static void CheckMenuValue(COMPILE_t *c, const RECORD_t *r, long col, long v, long menu) {
     if ((int16_t)v != v) {
-        Warn(c, r->line, col,
+        Warn(c, W_RANGE, r->line, col,
              "%ld does not fit in 16 bits (the player compares %d; use a menu "
              "entry, from 0, or -1 for ESC)",
              v, (int16_t)v);
@@ -146,7 +150,7 @@ static void CheckMenuValue(COMPILE_t *c, const RECORD_t *r, long col, long v, lo
     if (m == NULL) return;
     long entries = (int16_t)GetOptionNum(m->text, 2);
     if (entries > 0 && (v < -1 || v >= entries))
-        Warn(c, r->line, col,
+        Warn(c, W_RANGE, r->line, col,
              "entry %ld: the menu at line %ld has %ld entries, 0 to %ld, and -1 for ESC (the "
              "player always skips this block; use one of them)",
              v, m->line, entries, entries - 1);
@@ -161,7 +165,7 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
     named.pictures = named.palettes = -1;
 
     if (have < need) {
-        Warn(c, r->line, ColumnOf(r, (long)strcspn(r->text, "\n")),
+        Warn(c, W_OPERAND, r->line, ColumnOf(r, (long)strcspn(r->text, "\n")),
              "%s needs %d operand%s (%s %s), this line has %d (the player reads the missing ones "
              "as 0 or as empty names; add them)",
              sig->word, need, need > 1 ? "s" : "", sig->word, sig->shown, have);
@@ -171,8 +175,8 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
         GetOption(r->text, word, need + 2);
         int trailing = have == need + 1 && word[0] == '\0';
         if (!trailing) {
-            Bare(r->text + at, bare, 24);
-            Warn(c, r->line, ColumnOf(r, at),
+            ShownWord(c, r->text + at, bare, 40);
+            Warn(c, W_OPERAND, r->line, ColumnOf(r, at),
                  "%s takes %d operand%s; \"%s\" and what follows are more (the player ignores "
                  "them; remove them)",
                  sig == &FRAME_SIGNATURE ? _("a frame line") : sig->word, need,
@@ -186,7 +190,7 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
         long col = ColumnOf(r, at);
         GetOption(r->text, word, k + 2);
         if (word[0] == '\0' || word[0] == ' ') {
-            Warn(c, r->line, col,
+            Warn(c, W_OPERAND, r->line, col,
                  "empty operand: two blanks in a row (the player reads it as %s; leave one blank "
                  "between operands)",
                  strchr(NUMBER_KINDS, kind) != NULL ? "0" : _("an empty name"));
@@ -196,8 +200,8 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
         if (strchr(NUMBER_KINDS, kind) != NULL) {
             long v = atol(word);
             if (!IsNumber(word)) {
-                Bare(word, bare, 24);
-                Warn(c, r->line, col,
+                ShownWord(c, word, bare, 40);
+                Warn(c, W_OPERAND, r->line, col,
                      "\"%s\" is not a number (the player reads %ld; write a "
                      "decimal number)",
                      bare, v);
@@ -205,7 +209,7 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
             switch (kind) {
             case 'w':
                 if ((int16_t)v != v)
-                    Warn(c, r->line, col,
+                    Warn(c, W_RANGE, r->line, col,
                          "%ld does not fit in 16 bits (the player uses %d; use "
                          "a position on the screen)",
                          v, (int16_t)v);
@@ -215,7 +219,7 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
                 break;
             case 'v':
                 if (v < 0 || v > 999)
-                    Warn(c, r->line, col,
+                    Warn(c, W_RANGE, r->line, col,
                          "variable %ld is none of the 1000 in QUON.SAV, 0 to 999 (the player "
                          "uses variable %u: VW makes the file longer, VR reads nothing there; "
                          "use 0 to 999)",
@@ -223,7 +227,7 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
                 break;
             case 's':
                 if (v < 0 || v > 4)
-                    Warn(c, r->line, col,
+                    Warn(c, W_RANGE, r->line, col,
                          "slot %ld: there are 5 slots, 0 to 4 (the player %s; use 0 to 4)", v,
                          sig->reads == 3 ? _("loads nothing and drops the 3 frame lines")
                                          : _("does nothing"));
@@ -236,14 +240,14 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
                 break;
             case 'o':
                 if (v < 0 || v > 2)
-                    Warn(c, r->line, col,
+                    Warn(c, W_RANGE, r->line, col,
                          "band %ld is none of 0 (none), 1 (shaded) and 2 (solid) (the player "
                          "draws no band; use 0, 1 or 2)",
                          v);
                 break;
             case 'c':
                 if (v < 0 || v > 15)
-                    Warn(c, r->line, col,
+                    Warn(c, W_RANGE, r->line, col,
                          "colour %ld is none of the 16, 0 to 15 (the player finds no pixel of it "
                          "and draws the whole picture; use 0 to 15)",
                          v);
@@ -252,8 +256,8 @@ static void CheckOperands(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *si
         } else if (strchr("gpi", kind) != NULL) {
             CheckName(c, r, col, word, kind, sig, &named);
         } else if (kind == 't' && !IsLength(word)) {
-            Bare(word, bare, 24);
-            Warn(c, r->line, col,
+            ShownWord(c, word, bare, 40);
+            Warn(c, W_OPERAND, r->line, col,
                  "\"%s\" is no length (the player cuts to the picture at once; write seconds, "
                  "2 or 1.5s, or retraces, 90r)",
                  bare);
@@ -268,11 +272,13 @@ static void CheckPrefix(COMPILE_t *c, const RECORD_t *r, const SIGNATURE_t *sig)
     char command[STORY_STRING_SIZE];
     GetCommand(r->text, command);
     size_t bare = strcspn(command, "\n"), plen = strlen(sig->word);
+    char shown[64];
+    ShownWord(c, command, shown, sizeof shown);
     if (bare > plen)
-        Warn(c, r->line, r->column,
-             "\"%.*s\" begins with %s (the player carries it out as %s; start the line with "
+        Warn(c, W_LABEL_COMMAND, r->line, r->column,
+             "\"%s\" begins with %s (the player carries it out as %s; start the line with "
              "other letters)",
-             (int)bare, command, sig->word, sig->word);
+             shown, sig->word, sig->word);
 }
 
 // 1 when `a` becomes `b` by one edit: a letter added, dropped, changed, or
@@ -300,14 +306,31 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
     command[strcspn(command, "\n")] = '\0';
     size_t len = strlen(command);
 
-    if (len == 0 && r->text[0] == ' ') {
-        size_t skip = strspn(r->text, " ");
-        int16_t s = WellFormed(r->text + skip);
+    if (r->text[0] == ' ' || r->text[0] == '\t') {
+        // A command indented: the command word the player sees is empty or
+        // begins with the tab, and matches nothing.
+        size_t skip = strspn(r->text, " \t");
+        strcpy(copy, r->text + skip);
+        for (char *p = copy; *p != '\0'; p++)
+            if (*p == '\t') *p = ' ';
+        int16_t s = WellFormed(copy);
+        if (s < 0 && (BlockHead(copy) || LabelJump(copy)))
+            for (int16_t k = 0; k < SIGNATURE_COUNT && s < 0; k++) {
+                size_t wl = strlen(SIGNATURES[k].word);
+                if (strncasecmp(copy, SIGNATURES[k].word, wl) == 0 && strchr(" \n", copy[wl]))
+                    s = k;
+            }
+        size_t tabs = 0;
+        for (size_t k = 0; k < skip; k++)
+            tabs += r->text[k] == '\t';
+        const char *what = tabs == 0      ? (skip == 1 ? "a blank" : "blanks")
+                           : tabs == skip ? (skip == 1 ? "a tab" : "tabs")
+                                          : "blanks and tabs";
         if (s >= 0)
-            Warn(c, r->line, r->column,
-                 "line begins with a blank (the player passes it over instead of carrying out "
-                 "%s; remove the blank)",
-                 SIGNATURES[s].word);
+            Warn(c, W_INDENT, r->line, r->column,
+                 "line begins with %s (the player passes it over instead of carrying out "
+                 "%s; remove %s)",
+                 what, SIGNATURES[s].word, skip == 1 ? (tabs ? "the tab" : "the blank") : "them");
         return;
     }
     if (strchr(command, '\t') != NULL) {
@@ -316,7 +339,7 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
             if (*p == '\t') *p = ' ';
         int16_t s = WellFormed(copy);
         if (s >= 0)
-            Warn(c, r->line, ColumnOf(r, (long)strcspn(r->text, "\t")),
+            Warn(c, W_TAB, r->line, ColumnOf(r, (long)strcspn(r->text, "\t")),
                  "tab between the words (the player parts words at blanks only and passes the "
                  "line over instead of carrying out %s; use a blank)",
                  SIGNATURES[s].word);
@@ -340,9 +363,10 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
         }
         if (!operands) {
             if (strcasecmp(command, s->word) == 0) {
-                Warn(c, r->line, r->column,
-                     "%s without its operands (the player passes the line over; write %s %s)",
-                     s->word, s->word, s->shown);
+                Warn(c, W_COMMAND, r->line, r->column,
+                     "%s without its operands (the player passes the line over; write %s %s%s)",
+                     s->word, s->word, s->shown,
+                     s->reads == 1 ? ", or its lines right after it, up to a blank line" : "");
                 return;
             }
             size_t d = wl;
@@ -350,7 +374,7 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
                 d++;
             if (len > wl && d == len && strncasecmp(command, s->word, wl) == 0 &&
                 strlen(s->operands) == 1 && strchr("ksv", s->operands[0]) != NULL) {
-                Warn(c, r->line, ColumnOf(r, (long)wl),
+                Warn(c, W_COMMAND, r->line, ColumnOf(r, (long)wl),
                      "no blank between %s and %s (the player passes the line over; write %s %s)",
                      s->word, command + wl, s->word, command + wl);
                 return;
@@ -382,10 +406,12 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
     } else if (first->reads == 3) {
         snprintf(also, sizeof also, "%s", _(", and reads the 3 frame lines after it as records"));
     }
-    Warn(c, r->line, r->column,
+    char shown[64];
+    ShownWord(c, command, shown, sizeof shown);
+    Warn(c, W_COMMAND, r->line, r->column,
          "\"%s\" is no command (the player passes the line over%s; did "
          "you mean %s%s%s%s%s?)",
-         command, also, guess[0]->word, nguess > 1 ? _(" or ") : "",
+         shown, also, guess[0]->word, nguess > 1 ? _(" or ") : "",
          nguess > 1 ? guess[1]->word : "", nguess > 2 ? _(" or ") : "",
          nguess > 2 ? guess[2]->word : "");
 }
@@ -402,7 +428,7 @@ static void CheckFollowing(COMPILE_t *c, long i, const SIGNATURE_t *sig, long fo
                        : sig->word[0] == 'M' ? _("entries")
                                              : _("text lines");
     if (follow > have)
-        Warn(c, r->line, col,
+        Warn(c, W_COUNT, r->line, col,
              "%s reads %ld %s, but only %ld line%s follow%s (the player reads empty ones past the "
              "end of the file and the story ends there; check the count)",
              sig->word, follow, what, have, have == 1 ? "" : "s", have == 1 ? "s" : "");
@@ -414,7 +440,7 @@ static void CheckFollowing(COMPILE_t *c, long i, const SIGNATURE_t *sig, long fo
         int16_t s = WellFormed(t->text);
         if (sig->reads == 3) {
             if (s >= 0 && !told) {
-                Warn(c, t->line, t->column,
+                Warn(c, W_FRAME, t->line, t->column,
                      "%s is read as frame %ld of the %s at line %ld (the player does not carry "
                      "it out; give %s 3 frame lines \"F x y FILE.GDF n\")",
                      SIGNATURES[s].word, j - i - 1, sig->word, r->line, sig->word);
@@ -428,10 +454,12 @@ static void CheckFollowing(COMPILE_t *c, long i, const SIGNATURE_t *sig, long fo
         if (s >= 0 && !told) {
             char shown[64];
             Shown(c, t->text, shown, sizeof shown);
-            Warn(c, r->line, col,
+            Warn(c, W_COUNT, r->line, col,
                  "the %ld %s of this %s include line %ld \"%s\", a command (the player shows it "
-                 "as text and does not carry it out; check the count)",
-                 follow, what, sig->word, t->line, shown);
+                 "as text and does not carry it out; %s)",
+                 follow, what, sig->word, t->line, shown,
+                 r->made == MADE_COUNT ? "end the block with a blank line before it"
+                                       : "check the count");
             told = 1;
         }
     }
@@ -441,6 +469,42 @@ long TextOwner(const int8_t *text, long j) {
     while (j > 0 && text[j])
         j--;
     return j;
+}
+
+// A line that reads like text an author meant to show, not a label or a
+// comment: words with a blank between them, beginning with a letter, a
+// digit, Hangul, a quote or a "$" code. Labels are one word.
+static int TextLike(const char *text) {
+    size_t n = strcspn(text, "\n");
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
+        n--;
+    uint8_t first = (uint8_t)text[0];
+    if (n == 0 || FindSignature(text) >= 0) return 0;
+    if (!(first >= 0x80 || isalnum(first) || first == '"' || first == '\'' || first == '$'))
+        return 0;
+    return memchr(text, ' ', n) != NULL;
+}
+
+// The record after a message's last line or a menu's last entry, when it
+// reads like one more of them: the player passes it over and it is lost.
+static void CheckLostText(COMPILE_t *c, long i, const SIGNATURE_t *sig, long follow) {
+    const RECORD_t *after = Record(c, i + follow + 1);
+    if (after == NULL || !TextLike(after->text) || after->continued) return;
+    RECORD_t lost = *after;
+    RECORD_t last = *Record(c, i + follow);
+    const RECORD_t *head = Record(c, i);
+    int block = head->made == MADE_COUNT;
+    long headline = head->line;
+    char lostshown[64], lastshown[64];
+    Shown(c, lost.text, lostshown, sizeof lostshown);
+    Shown(c, last.text, lastshown, sizeof lastshown);
+    const char *what = sig->word[0] == 'M' ? "entry" : "text line";
+    Warn(c, W_LOST_TEXT, lost.line, lost.column,
+         "\"%s\" comes after the last %s of the %s at line %ld, line %ld \"%s\", and is no "
+         "command (the player passes it over and it is never shown; %s)",
+         lostshown, what, sig->word, headline, last.line, lastshown,
+         block ? "join it to the block, without the blank line, or begin a message before it"
+               : "count it in, or begin a message before it");
 }
 
 // A record whose last operand would lose its last character for want of the
@@ -457,11 +521,19 @@ static void CheckLastLine(COMPILE_t *c, const int8_t *text) {
         int16_t s = o != NULL ? FindSignature(o->text) : -1;
         if (s < 0 || SIGNATURES[s].reads != 3) return;
     }
-    if (Blanks(r->text) == 0) return;
+    if (Blanks(r->text) == 0) {
+        int16_t s = text[c->nrecords - 1] ? -1 : FindSignature(r->text);
+        if (s >= 0 && SIGNATURES[s].first > 0)
+            Warn(c, W_NEWLINE, r->line, ColumnOf(r, (long)strlen(r->text)),
+                 "no newline at the end of the last line (the player carries out %s, but a line "
+                 "added after it joins this one and %s swallows it; end the line with a newline)",
+                 SIGNATURES[s].word, SIGNATURES[s].word);
+        return;
+    }
     char word[STORY_STRING_SIZE], shown[64];
     GetOption(r->text, word, Blanks(r->text) + 1);
     Shown(c, word, shown, sizeof shown);
-    Warn(c, r->line, ColumnOf(r, (long)strlen(r->text)),
+    Warn(c, W_NEWLINE, r->line, ColumnOf(r, (long)strlen(r->text)),
          "no newline at the end of the last line (the player drops the last character of the "
          "last operand and reads \"%s\"; end the line with a newline)",
          shown);
@@ -499,6 +571,7 @@ void CheckRecords(COMPILE_t *c) {
         }
         if (sig->reads == 1 && sig->word[0] == 'M') menu = i;
         if (follow > 0) CheckFollowing(c, i, sig, follow, text);
+        if (follow > 0 && sig->reads == 1) CheckLostText(c, i, sig, follow);
         i += 1 + follow;
     }
     CheckJumps(c, text);

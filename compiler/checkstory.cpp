@@ -9,7 +9,7 @@ void CheckStory(COMPILE_t *c) {
     CheckRecords(c);
     CheckLogoFiles(c);
     if (c->u8script)
-        Warn(c, c->u8line, c->u8column,
+        Warn(c, W_ENCODING, c->u8line, c->u8column,
              "the script is UTF-8 but was read as Johab (the player shows its bytes as "
              "Johab, other characters than these; compile it without --johab, or with --utf8)");
 }

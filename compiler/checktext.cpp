@@ -20,7 +20,19 @@ void Shown(const COMPILE_t *c, const char *text, char *dest, size_t size) {
     memcpy(cut, text, keep);
     cut[keep] = '\0';
     if (keep < n) strcat(cut, "...");
-    if (!c->utf8 || JohabToUtf8(cut, dest, size) < 0) snprintf(dest, size, "%s", cut);
+    // The story's text is Johab, whatever the script was written in: shown in
+    // UTF-8, as the terminal reads it. Plain ASCII stays as it is (Johab has
+    // the won sign where ASCII has the backslash).
+    int ascii = 1;
+    for (size_t i = 0; cut[i] != '\0'; i++)
+        if ((uint8_t)cut[i] >= 0x80) ascii = 0;
+    if (ascii || c->u8script || JohabToUtf8(cut, dest, size) < 0) snprintf(dest, size, "%s", cut);
+}
+
+void ShownWord(const COMPILE_t *c, const char *word, char *dest, size_t size) {
+    char bare[STORY_STRING_SIZE];
+    Bare(word, bare, sizeof bare);
+    Shown(c, bare, dest, size);
 }
 
 // What the player draws for the two-byte code c1 c2.
@@ -63,16 +75,16 @@ void CheckTextLine(COMPILE_t *c, const RECORD_t *r) {
             char nx = t[j + 1];
             long col = ColumnOf(r, (long)j);
             if (nx >= '5' && nx <= '9')
-                Warn(c, r->line, col,
+                Warn(c, W_DOLLAR, r->line, col,
                      "$%c: there are 5 talk animations, 0 to 4 (the player does nothing and shows "
                      "neither character; use $0 to $4)",
                      nx);
             else if (nx == '\n' || nx == '\0')
-                Warn(c, r->line, col,
+                Warn(c, W_DOLLAR, r->line, col,
                      "$ at the end of the line (the player switches talk animation 0; a $ cannot "
                      "be shown, write $0 to $4 for an animation)");
             else if (nx < '0' || nx > '9')
-                Warn(c, r->line, col,
+                Warn(c, W_DOLLAR, r->line, col,
                      "$ followed by '%c' (the player switches talk animation 0 and does not show "
                      "the '%c'; a $ cannot be shown, write $0 to $4 for an animation)",
                      (uint8_t)nx < 0x80 ? nx : '?', (uint8_t)nx < 0x80 ? nx : '?');
@@ -96,11 +108,11 @@ void CheckTextLine(COMPILE_t *c, const RECORD_t *r) {
     char more[48] = "";
     if (blanks > 1) snprintf(more, sizeof more, _(" (and %ld more on this line)"), blanks - 1);
     if (firstkind == HANJA)
-        Warn(c, r->line, firstat,
+        Warn(c, W_GLYPH, r->line, firstat,
              "Hanja%s (the player has no Hanja font and draws a blank cell; write it in Hangul)",
              more);
     else
-        Warn(c, r->line, firstat,
+        Warn(c, W_GLYPH, r->line, firstat,
              "bytes 0x%02X 0x%02X are no character the player can draw%s (it draws a blank "
              "cell; write another character)",
              b1, b2, more);

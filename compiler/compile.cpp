@@ -159,26 +159,26 @@ int CompilePiece(COMPILE_t *c, char *STRING, long len) {
         c->line++;
         c->charcolumn = 0;
     } else {
-        Warn(c, c->line, c->charcolumn + 1,
+        Warn(c, W_LONG, c->line, c->charcolumn + 1,
              "line longer than 254 bytes (from here on it is stored as a record of its own, "
              "which the player reads as a line of its own; split the line)");
     }
     if (!c->utf8) FollowUtf8(c, STRING, len);
 
     if (stored < len)
-        Warn(c, c->line, c->charcolumn + Characters(STRING, stored) + 1,
+        Warn(c, W_BYTE, c->line, c->charcolumn + Characters(STRING, stored) + 1,
              "NUL byte (the line ends there for the player and the rest of it is lost; remove "
              "the byte)");
     long cut = RecordText(STRING, seen);
     if (cut < stored) {
         uint8_t b = (uint8_t)STRING[cut];
-        Warn(c, c->line, c->charcolumn + Characters(STRING, cut) + 1,
+        Warn(c, W_BYTE, c->line, c->charcolumn + Characters(STRING, cut) + 1,
              "byte 0x%02X becomes 0x%02X when shifted (the record is cut there and the rest of "
              "the line is lost; remove the byte)",
              b, (uint8_t)(b + STORY_SHIFT));
     }
     if (cut > (long)STORY_RECORD_TEXT)
-        Warn(c, c->line, c->charcolumn + Characters(STRING, STORY_RECORD_TEXT) + 1,
+        Warn(c, W_LONG, c->line, c->charcolumn + Characters(STRING, STORY_RECORD_TEXT) + 1,
              "record of %ld bytes (the player reads only its first %d, newline included, and "
              "drops the rest; split the line)",
              cut, (int)STORY_RECORD_TEXT);

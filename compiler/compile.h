@@ -35,6 +35,7 @@ enum {
 // A warning waiting to be printed; they are printed in script order.
 struct WARNING_t {
     long line, column, seq;
+    int kind; // W_* of warnings.h
     char *text;
 };
 
@@ -71,6 +72,7 @@ struct COMPILE_t {
     long *cachedblock; // the block each slot holds, or -1
     int nextslot;
     WARNING_t *warnings;
+    unsigned long silenced; // a bit for each kind of warning left unsaid (-Wno-KIND)
     long nwarnings, capwarnings;
     int nomemory; // a record or warning could not be kept: the check is incomplete
 

@@ -27,6 +27,7 @@ void PrintJsonReport(const COMPILE_t *c, int compiled, const char *written, FILE
         diagnostics.push_back({{"line", c->warnings[i].line},
                                {"column", c->warnings[i].column},
                                {"severity", "warning"},
+                               {"kind", WARNING_KINDS[c->warnings[i].kind]},
                                {"message", c->warnings[i].text}});
     if (c->nomemory)
         diagnostics.push_back(

@@ -162,6 +162,7 @@ void Diagnose(Server &s, const std::string &uri) {
             diagnostics.push_back({{"range", WordRange(lines, line, at)},
                                    {"severity", SEVERITY_WARNING},
                                    {"source", "storycomp"},
+                                   {"code", WARNING_KINDS[w->kind]},
                                    {"message", w->text}});
         }
         if (c.nomemory)

@@ -30,7 +30,18 @@
 
 static const char USAGE[] =
     N_("usage: storycomp [--utf8 | --cp949 | --johab] [--check] [--werror] [--quiet]\n"
-       "                 [--format=text|json] NAME | --lsp\n");
+       "                 [-Wno-KIND]... [--format=text|json] NAME | --lsp\n");
+
+// The kinds of warnings, for the help and for a kind that is none: eight a
+// line, each line after `indent`.
+static void Kinds(FILE *to, const char *indent) {
+    for (int k = 0; k < W_KINDS; k++) {
+        if (k > 0) fprintf(to, k % 8 == 0 ? ",\n" : ", ");
+        if (k % 8 == 0) fprintf(to, "%s", indent);
+        fprintf(to, "%s", WARNING_KINDS[k]);
+    }
+    fprintf(to, "\n");
+}
 
 static void Help(void) {
     printf("%s", _(USAGE));
@@ -52,6 +63,8 @@ static void Help(void) {
           "  --lsp      serve the checks to an editor: a language server on standard\n"
           "             input and output (diagnostics, go to a jump's label, hover, completion)\n"
           "  --quiet    do not echo the script on standard output\n"
+          "  -Wno-KIND  leave the warnings of KIND unsaid (each warning ends with its\n"
+          "             kind, [-WKIND]); the kinds are listed below\n"
           "  -h, --help print the usage and these options\n"
           "  --version  print the version\n"
           "\n"
@@ -59,7 +72,11 @@ static void Help(void) {
           "from 1) tell what the player will do with a line that is likely a mistake,\n"
           "and how to mend it; they never change the story file. The files the story\n"
           "names are looked for beside the script.\n"
-          "Exit status: 0 compiled (or checked), 1 nothing written (the message says\n"
+          "\n"
+          "The kinds of warnings:\n"));
+    Kinds(stdout, "");
+    printf("\n%s",
+           _("Exit status: 0 compiled (or checked), 1 nothing written (the message says\n"
           "why) or a warning under --werror, 2 a bad option or argument; under --lsp,\n"
           "0 when the editor asked for a shutdown before it said exit, else 1.\n"));
 }
@@ -126,6 +143,7 @@ int main(int argc, char *argv[]) {
     // into head) must not end the compile.
     signal(SIGPIPE, SIG_IGN);
     const char *name = NULL;
+    unsigned long silenced = 0;
     int encoding = ENC_AUTO, check = 0, werror = 0, json = 0, quiet = 0, options = 1;
     char TXT[13], STR[13];
 
@@ -157,6 +175,16 @@ int main(int argc, char *argv[]) {
             return UsageError(_("--format is text or json: "), a);
         } else if (options && strcmp(a, "--quiet") == 0) {
             quiet = 1;
+        } else if (options && strncmp(a, "-Wno-", 5) == 0) {
+            int kind = WarningKind(a + 5);
+            if (kind < 0) {
+                fprintf(stderr, _("storycomp: no kind of warning is called %s; the kinds are:\n"),
+                        a + 5);
+                Kinds(stderr, "  ");
+                fprintf(stderr, "%s", _(USAGE));
+                return 2;
+            }
+            silenced |= 1ul << kind;
         } else if (options && strcmp(a, "--lsp") == 0) {
             if (argc != 2) return UsageError(_("--lsp takes no NAME nor other options"), "");
             return LspServe(stdin, stdout);
@@ -209,6 +237,7 @@ int main(int argc, char *argv[]) {
     COMPILE_t c;
     CompileStart(&c, out, TXT, STR);
     c.encoding = encoding;
+    c.silenced = silenced;
     int result = WriteHeader(&c);
     if (result < 0)
         fprintf(stderr, _("storycomp: cannot write %s: %s\n"), STR, Reason(errno));

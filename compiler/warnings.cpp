@@ -11,7 +11,19 @@
 
 const char NOROOM_WARNING[] = N_("no room to keep the records: the story was not checked in full");
 
-void Warn(COMPILE_t *c, long line, long column, const char *format, ...) {
+const char *const WARNING_KINDS[W_KINDS] = {
+    "command", "indent",   "tab",   "label-command", "story", "label",     "count",
+    "skip",    "operand",  "range", "file",          "logo",  "frame",     "dollar",
+    "newline", "encoding", "glyph", "byte",          "long",  "lost-text", "caption"};
+
+int WarningKind(const char *name) {
+    for (int k = 0; k < W_KINDS; k++)
+        if (strcmp(name, WARNING_KINDS[k]) == 0) return k;
+    return -1;
+}
+
+void Warn(COMPILE_t *c, int kind, long line, long column, const char *format, ...) {
+    if (c->silenced & (1ul << kind)) return;
     char text[512];
     va_list ap;
     va_start(ap, format);
@@ -37,6 +49,7 @@ void Warn(COMPILE_t *c, long line, long column, const char *format, ...) {
     w->line = line;
     w->column = column;
     w->seq = c->nwarnings;
+    w->kind = kind;
     w->text = copy;
     c->nwarnings++;
 }
@@ -58,8 +71,8 @@ long TellWarnings(COMPILE_t *c) {
     if (c->msg != NULL)
         for (long i = 0; i < c->nwarnings; i++) {
             const WARNING_t *w = &c->warnings[i];
-            fprintf(c->msg, _("%s:%ld:%ld: warning: %s\n"), c->txtname, w->line, w->column,
-                    w->text);
+            fprintf(c->msg, _("%s:%ld:%ld: warning: %s [-W%s]\n"), c->txtname, w->line, w->column,
+                    w->text, WARNING_KINDS[w->kind]);
         }
     if (c->nomemory && c->msg != NULL)
         fprintf(c->msg, _("%s: warning: %s\n"), c->txtname, _(NOROOM_WARNING));

@@ -105,7 +105,8 @@ class Session {
 std::string as_warning(const std::string &name, const json &d) {
     return name + ":" + std::to_string(d["range"]["start"]["line"].get<int>() + 1) + ":" +
            std::to_string(d["range"]["start"]["character"].get<int>() + 1) +
-           ": warning: " + d["message"].get<std::string>();
+           ": warning: " + d["message"].get<std::string>() + " [-W" +
+           d.value("code", std::string("?")) + "]";
 }
 
 class Editor : public ::testing::Test {
@@ -158,7 +159,8 @@ TEST_P(Diagnostics, AreStorycompsWarningsOnTheEditorsText) {
     for (const json &d : report["diagnostics"])
         got.push_back("STORY.txt:" + std::to_string(d["line"].get<int>()) + ":" +
                       std::to_string(d["column"].get<int>()) + ": " +
-                      d["severity"].get<std::string>() + ": " + d["message"].get<std::string>());
+                      d["severity"].get<std::string>() + ": " + d["message"].get<std::string>() +
+                      " [-W" + d.value("kind", std::string("?")) + "]");
     EXPECT_EQ(got, want);
 
     write_file(dir_.file("STORY.txt"), "END\n"); // the editor has not saved yet

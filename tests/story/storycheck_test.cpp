@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Labels, comments and text may be any words; near misses only are reported.
         CheckCase{"none",
-                  "PS 2\nEND of the day\nFine.\nMary said hello\nPictures of the town\nPX\nYES\n"
+                  "Mary said hello\nPictures of the town\nPS 2\nEND of the day\nFine.\nPX\nYES\n"
                   "To be continued\nCLS\ncls 1\nFI\nfo\nEND\nend\nSM\nGT STORY YES\n",
                   {}},
         CheckCase{"misspelt commands",
@@ -253,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"characters drawn blank",
                   "PS 2\nab\xf7\xd3 \xf7\xd3\n\xd9\x7f!\nHANJA \xf7\xd3\n",
                   {{2, 3, {"Hanja (and 1 more on this line)", "no Hanja font"}},
-                   {3, 1, {"bytes 0xD9 0x7F are no character", "blank cell"}}},
+                   {3, 1, {"bytes 0xD9 0x7F are no character", "blank cell"}},
+                   {4, 1, {"comes after the last text line of the PS at line 1", "line 3"}}},
                   {},
                   false,
                   "--johab"},
@@ -262,6 +263,37 @@ INSTANTIATE_TEST_SUITE_P(
                   {{2, 1, {"Hanja (and 1 more"}}},
                   {},
                   true},
+        CheckCase{"text after the last line of a message or a menu",
+                  "PS 1\nhello\nworld is wide\nM 1\nyes\n\"no\" said I\nTS 1\nok\n# a comment\n",
+                  {{3,
+                    1,
+                    {"\"world is wide\" comes after the last text line of the PS at line 1, "
+                     "line 2 \"hello\"",
+                     "never shown", "count it in"}},
+                   {6, 1, {"after the last entry of the M at line 4, line 5 \"yes\""}}}},
+        CheckCase{
+            "commands after blanks or a tab",
+            "\tPS 1\nx\n  CLS\n \tEND\n\tPS\n\t\tMN 0 A\n",
+            {{1, 1, {"line begins with a tab", "instead of carrying out PS", "remove the tab"}},
+             {3, 1, {"line begins with blanks", "CLS", "remove them"}},
+             {4, 1, {"line begins with blanks and tabs", "END"}},
+             {5, 1, {"line begins with a tab", "PS"}},
+             {6, 1, {"line begins with tabs", "MN"}}}},
+        CheckCase{"a command by its first letters on the last line without its newline",
+                  "CLS\nEND",
+                  {{2, 4, {"no newline at the end of the last line", "carries out END"}}}},
+        CheckCase{"Korean operands shown in UTF-8",
+                  "VR \xeb\x8b\xa4\xec\x84\xaf\nPM \xeb\x85\xb8\xeb\x9e\x98.MID\n",
+                  {{1, 4, {"\"\xeb\x8b\xa4\xec\x84\xaf\" is not a number"}},
+                   {2, 4, {"\xeb\x85\xb8\xeb\x9e\x98.MID is not beside the script"}}},
+                  {},
+                  true},
+        CheckCase{"Johab operands shown in UTF-8",
+                  "VR \x88\x61\nXX\x88\x61 1\n",
+                  {{1, 4, {"\"\xea\xb0\x80\" is not a number"}}},
+                  {},
+                  false,
+                  "--johab"},
         CheckCase{"NUL byte",
                   std::string("PS 1\nab\0cd\n", 11),
                   {{2, 3, {"NUL byte", "rest of it is lost"}}}},
@@ -303,10 +335,10 @@ TEST_F(Checker, LinesFarApartInALongScript) {
                   "STORY.txt:1:10: warning: the player goes on after line 602 \"PART1\", not "
                   "after the label \"PART2\" on line 903 (it compares one character less than "
                   "the label, without regard to case, from the top of the file; make the labels "
-                  "differ before their last character)",
+                  "differ before their last character) [-Wlabel]",
                   "STORY.txt:904:6: warning: VN skips 3 records, across the label \"BACK\" on "
                   "line 907, where the GT on line 908 goes on (a skip that runs past a label is "
-                  "likely miscounted; count the records of the branch)"}));
+                  "likely miscounted; count the records of the branch) [-Wskip]"}));
 }
 
 TEST_F(Checker, TheFilesOfTheLogoAndFarewellScreens) {
@@ -321,8 +353,66 @@ TEST_F(Checker, TheFilesOfTheLogoAndFarewellScreens) {
     logo();
     write_file(dir_.file("LOGO.GDF"), gdf(1));
     r = compile("END\n");
-    EXPECT_EQ(r.err, "STORY.txt:1:1: warning: LOGO.GDF holds 1 picture, not 2 (the player leaves "
-                     "the farewell picture out; put the logo and the farewell picture in it)\n");
+    EXPECT_EQ(r.err,
+              "STORY.txt:1:1: warning: LOGO.GDF holds 1 picture, not 2 (the player leaves "
+              "the farewell picture out; put the logo and the farewell picture in it) [-Wlogo]\n");
+}
+
+// The short forms are checked as the records they become: a command inside
+// a block, text after it, a jump to a label no line carries and a counted
+// skip that takes half a jump.
+TEST_F(Checker, BlocksAndJumpsAreCheckedAsTheirRecords) {
+    logo();
+    RunResult r =
+        compile("PS\nhello\nCLS\n\nworld is wide\nMN 0 NOWHERE\nVN 0 1\nMN 1 LAST\nLAST\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> got = stderr_lines(r.err);
+    ASSERT_EQ(got.size(), 4u) << r.err;
+    EXPECT_EQ(got[0].rfind("STORY.txt:1:3: warning: the 2 text lines of this PS include line 3 "
+                           "\"CLS\", a command (the player shows it as text and does not carry it "
+                           "out; end the block with a blank line before it) [-Wcount]",
+                           0),
+              0u)
+        << got[0];
+    EXPECT_NE(got[1].find("STORY.txt:5:1: warning: \"world is wide\" comes after the last text "
+                          "line of the PS at line 1, line 3 \"CLS\""),
+              std::string::npos)
+        << got[1];
+    EXPECT_NE(got[1].find("join it to the block"), std::string::npos) << got[1];
+    EXPECT_EQ(
+        got[2].rfind("STORY.txt:6:6: warning: label \"NOWHERE\" is in no line of this story", 0),
+        0u)
+        << got[2];
+    EXPECT_EQ(got[3].rfind("STORY.txt:7:6: warning: VN skips 1 records and stops between the two "
+                           "records of the jump on line 8",
+                           0),
+              0u)
+        << got[3];
+}
+
+TEST_F(Checker, EachWarningNamesItsKindAndWnoSilencesThatKindAlone) {
+    logo();
+    const std::string faulty = "PS 1\nhello\nworld is wide\n\tCLS\nPSS 1\nx\n";
+    RunResult all = compile(faulty);
+    ASSERT_EQ(all.status, 0);
+    std::vector<std::string> got = stderr_lines(all.err);
+    ASSERT_EQ(got.size(), 3u) << all.err;
+    const char *kinds[] = {"[-Wlost-text]", "[-Windent]", "[-Wcommand]"};
+    for (size_t i = 0; i < 3; i++)
+        EXPECT_EQ(got[i].size() - got[i].rfind(kinds[i]), strlen(kinds[i])) << got[i];
+
+    RunResult some = compile(faulty, {"-Wno-lost-text", "-Wno-command", "--werror", "STORY"});
+    EXPECT_EQ(some.status, 1) << "the indent is still a warning";
+    EXPECT_EQ(stderr_lines(some.err), std::vector<std::string>{got[1]});
+    RunResult none =
+        compile(faulty, {"-Wno-lost-text", "-Wno-command", "-Wno-indent", "--werror", "STORY"});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.err, "");
+
+    RunResult bad = compile(faulty, {"-Wno-spelling", "STORY"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("no kind of warning is called spelling"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("lost-text"), std::string::npos) << "the kinds are listed";
 }
 
 // ------------------------------------------------------------ the options

@@ -266,7 +266,7 @@ TEST(CompilePiece, ByteShiftingToNewlineCutsTheRecordAndWarns) {
     EXPECT_EQ(contents(out), '\x04' + shift("CLS\n") + '\x02' + shift("AB"));
     std::string said = contents(msg);
     EXPECT_NE(said.find("T.txt:2:3: warning: byte 0x1A becomes 0x0A when shifted (the record is "
-                        "cut there and the rest of the line is lost; remove the byte)\n"),
+                        "cut there and the rest of the line is lost; remove the byte) [-Wbyte]\n"),
               std::string::npos)
         << said;
     fclose(out);
@@ -444,10 +444,12 @@ TEST_F(Storycomp, HelpAndVersionSucceed) {
          {std::vector<std::string>{"--help"}, {"-h"}, {"S", "-h"}}) {
         RunResult h = run_program(kStorycomp, args, dir_.path());
         EXPECT_EQ(h.status, 0);
-        EXPECT_EQ(h.out.rfind("usage: storycomp [--utf8 | --cp949 | --johab] [--check] [--werror] "
-                              "[--quiet]\n                 [--format=text|json] NAME | --lsp\n",
-                              0),
-                  0u)
+        EXPECT_EQ(
+            h.out.rfind(
+                "usage: storycomp [--utf8 | --cp949 | --johab] [--check] [--werror] "
+                "[--quiet]\n                 [-Wno-KIND]... [--format=text|json] NAME | --lsp\n",
+                0),
+            0u)
             << h.out;
     }
     RunResult v = run_program(kStorycomp, {"--version"}, dir_.path());
