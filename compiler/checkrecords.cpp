@@ -411,9 +411,8 @@ static void CheckUnknown(COMPILE_t *c, const RECORD_t *r) {
     Warn(c, W_COMMAND, r->line, r->column,
          "\"%s\" is no command (the player passes the line over%s; did "
          "you mean %s%s%s%s%s?)",
-         shown, also, guess[0]->word, nguess > 1 ? _(" or ") : "",
-         nguess > 1 ? guess[1]->word : "", nguess > 2 ? _(" or ") : "",
-         nguess > 2 ? guess[2]->word : "");
+         shown, also, guess[0]->word, nguess > 1 ? _(" or ") : "", nguess > 1 ? guess[1]->word : "",
+         nguess > 2 ? _(" or ") : "", nguess > 2 ? guess[2]->word : "");
 }
 
 // The records a PS, TS, M or TAS at `i` reads after it.

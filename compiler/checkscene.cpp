@@ -116,7 +116,7 @@ static int16_t CheckOwnPalette(COMPILE_t *c, const RECORD_t *r, long col, const 
     if (memcmp(own, screen->pal, PAL_SIZE) == 0) return 0;
     char where[96];
     Describe(screen, where, sizeof where);
-    Warn(c, r->line, col,
+    Warn(c, W_COLOURS, r->line, col,
          "%s was made with the colours of %s, which differ from the palette on the screen (%s) "
          "(the player draws it in the screen's colours; make the pictures one scene with "
          "picconv --scene, or map this one with picconv --palette %s %ld)",
@@ -127,7 +127,7 @@ static int16_t CheckOwnPalette(COMPILE_t *c, const RECORD_t *r, long col, const 
 static void CheckClear(COMPILE_t *c, const RECORD_t *r, long col, const char *gdf, long num,
                        long colour) {
     if (colour < 0 || colour > 15 || HasColour(gdf, num, colour) != 0) return;
-    Warn(c, r->line, col,
+    Warn(c, W_COLOURS, r->line, col,
          "picture %ld of %s has no pixel of colour %ld (the player draws it whole, as PI would; "
          "make it with picconv --clear %ld, or give the colour it leaves clear)",
          num, gdf, colour, colour);
@@ -174,7 +174,7 @@ void CheckScene(COMPILE_t *c, const int8_t *text) {
                 memcmp(p, screen.pal, PAL_SIZE) != 0) {
                 char where[96];
                 Describe(&screen, where, sizeof where);
-                Warn(c, r->line, Column(r, 6),
+                Warn(c, W_COLOURS, r->line, Column(r, 6),
                      "%s loads palette %ld of %s over a background in other colours (%s) (the "
                      "player shows the whole background in the new colours; draw it with NONE, "
                      "the pictures made one scene with picconv --scene)",

@@ -75,10 +75,9 @@ static void Help(void) {
           "\n"
           "The kinds of warnings:\n"));
     Kinds(stdout, "");
-    printf("\n%s",
-           _("Exit status: 0 compiled (or checked), 1 nothing written (the message says\n"
-          "why) or a warning under --werror, 2 a bad option or argument; under --lsp,\n"
-          "0 when the editor asked for a shutdown before it said exit, else 1.\n"));
+    printf("\n%s", _("Exit status: 0 compiled (or checked), 1 nothing written (the message says\n"
+                     "why) or a warning under --werror, 2 a bad option or argument; under --lsp,\n"
+                     "0 when the editor asked for a shutdown before it said exit, else 1.\n"));
 }
 
 static int UsageError(const char *what, const char *arg) {

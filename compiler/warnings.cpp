@@ -12,9 +12,9 @@
 const char NOROOM_WARNING[] = N_("no room to keep the records: the story was not checked in full");
 
 const char *const WARNING_KINDS[W_KINDS] = {
-    "command", "indent",   "tab",   "label-command", "story", "label",     "count",
-    "skip",    "operand",  "range", "file",          "logo",  "frame",     "dollar",
-    "newline", "encoding", "glyph", "byte",          "long",  "lost-text", "caption"};
+    "command", "indent", "tab",  "label-command", "story",   "label",  "count",   "skip",
+    "operand", "range",  "file", "logo",          "frame",   "dollar", "newline", "encoding",
+    "glyph",   "byte",   "long", "lost-text",     "caption", "colours"};
 
 int WarningKind(const char *name) {
     for (int k = 0; k < W_KINDS; k++)

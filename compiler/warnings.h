@@ -31,6 +31,7 @@ enum {
     W_LONG,          // records and lines longer than the player reads
     W_LOST_TEXT,     // a text line after a message's or menu's last line
     W_CAPTION,       // the story's title and captions
+    W_COLOURS,       // pictures drawn in colours they were not made in
     W_KINDS
 };
 extern const char *const WARNING_KINDS[W_KINDS];
