@@ -107,6 +107,8 @@ function activate(context) {
           d.severity === 1 ? vscode.DiagnosticSeverity.Error : vscode.DiagnosticSeverity.Warning,
         );
         shown.source = d.source;
+        // The kind of the warning, which -Wno-KIND names.
+        if (d.code !== undefined) shown.code = d.code;
         return shown;
       }),
     );

@@ -147,7 +147,8 @@ test('the client shows storycomp --lsp diagnostics and hover', async () => {
   assert.equal(doc.languageId, 'qstory', "a .txt beside LOGO.GDF is a story's script");
   const first = await shown;
   const lines = first.list.map(
-    (d) => `STORY.txt:${d.range.start.line + 1}:${d.range.start.character + 1}: warning: ${d.message}`,
+    (d) =>
+      `STORY.txt:${d.range.start.line + 1}:${d.range.start.character + 1}: warning: ${d.message} [-W${d.code}]`,
   );
   assert.deepEqual(lines, want);
   assert.ok(first.list.every((d) => d.severity === s.api.DiagnosticSeverity.Warning));
