@@ -12,6 +12,7 @@
 #include "player/player.h"
 #include "player/storyarg.h"
 #include "screen/screen.h"
+#include "story/storycaption.h"
 
 static char story[STORYNAME_MAX + 1];
 static int found = 0;
@@ -153,6 +154,33 @@ const char *const dos_program_options[] = {"--load N",  "--continue", "--at LABE
 static const char NOTICE[] = "Quonfield Story Kit";
 static const char CREDIT[] = "Thank you for reading";
 
+// The story's own title and captions (story/storycaption.h), read before
+// the logo screen; where it gives none, the kit's own stand.
+static char CAPTIONS[CAPTION_COUNT][STORY_STRING_SIZE];
+
+static int IsCommand(const char *record) {
+    char command[STORY_STRING_SIZE];
+    GetCommand(record, command);
+    return FindCommand(command) >= 0;
+}
+
+// Captions stand from column 27: what goes past the screen's 80th column is
+// left out, at a character's end, instead of running onto the next row.
+#define CAPTION_ROOM 54
+
+static const char *Fitted(const char *text, const char *otherwise, char *dest) {
+    if (text[0] == '\0') return otherwise;
+    size_t n = 0;
+    while (text[n] != '\0') {
+        size_t step = (uint8_t)text[n] >= 0x80 && text[n + 1] != '\0' ? 2 : 1;
+        if (n + step > CAPTION_ROOM) break;
+        n += step;
+    }
+    memcpy(dest, text, n);
+    dest[n] = '\0';
+    return dest;
+}
+
 // A picture of the logo file with its palette. The logo and farewell screens
 // show what they can: a missing or damaged file leaves its part out quietly;
 // a memory shortage is told as a story's picture tells it.
@@ -191,10 +219,16 @@ int dos_main(int argc, char *argv[]) {
     // timer handler is gone on every way out, also through exit().
     atexit(StopMusic);
 
+    char opening[STORY_STRING_SIZE], closing[STORY_STRING_SIZE], title[STORY_STRING_SIZE];
+    ReadCaptions(story, CAPTIONS, IsCommand);
+    const char *shown_title = Fitted(CAPTIONS[CAPTION_TITLE], NOTICE, title);
+    const char *shown_opening = Fitted(CAPTIONS[CAPTION_OPENING], shown_title, opening);
+    const char *shown_closing = Fitted(CAPTIONS[CAPTION_CLOSING], CREDIT, closing);
+
     // An author trying a scene goes there at once.
     if (!AuthorStarting()) {
         LogoPicture(120, 50, 0);
-        Caption(27, 24, NOTICE);
+        Caption(27, 24, shown_opening);
         WaitMusic("LOGO.MID");
     }
     if (watch) dos_watch(story);
@@ -204,9 +238,9 @@ int dos_main(int argc, char *argv[]) {
     MainLoop(story);
 
     hclrscr();
-    Caption(27, 3, CREDIT);
+    Caption(27, 3, shown_closing);
     LogoPicture(137, 80, 1);
-    Caption(27, 24, NOTICE);
+    Caption(27, 24, shown_title);
     WaitMusic("BYE.MID");
     return 0;
 }

@@ -252,6 +252,53 @@ TEST(Logo, ShowsItsPictureAndTheNoticeWhileItsTunePlays) {
     EXPECT_FALSE(r.notes(72).empty());
 }
 
+// The story's own title and captions (records TITLE, OPENING and CLOSING
+// before its first command) stand where the kit's own do: the kit's words
+// written as captions give the kit's pixels, other words change the caption
+// rows alone, and a caption after the first command is passed over.
+TEST(Logo, TheStorysOwnTitleAndCaptionsStandWhereTheKitsDo) {
+    auto screens = [](const std::vector<std::string> &story) {
+        Folder f;
+        logo_files(f, true, true);
+        f.write("LOGO.MID", song(72, 30, 100));
+        f.story("S", story);
+        RunOptions o;
+        o.max_time = 1;
+        Result logo = play(f, "S", o);
+        f.write("LOGO.MID", std::string());
+        Result bye = play(f, "S");
+        EXPECT_FALSE(logo.snaps.empty());
+        EXPECT_FALSE(bye.snaps.empty());
+        return std::make_pair(logo.snaps.back(), bye.snaps.back());
+    };
+    auto kit = screens({"END"});
+    auto same = screens({"TITLE Quonfield Story Kit", "CLOSING Thank you for reading", "END"});
+    EXPECT_TRUE(same.first == kit.first);
+    EXPECT_TRUE(same.second == kit.second);
+
+    // Korean (Johab) captions, the opening apart from the title.
+    auto own = screens({"title \x88\x61\xd3\xbd story", "OPENING by Sua", "", "CLOSING Goodbye now",
+                        "VW 1 1", "CLOSING not this one", "END"});
+    auto rows_alike = [](const Image &a, const Image &b, std::vector<int> rows) {
+        int y = 0;
+        for (int row : rows) {
+            if (!a.same_rect(b, 0, y, 639, row_y(row) - 1)) return false;
+            y = row_y(row + 1);
+        }
+        return a.same_rect(b, 0, y, 639, 479);
+    };
+    EXPECT_FALSE(own.first.same_rect(kit.first, 0, row_y(24), 639, row_y(25) - 1));
+    EXPECT_TRUE(rows_alike(own.first, kit.first, {24}));
+    EXPECT_FALSE(own.second.same_rect(kit.second, 0, row_y(3), 639, row_y(4) - 1));
+    EXPECT_FALSE(own.second.same_rect(kit.second, 0, row_y(24), 639, row_y(25) - 1));
+    EXPECT_TRUE(rows_alike(own.second, kit.second, {3, 24}));
+    // The opening without its own words is the title.
+    auto titled = screens({"TITLE by Sua", "END"});
+    EXPECT_TRUE(titled.first == own.first);
+    auto late = screens({"VW 1 1", "TITLE too late", "CLOSING too late", "END"});
+    EXPECT_TRUE(late.second == kit.second);
+}
+
 TEST(Logo, BothTunesPlayOnceAroundTheStory) {
     Folder f;
     logo_files(f, true, true);
