@@ -18,6 +18,7 @@
 // --check looks at the arguments only (what `./kit web` does before it
 // builds anything). Every failure is one line on stderr: status 2 for the
 // arguments, 1 for a file that cannot be read or written.
+import { spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -170,8 +171,37 @@ for (const file of names) {
   chunks.push(bytes);
 }
 put(out, 'story.dat', Buffer.concat(chunks));
-put(out, 'story.json', JSON.stringify({ name, files }, null, 1) + '\n');
-for (const [from, to] of copies) put(out, to, read(from));
+
+// The story's own title: a record TITLE ... among those before its first
+// command (story/storycaption.h), in Johab, which glibc's iconv turns into
+// UTF-8. Empty when the story names none.
+function storyTitle(file) {
+  const bytes = read(file);
+  const command = /^(PM|TAS|TAE|VR|VW|VN|GT|M|MN|PS|TS|PI|SPI|TPI|TAT|BAND|FSPI|FPI)( |$)|^(CLS|SM|FI|FO|END)/i;
+  for (let at = 27; at < bytes.length; at += 1 + bytes[at]) {
+    const record = Buffer.from(bytes.subarray(at + 1, at + 1 + Math.min(bytes[at], 80)))
+      .map((b) => (b - 0xF0) & 0xFF);
+    let end = record.indexOf(0);
+    if (end < 0) end = record.length;
+    const nl = record.indexOf(0x0A);
+    const text = record.subarray(0, nl >= 0 && nl < end ? nl : end);
+    const head = text.toString('latin1');
+    if (/^TITLE /i.test(head) && text.length > 6) {
+      const r = spawnSync('iconv', ['-f', 'JOHAB', '-t', 'UTF-8'], { input: text.subarray(6) });
+      return r.status === 0 ? r.stdout.toString('utf8') : '';
+    }
+    if (command.test(head)) return '';
+  }
+  return '';
+}
+const storyFile = names.find((n) => n.toUpperCase() === name.toUpperCase() + '.STR');
+const title = storyFile ? storyTitle(path.join(storyDir, storyFile)) : '';
+const escaped = (t) => t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+put(out, 'story.json', JSON.stringify(title ? { name, title, files } : { name, files }, null, 1) + '\n');
+for (const [from, to] of copies)
+  put(out, to, to === 'index.html' && title
+    ? read(from).toString('utf8').replace(/<title>[^<]*<\/title>/, '<title>' + escaped(title) + '</title>')
+    : read(from));
 
 // The icon (the favicon, the home screen's), the web app's manifest with the
 // story's name, and the service worker with the site's files and a version
@@ -182,7 +212,7 @@ put(out, 'icon.svg',
     '<path d="M14 46V16h14a10 10 0 0 1 0 20h-6v10z" fill="#fff"/>' +
     '<circle cx="46" cy="40" r="8" fill="#f6c945"/></svg>\n');
 put(out, 'manifest.webmanifest', JSON.stringify({
-  name, short_name: name, lang: 'ko', start_url: './', scope: './', display: 'fullscreen',
+  name: title || name, short_name: name, lang: 'ko', start_url: './', scope: './', display: 'fullscreen',
   background_color: '#000000', theme_color: '#000000',
   icons: [{ src: 'icon.svg', sizes: 'any', type: 'image/svg+xml', purpose: 'any' }],
 }, null, 1) + '\n');

@@ -89,3 +89,26 @@ test('other bad arguments are one line each', () => {
   refusedInOneLine(site(dir, path.join(work, 'o4'), 'DEMO'), 'larger than any file of a story');
   for (const out of ['o1', 'o2', 'o3', 'o4']) assert.ok(!fs.existsSync(path.join(work, out)), out);
 });
+
+// The story's own title (a record TITLE before its first command, in Johab)
+// is the page's and its tab's title; a story without one keeps the kit's.
+test("the story's own title is the page's title", () => {
+  const dir = storyFolder('titled'), out = path.join(work, 'site-titled');
+  const shift = (t) => Buffer.from(t, 'latin1').map((b) => (b + 0xF0) & 0xFF);
+  const record = (t) => Buffer.concat([Buffer.from([t.length]), shift(t)]);
+  const header = Buffer.concat([Buffer.from('Quonfield Story Data File\0\x1A', 'latin1')]);
+  // TITLE 감나무 & co, then a command, then a TITLE the player passes over
+  fs.writeFileSync(path.join(dir, 'DEMO.str'), Buffer.concat([header,
+    record('OPENING x\n'), record('TITLE \x88\x71\x90\x61\xa2\x81 & co\n'), record('PS 0\n'),
+    record('TITLE later\n')]));
+  const run = site(dir, out, 'DEMO');
+  assert.equal(run.status, 0, run.stderr);
+  const list = JSON.parse(fs.readFileSync(path.join(out, 'story.json'), 'utf8'));
+  assert.equal(list.title, '감나무 & co');
+  assert.match(fs.readFileSync(path.join(out, 'index.html'), 'utf8'), /<title>감나무 &amp; co<\/title>/);
+
+  const plain = storyFolder('plain'), out2 = path.join(work, 'site-plain');
+  assert.equal(site(plain, out2, 'DEMO').status, 0);
+  assert.equal(JSON.parse(fs.readFileSync(path.join(out2, 'story.json'), 'utf8')).title, undefined);
+  assert.match(fs.readFileSync(path.join(out2, 'index.html'), 'utf8'), /<title>Quonfield Story Kit<\/title>/);
+});
