@@ -9,6 +9,7 @@
 #include "compiler/blocks.h"
 #include "compiler/check.h"
 #include "pc/dos.h"
+#include "story/storycaption.h"
 #include "story/storyfile.h"
 
 // What the player does when the file of a name operand is missing.
@@ -478,7 +479,8 @@ static int TextLike(const char *text) {
     while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
         n--;
     uint8_t first = (uint8_t)text[0];
-    if (n == 0 || FindSignature(text) >= 0) return 0;
+    size_t at;
+    if (n == 0 || FindSignature(text) >= 0 || CaptionOf(text, &at) >= 0) return 0;
     if (!(first >= 0x80 || isalnum(first) || first == '"' || first == '\'' || first == '$'))
         return 0;
     return memchr(text, ' ', n) != NULL;
@@ -504,6 +506,25 @@ static void CheckLostText(COMPILE_t *c, long i, const SIGNATURE_t *sig, long fol
          lostshown, what, sig->word, headline, last.line, lastshown,
          block ? "join it to the block, without the blank line, or begin a message before it"
                : "count it in, or begin a message before it");
+}
+
+// A caption of the story's own (TITLE, OPENING, CLOSING): read by the player
+// only before the first command, and shown up to the screen's edge.
+static void CheckCaption(COMPILE_t *c, const RECORD_t *r, int kind, size_t at, int late) {
+    if (late) {
+        Warn(c, W_CAPTION, r->line, r->column,
+             "%s after the story's first command (the player takes its title and captions only "
+             "from the lines before the first command and passes this one over; move it to the "
+             "top)",
+             CAPTION_WORDS[kind]);
+        return;
+    }
+    long columns = (long)strcspn(r->text + at, "\n");
+    if (columns > CAPTION_COLUMNS)
+        Warn(c, W_CAPTION, r->line, r->column,
+             "caption of %ld columns (the player shows its first %d, up to the screen's edge; "
+             "shorten it)",
+             columns, CAPTION_COLUMNS);
 }
 
 // A record whose last operand would lose its last character for want of the
@@ -540,7 +561,8 @@ static void CheckLastLine(COMPILE_t *c, const int8_t *text) {
 
 void CheckRecords(COMPILE_t *c) {
     int8_t *text = (int8_t *)calloc((size_t)c->nrecords + 1, 1);
-    long menu = -1; // the last M met
+    long menu = -1;      // the last M met
+    int commandseen = 0; // captions count only before it
     if (text == NULL) {
         c->nomemory = 1;
         return;
@@ -551,11 +573,19 @@ void CheckRecords(COMPILE_t *c) {
         RECORD_t record = *at; // others are read while it is checked
         const RECORD_t *r = &record;
         int16_t s = FindSignature(r->text);
+        size_t capat;
+        int cap = s < 0 ? CaptionOf(r->text, &capat) : -1;
+        if (cap >= 0) {
+            CheckCaption(c, r, cap, capat, commandseen);
+            i++;
+            continue;
+        }
         if (s < 0) {
             CheckUnknown(c, r);
             i++;
             continue;
         }
+        commandseen = 1;
         const SIGNATURE_t *sig = &SIGNATURES[s];
         if (sig->first > 0) CheckPrefix(c, r, sig);
         CheckOperands(c, r, sig, menu);

@@ -166,14 +166,13 @@ static int IsCommand(const char *record) {
 
 // Captions stand from column 27: what goes past the screen's 80th column is
 // left out, at a character's end, instead of running onto the next row.
-#define CAPTION_ROOM 54
 
 static const char *Fitted(const char *text, const char *otherwise, char *dest) {
     if (text[0] == '\0') return otherwise;
     size_t n = 0;
     while (text[n] != '\0') {
         size_t step = (uint8_t)text[n] >= 0x80 && text[n + 1] != '\0' ? 2 : 1;
-        if (n + step > CAPTION_ROOM) break;
+        if (n + step > CAPTION_COLUMNS) break;
         n += step;
     }
     memcpy(dest, text, n);

@@ -17,6 +17,9 @@
 
 enum { CAPTION_TITLE, CAPTION_OPENING, CAPTION_CLOSING, CAPTION_COUNT };
 
+// A caption stands from text column 27: 54 columns are left to the edge.
+enum { CAPTION_COLUMNS = 54 };
+
 // The words that begin them, in the order above.
 extern const char *const CAPTION_WORDS[CAPTION_COUNT];
 
