@@ -13,6 +13,8 @@ function esc(s) {
     gsub(/\\/, "\\\\", s)
     gsub(/\*/, "\\*", s)
     gsub(/_/, "\\_", s)
+    # A line that begins as a table row does in scdoc ([, | or :) is text here.
+    sub(/^[[|:]/, "\\\\&", s)
     return s
 }
 function capital(s) {
