@@ -235,14 +235,11 @@ bool apply(const OptionSpec &option, const std::string &value, Options &o, std::
 // An option of the program itself, as the program's list gives it: its name,
 // and the name of its value after a blank when it takes one ("--load N").
 // Null when `name` is none of them.
-const char *program_option(const std::string &name, bool &takes_value) {
+const char *program_option(const std::string &name) {
     for (const char *const *o = dos_program_options; *o; ++o) {
         const char *blank = std::strchr(*o, ' ');
         const size_t len = blank ? static_cast<size_t>(blank - *o) : std::strlen(*o);
-        if (name.size() == len && name.compare(0, len, *o, len) == 0) {
-            takes_value = blank != nullptr;
-            return *o;
-        }
+        if (name.size() == len && name.compare(0, len, *o, len) == 0) return *o;
     }
     return nullptr;
 }
@@ -280,12 +277,13 @@ ParseResult parse_options(int argc, char **argv, Options &options) {
             value = arg.substr(2);
             inline_value = true;
         }
-        bool own_value = false;
-        if (const char *spec = program_option(name, own_value)) {
-            // The program reads its own options, and reads them first.
+        if (const char *declared = program_option(name)) {
+            // The program reads its own options, and reads them first. The
+            // declaration names the value after a blank when there is one.
+            const char *value_name = std::strchr(declared, ' ');
+            const bool own_value = value_name != nullptr;
             if (own_value && !inline_value && i + 1 >= argc)
-                return refuse(_("option ") + name + _(" needs a value (") +
-                              (std::strchr(spec, ' ') + 1) + ")");
+                return refuse(_("option ") + name + _(" needs a value (") + (value_name + 1) + ")");
             if (!own_value && inline_value)
                 return refuse(_("option ") + name + _(" takes no value"));
             own.push_back(name);

@@ -23,13 +23,13 @@ void Narrator::set_on(bool on) {
 }
 
 void Narrator::shown(const ShownText &text) {
-    const std::string said = spoken_text(to_utf8(text));
+    Utf8Text t = to_utf8(text);
+    const std::string said = spoken_text(t);
     // A selection is remembered with its list, so that "again" reads the
     // whole menu, the new selection first.
-    if (text.kind == SHOWN_SELECTION) {
-        Utf8Text list = to_utf8(text);
-        list.kind = SHOWN_LIST;
-        last_ = spoken_text(list);
+    if (t.kind == SHOWN_SELECTION) {
+        t.kind = SHOWN_LIST;
+        last_ = spoken_text(t);
     } else {
         last_ = said;
     }

@@ -111,11 +111,18 @@ class WindowHost final : public ReaderHost {
             display_fd_ = ConnectionNumber(display_);
         }
         pc::add_midi_sink([this](uint64_t t, uint8_t) { last_midi_ = t; });
-        // The last page's text, for the text view over the picture.
-        pc::add_text_sink([this](uint64_t, const ShownText &text) {
+        // The last page's text, for the text view over the picture and, with
+        // --copy-text, on the clipboard for a reader's own synthesizer or
+        // magnifier.
+        pc::add_text_sink([this, copy = options.copy_text](uint64_t, const ShownText &text) {
             if (text.kind != SHOWN_PAGE) return;
             page_lines_ = to_utf8(text).lines;
             ++page_generation_;
+            if (!copy) return;
+            std::string page;
+            for (const std::string &line : page_lines_)
+                page += line + "\n";
+            SDL_SetClipboardText(page.c_str());
         });
     }
     ~WindowHost() override {
@@ -729,16 +736,6 @@ std::unique_ptr<Host> open_window_host(const Options &options) {
     }
     // Keys are read as keys: no input method composing text from them.
     SDL_StopTextInput();
-    // --copy-text: each page's text on the clipboard, for a reader's own
-    // synthesizer or magnifier.
-    if (options.copy_text)
-        pc::add_text_sink([](uint64_t, const ShownText &text) {
-            if (text.kind != SHOWN_PAGE) return;
-            std::string page;
-            for (const std::string &line : to_utf8(text).lines)
-                page += line + "\n";
-            SDL_SetClipboardText(page.c_str());
-        });
     return std::make_unique<WindowHost>(options, std::move(window), std::move(renderer));
 }
 
