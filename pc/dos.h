@@ -132,6 +132,18 @@ void dos_shown(const struct dos_shown_t *shown);
 // dos_prompt it costs no time.
 void dos_watch(const char *story);
 
+// The reader's settings that the program's surroundings keep (the text's
+// speed, the music's volume ...), for a menu of the program's own: how many
+// there are; setting `i` as a line of that menu, as drawn (ASCII and Johab),
+// zero-ended into `text` of `size` bytes (0, or -1 with `text` empty for no
+// such setting); and setting `i` stepped to its next value (`step` 1) or the
+// one before (-1), with `wrap` from the last value to the first and back.
+// Where nothing keeps settings there are none. Like dos_prompt they cost no
+// time.
+int dos_settings_count(void);
+int dos_setting_text(int i, char *text, int size);
+void dos_setting_step(int i, int step, int wrap);
+
 // ----------------------------------------------------------------- clock
 // BIOS timer ticks since the program started (18.2 a second).
 #define CLK_TCK 18.2

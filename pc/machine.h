@@ -136,6 +136,17 @@ void add_text_sink(TextSink sink);
 using WatchHandler = std::function<void(const char *story)>;
 void set_watch_handler(WatchHandler handler);
 
+// The reader's settings the program shows (dos_settings_count ...), for the
+// front that keeps them: their number, setting i as a menu line (ASCII and
+// Johab bytes) and a step of it (+1 or -1, wrapping or not). Without one
+// there are none.
+struct SettingsHandler {
+    std::function<int()> count;
+    std::function<std::string(int i)> text;
+    std::function<void(int i, int step, bool wrap)> step;
+};
+void set_settings_handler(SettingsHandler handler);
+
 // Keyboard: a BIOS key word (scan code high, character low) into the buffer,
 // as the keyboard interrupt would put it. False when the buffer is full.
 bool push_key(uint16_t word);

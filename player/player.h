@@ -160,7 +160,7 @@ void VarNumMenu(const char *src);   // VN value count
 void LoadVar(const uint8_t *vars, uint32_t size);
 
 // ========================================================= the reader's menu
-#define LISTMENU_COUNT 3
+#define LISTMENU_COUNT 4
 extern const char *const LISTMENU[LISTMENU_COUNT];
 // 0 when the story goes on, -1 when the reader ended it (the story file is
 // then closed and READEREND set: a page prompt that opened the menu ends its
@@ -217,6 +217,8 @@ void SaveErrorText(int16_t code, int16_t slot, char *text, size_t size);
 // The slot menus behind the first two entries of the reader's menu.
 void SaveMenu(void);
 void LoadMenu(void);
+// The reader's settings (pc/dos.h: dos_settings_count) as a list menu.
+void SettingsMenu(void);
 // F5 (save to slot 1) and F9 (load it) at a prompt or in a menu, and in an
 // author's run Ctrl+R (the story file again): 0 for any other key, 1 when
 // the key was taken, -1 when a load now waits.

@@ -18,8 +18,9 @@
 #define MENU_CELLH 16
 
 int16_t (*ListMenuKeyHook)(int16_t key) = NULL;
+void (*ListMenuSelectHook)(int16_t num) = NULL;
 const unsigned char *LISTMENUUNDER = NULL;
-int16_t LISTMENUPX = 0, LISTMENUPY = 0;
+int16_t LISTMENUPX = 0, LISTMENUPY = 0, LISTMENUPX2 = 0, LISTMENUPY2 = 0;
 
 // The menu is gone: the wait is over, the screen under it back, its buffer
 // given back.
@@ -72,7 +73,16 @@ static void TellEntries(const char *const *list, int16_t shown, int16_t num, int
     dos_shown(&text);
 }
 
+// The selection told to the program around the menu.
+static void TellSelected(int16_t num) {
+    if (ListMenuSelectHook != NULL) ListMenuSelectHook(num);
+}
+
 int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
+    return ListMenuAt(x, y, list, max, 0);
+}
+
+int16_t ListMenuAt(int16_t x, int16_t y, const char *const *list, int16_t max, int16_t first) {
     // No item to show or to choose: the same as leaving with ESC.
     if (max <= 0) return -1;
 
@@ -106,11 +116,14 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
     LISTMENUUNDER = buffer;
     LISTMENUPX = (int16_t)px;
     LISTMENUPY = (int16_t)py;
+    LISTMENUPX2 = (int16_t)px2;
+    LISTMENUPY2 = (int16_t)py2;
     box3((int16_t)px, (int16_t)py, (int16_t)px2, (int16_t)py2, _colormap[7], 5);
     for (int16_t i = 0; i < shown; i++)
         ShowItem(x, y, list, i, _colormap[8], cols);
-    int16_t num = 0;
+    int16_t num = first < 0 ? (int16_t)0 : first >= shown ? (int16_t)(shown - 1) : first;
     ShowItem(x, y, list, num, _colormap[15], cols);
+    TellSelected(num);
     TellMenu(px, py, px2, py2, shown, num);
     TellEntries(list, shown, num, SHOWN_LIST);
 
@@ -130,6 +143,7 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
                 ShowItem(x, y, list, num, _colormap[8], cols);
                 num--;
                 ShowItem(x, y, list, num, _colormap[15], cols);
+                TellSelected(num);
                 TellMenu(px, py, px2, py2, shown, num);
                 TellEntries(list, shown, num, SHOWN_SELECTION);
             }
@@ -139,6 +153,7 @@ int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max) {
                 ShowItem(x, y, list, num, _colormap[8], cols);
                 num++;
                 ShowItem(x, y, list, num, _colormap[15], cols);
+                TellSelected(num);
                 TellMenu(px, py, px2, py2, shown, num);
                 TellEntries(list, shown, num, SHOWN_SELECTION);
             }

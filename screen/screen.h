@@ -132,6 +132,12 @@ void NoticeBoxFor(const char *str, int16_t ticks);
 // chosen with Enter, or -1 for ESC (and at once, drawing nothing, when max is
 // 0 or less).
 int16_t ListMenu(int16_t x, int16_t y, const char *const *list, int16_t max);
+// The same menu opened with item `first` selected (the nearest item shown
+// when it is out of range).
+int16_t ListMenuAt(int16_t x, int16_t y, const char *const *list, int16_t max, int16_t first);
+// Called with the selected item when a menu has been drawn and each time
+// its selection moves. Null: none.
+extern void (*ListMenuSelectHook)(int16_t num);
 // Offered every key the menu does not use itself, while it waits: 0 or 1 and
 // the menu goes on, -1 and it closes as with ESC. Null: such keys are
 // passed over.
@@ -140,3 +146,5 @@ extern int16_t (*ListMenuKeyHook)(int16_t key);
 // LISTMENUPX, LISTMENUPY); null while none is.
 extern const unsigned char *LISTMENUUNDER;
 extern int16_t LISTMENUPX, LISTMENUPY;
+// The right and bottom edges of its box, in pixels.
+extern int16_t LISTMENUPX2, LISTMENUPY2;

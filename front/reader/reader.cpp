@@ -16,7 +16,6 @@ constexpr auto kFlash = std::chrono::seconds(2); // a changed volume stays in th
 // Bytes of text that add one auto pause to a page's wait: about a line and
 // a half of Korean read in the time an empty page waits.
 constexpr double kBytesAPause = 30;
-constexpr std::array kPauses{0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0};
 
 std::string percent(int v) {
     return std::to_string(v) + "%";
@@ -38,6 +37,7 @@ void Reader::reset(const Settings &settings, bool keep_history) {
     const auto on_gain_kept = std::move(on_gain);
     const auto on_hurry_kept = std::move(on_hurry);
     const auto on_settings_kept = std::move(on_settings);
+    const auto on_fullscreen_kept = std::move(on_fullscreen);
     *this = Reader{};
     settings_ = settings;
     keep_history_ = keep_history;
@@ -45,6 +45,7 @@ void Reader::reset(const Settings &settings, bool keep_history) {
     on_gain = on_gain_kept;
     on_hurry = on_hurry_kept;
     on_settings = on_settings_kept;
+    on_fullscreen = on_fullscreen_kept;
 }
 
 // A new wait told: its screen goes into the history, its pause starts.
@@ -211,15 +212,11 @@ void Reader::flash(const std::string &text) {
 }
 
 void Reader::volume_up() {
-    settings_.volume = std::min(settings_.volume + 10, 100);
-    settings_.mute = false;
-    changed(true);
+    set_volume(settings_.volume + 10);
 }
 
 void Reader::volume_down() {
-    settings_.volume = std::max(settings_.volume - 10, 0);
-    settings_.mute = false;
-    changed(true);
+    set_volume(settings_.volume - 10);
 }
 
 void Reader::toggle_mute() {
@@ -242,21 +239,17 @@ void Reader::cycle_text_view() {
 }
 
 void Reader::pause_shorter() {
-    double p = kPauses.front();
-    for (double v : kPauses)
+    double p = kAutoPauses.front();
+    for (double v : kAutoPauses)
         if (v < settings_.auto_pause) p = v;
-    settings_.auto_pause = p;
-    flash_ = "쉼 " + seconds(p);
-    changed(false);
+    set_auto_pause(p);
 }
 
 void Reader::pause_longer() {
-    double p = kPauses.back();
-    for (auto it = kPauses.rbegin(); it != kPauses.rend(); ++it)
+    double p = kAutoPauses.back();
+    for (auto it = kAutoPauses.rbegin(); it != kAutoPauses.rend(); ++it)
         if (*it > settings_.auto_pause) p = *it;
-    settings_.auto_pause = p;
-    flash_ = "쉼 " + seconds(p);
-    changed(false);
+    set_auto_pause(p);
 }
 
 void Reader::control(ReaderControl c) {
@@ -311,6 +304,9 @@ void Reader::control(ReaderControl c) {
     case ReaderControl::skip_read:
         set_skip_all(false);
         break;
+    case ReaderControl::skip_toggle:
+        set_skip_all(!settings_.skip_all);
+        break;
     }
 }
 
@@ -319,6 +315,28 @@ void Reader::set_text_delay(int scale) {
     pc::set_text_delay(settings_.text_delay);
     flash_ = "글자 간격 " + percent(settings_.text_delay);
     changed(false);
+}
+
+void Reader::set_auto_pause(double p) {
+    settings_.auto_pause = std::clamp(p, kAutoPauses.front(), kAutoPauses.back());
+    flash_ = "쉼 " + seconds(settings_.auto_pause);
+    changed(false);
+}
+
+void Reader::set_volume(int v) {
+    settings_.volume = std::clamp(v, 0, 100);
+    settings_.mute = false;
+    changed(true);
+}
+
+void Reader::set_fullscreen(bool on) {
+    // The window switches and tells its new mode through window_changed.
+    if (on_fullscreen)
+        on_fullscreen(on);
+    else
+        window_changed(settings_.scale, on);
+    flash_ = on ? "전체 화면" : "전체 화면 끔";
+    flash_until_ = std::chrono::steady_clock::now() + kFlash;
 }
 
 void Reader::set_skip_all(bool all) {

@@ -41,7 +41,8 @@ enum class ReaderControl {
     speak_again, // the last page or menu read again
     text_view,   // the window's text view: off, plain, large, off ...
     skip_all,    // hurry passes every page
-    skip_read    // hurry passes the pages read before only
+    skip_read,   // hurry passes the pages read before only
+    skip_toggle  // the one or the other
 };
 
 class Reader {
@@ -86,6 +87,11 @@ class Reader {
     // A few words in the corner for a moment (the watch of --watch).
     void flash(const std::string &text);
     void set_text_delay(int percent); // the typing delay, 25-400 % of the story's
+    void set_auto_pause(double seconds);
+    void set_volume(int percent); // 0-100, the music no longer muted
+    // The window's full screen: switched by on_fullscreen where a window
+    // is, else only kept.
+    void set_fullscreen(bool on);
     // One of the controls above by its name; none does nothing.
     void control(ReaderControl c);
     // The window's size and mode, kept with the settings.
@@ -109,6 +115,7 @@ class Reader {
     std::function<void(double gain)> on_gain;
     std::function<void(bool hurrying)> on_hurry;
     std::function<void(const Settings &)> on_settings;
+    std::function<void(bool fullscreen)> on_fullscreen; // a window that switches
 
   private:
     void note_prompt();

@@ -3,12 +3,18 @@
 // is not set), written on the first change, one "name = value" a line.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace pc::front {
 
 // The window's text view of a page (white on black over the picture).
 enum { kTextViewOff = 0, kTextViewPlain = 1, kTextViewLarge = 2 };
+
+// The values a reader steps through: the typing delay's scale in percent,
+// the pause of pages that turn by themselves in seconds.
+inline constexpr std::array kTextDelays{25, 50, 75, 100, 150, 200, 300, 400};
+inline constexpr std::array kAutoPauses{0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0};
 
 struct Settings {
     int volume = 100;      // music volume in percent, 0-100 in steps of 10

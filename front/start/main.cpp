@@ -21,6 +21,7 @@
 #include "front/reader/datahome.h"
 #include "front/reader/reader.h"
 #include "front/reader/settings.h"
+#include "front/reader/settingslist.h"
 #include "front/start/options.h"
 #include "front/text/narrator.h"
 #include "front/text/textlog.h"
@@ -265,6 +266,12 @@ int main(int argc, char **argv) {
         if (!o.no_sound) run.live_sound = start_live_sound(o);
         start_reading_aloud(o, settings.speak);
     }
+    // The reader's settings, for the program's own menu of them; headless
+    // a step holds for the run only.
+    pc::set_settings_handler(
+        {[] { return kSettingCount; },
+         [](int i) { return setting_line(pc::front::reader().settings(), i); },
+         [](int i, int step, bool wrap) { step_setting(pc::front::reader(), i, step, wrap); }});
     if (!o.wav.empty()) {
         run.wav = start_wav_capture(o);
         if (!run.wav) std::exit(1); // the reason is on stderr already

@@ -124,6 +124,8 @@ class WindowHost final : public ReaderHost {
                 page += line + "\n";
             SDL_SetClipboardText(page.c_str());
         });
+        // Full screen chosen in the reader's settings: as Alt+Enter.
+        reader().on_fullscreen = [this](bool on) { set_fullscreen(on); };
     }
     ~WindowHost() override {
         // The run may be ending because the display went away (the display
@@ -373,10 +375,7 @@ class WindowHost final : public ReaderHost {
             screenshot();
             return;
         case HostKey::toggle_fullscreen:
-            fullscreen_ = !fullscreen_;
-            SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            reader().window_changed(reader().settings().scale, fullscreen_);
-            draw();
+            set_fullscreen(!fullscreen_);
             return;
         case HostKey::none:
             break;
@@ -400,6 +399,13 @@ class WindowHost final : public ReaderHost {
             key_waiting_for_frame_ = true;
             key_time_ = Clock::now();
         }
+    }
+
+    void set_fullscreen(bool on) {
+        fullscreen_ = on;
+        SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        reader().window_changed(reader().settings().scale, fullscreen_);
+        draw();
     }
 
     // A game controller's button: a key for the program, a control of the

@@ -74,6 +74,14 @@ const DemoRun kRuns[] = {
      .max_time = -1, .status = 0, .snapshots = 11, .var5 = 1, .var6 = 0,
      .songs = {"LOGO.MID", "VILLAGE.MID", "BYE.MID"},
      .golden = {{11, "farewell.png"}}},
+    // The fourth entry at a page opens the reader's settings: the second
+    // stepped on with Right stays selected, drawn with its new value; then
+    // the third entry ends the story.
+    {.name = "ReaderSettingsThenEnd",
+     .keys = "ENTER ESC DOWN DOWN DOWN ENTER DOWN RIGHT ESC  ESC DOWN DOWN ENTER",
+     .max_time = -1, .status = 0, .snapshots = 14, .var5 = 0, .var6 = 0,
+     .songs = {"LOGO.MID", "VILLAGE.MID", "BYE.MID"},
+     .golden = {{9, "reader-settings.png"}, {14, "farewell.png"}}},
     // The third entry while a message is typed ends the program at once.
     {.name = "ReaderMenuWhileTypingEndsProgram",
      .keys = "ENTER @9 ESC DOWN DOWN ENTER",

@@ -19,6 +19,8 @@
 #include "front/reader/history.h"
 #include "front/reader/reader.h"
 #include "front/reader/settings.h"
+#include "front/reader/settingslist.h"
+#include "front/text/utf8text.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 
@@ -117,6 +119,82 @@ TEST(ScreenHistory, KeepsTheLastHundredScreensAsTheyWere) {
     history.add(mixed);
     EXPECT_EQ(history.at(0).rgb, mixed.rgb);
     EXPECT_EQ(history.at(1).rgb, plain(104).rgb);
+}
+
+// The settings as the program's menu shows them, in Johab, and their steps
+// through the reader's setters: each change reaches on_settings (the
+// settings file), the typing delay the program, full screen the window.
+TEST(ReaderSettingsList, LinesShowTheValuesAndStepsGoThroughTheSetters) {
+    struct Step {
+        int setting, step;
+        bool wrap;
+    };
+    struct Case {
+        std::vector<Step> steps;
+        const char *line; // of the setting stepped, in UTF-8
+    } cases[] = {
+        {{}, "글자 간격 100%"},
+        {{{kSettingTextDelay, 1, true}}, "글자 간격 150%"},
+        {{{kSettingTextDelay, -1, false}, {kSettingTextDelay, -1, false}}, "글자 간격 50%"},
+        {{{kSettingTextDelay, -1, false},
+          {kSettingTextDelay, -1, false},
+          {kSettingTextDelay, -1, false},
+          {kSettingTextDelay, -1, false}},
+         "글자 간격 25%"},
+        {{{kSettingTextDelay, -1, false},
+          {kSettingTextDelay, -1, false},
+          {kSettingTextDelay, -1, false},
+          {kSettingTextDelay, -1, true}},
+         "글자 간격 400%"},
+        {{{kSettingAutoPause, 1, true}}, "자동 넘김 1.5초"},
+        {{{kSettingAutoPause, -1, false}, {kSettingAutoPause, -1, false}}, "자동 넘김 0.5초"},
+        {{{kSettingSkip, 1, false}}, "건너뛰기  모두"},
+        {{{kSettingSkip, 1, false}, {kSettingSkip, 1, false}}, "건너뛰기  모두"},
+        {{{kSettingSkip, 1, true}, {kSettingSkip, 1, true}}, "건너뛰기  읽은 것만"},
+        {{{kSettingVolume, 1, true}}, "음량      0%"},
+        {{{kSettingVolume, 1, false}}, "음량      100%"},
+        {{{kSettingVolume, -1, false}}, "음량      90%"},
+        {{{kSettingFullscreen, 1, true}}, "전체 화면 켬"},
+        {{{kSettingFullscreen, 1, true}, {kSettingFullscreen, 1, true}}, "전체 화면 끔"},
+    };
+    for (const Case &c : cases) {
+        pc::reset();
+        Reader &r = reader();
+        r.reset(Settings{}, false);
+        int saved = 0;
+        r.on_settings = [&saved](const Settings &) { saved++; };
+        for (const Step &s : c.steps)
+            step_setting(r, s.setting, s.step, s.wrap);
+        const int shown = c.steps.empty() ? kSettingTextDelay : c.steps.back().setting;
+        EXPECT_EQ(johab_to_utf8(setting_line(r.settings(), shown)), c.line);
+        EXPECT_EQ(saved, static_cast<int>(c.steps.size())) << c.line;
+        EXPECT_EQ(dos_text_delay(), r.settings().text_delay) << c.line;
+        r.on_settings = nullptr;
+    }
+    Settings muted;
+    muted.mute = true;
+    EXPECT_EQ(johab_to_utf8(setting_line(muted, kSettingVolume)), "음량      음소거");
+    EXPECT_EQ(setting_line(muted, kSettingCount), "");
+}
+
+// Full screen goes to the window where there is one, which switches and
+// tells its mode back; without one the value is only kept.
+TEST(ReaderSettingsList, FullScreenSwitchesTheWindowThatIsThere) {
+    pc::reset();
+    Reader &r = reader();
+    r.reset(Settings{}, false);
+    std::vector<bool> asked;
+    r.on_fullscreen = [&asked, &r](bool on) {
+        asked.push_back(on);
+        r.window_changed(r.settings().scale, on);
+    };
+    step_setting(r, kSettingFullscreen, 1, true);
+    step_setting(r, kSettingFullscreen, 1, true);
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+    r.on_fullscreen = nullptr;
+    step_setting(r, kSettingFullscreen, 1, true);
+    EXPECT_TRUE(r.settings().fullscreen);
+    r.reset(Settings{}, false);
 }
 
 class SettingsFile : public ::testing::Test {

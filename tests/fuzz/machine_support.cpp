@@ -37,6 +37,7 @@ void reset_screen_globals() {
     in_rate = out_rate = 100;
     LISTMENUUNDER = nullptr;
     ListMenuKeyHook = nullptr;
+    ListMenuSelectHook = nullptr;
 }
 #endif
 

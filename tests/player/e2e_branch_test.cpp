@@ -212,9 +212,14 @@ TEST(ReadersMenu, FromTheLoopTheFirstTwoEntriesGoOnAndTheThirdEndsTheStory) {
     struct Case {
         const char *keys;
         bool ends;
-    } cases[] = {{"@20 ESC ENTER ESC ENTER", false},     {"@20 ESC DOWN ENTER ESC ENTER", false},
-                 {"@20 ESC ESC ENTER", false},           {"@20 ESC DOWN DOWN ENTER", true},
-                 {"@20 ESC DOWN DOWN DOWN ENTER", true}, {"@20 SPACE ENTER", false}};
+    } cases[] = {{"@20 ESC ENTER ESC ENTER", false},
+                 {"@20 ESC DOWN ENTER ESC ENTER", false},
+                 {"@20 ESC ESC ENTER", false},
+                 {"@20 ESC DOWN DOWN ENTER", true},
+                 {"@20 ESC DOWN DOWN DOWN DOWN UP ENTER", true},
+                 {"@20 SPACE ENTER", false},
+                 // The fourth opens the reader's settings, which ESC leaves.
+                 {"@20 ESC DOWN DOWN DOWN ENTER ESC ENTER", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
         Folder f;
@@ -237,7 +242,7 @@ TEST(ReadersMenu, FromTheLoopTheFirstTwoEntriesGoOnAndTheThirdEndsTheStory) {
     }
 }
 
-TEST(ReadersMenu, ShowsItsThreeEntriesInTheTopLeftCorner) {
+TEST(ReadersMenu, ShowsItsFourEntriesInTheTopLeftCorner) {
     Folder f;
     f.write("A.MID", song(60, 100, 500));
     f.story("S", kFadeStory);
@@ -245,10 +250,11 @@ TEST(ReadersMenu, ShowsItsThreeEntriesInTheTopLeftCorner) {
     ASSERT_EQ(r.snaps.size(), 3u);
     const Image &menu = r.snaps[0];
     Rgb grey = default_palette()[7];
-    // 13 bytes an entry: the box reaches (13 * 8 + 16, 3 * 16 + 32).
-    EXPECT_EQ(menu.at(100, 70), grey);
+    // 13 bytes an entry: the box reaches (13 * 8 + 16, 4 * 16 + 32).
+    EXPECT_EQ(menu.at(100, 86), grey);
     EXPECT_EQ(menu.at(125, 75), Rgb({0, 0, 0}));
-    for (int row = 2; row <= 4; row++)
+    EXPECT_EQ(menu.at(100, 100), Rgb({0, 0, 0}));
+    for (int row = 2; row <= 5; row++)
         EXPECT_GT(menu.count_not(col_x(2), row_y(row), col_x(14) + 7, row_y(row) + 15, grey), 0);
     EXPECT_EQ(r.snaps[1].count_not(0, 0, 200, 100, Rgb({0, 0, 0})), 0);
 }

@@ -283,3 +283,39 @@ TEST(TextDelay, ScalesTheTypingTimeOfATalkingMessage) {
     EXPECT_EQ(half[0], classic[0]); // the printed page before it is as it was
     EXPECT_NEAR(half[2] - half[1], classic[2] - classic[1], 1e-6);
 }
+
+// The same scale stepped in the reader's settings (the ESC menu's fourth
+// entry) at the page before types the message as DELAY N does: two steps
+// back from 100 % as DELAY 50, one on as DELAY 150, and Enter goes round
+// past 400 % to 25 %, then 50 %.
+TEST(TextDelay, TheReadersSettingsStepItAsDelayDoes) {
+    Folder f;
+    f.story("S", {"PS 1", "first", "TS 1", std::string(40, 'o'), "PS 1", "last", "END"});
+    // The time the message took to type, the menu opened before it.
+    auto typed = [&f](const std::string &delay, const std::string &settings) {
+        Folder out;
+        RunOptions o =
+            keys(delay + " ESC DOWN DOWN DOWN ENTER " + settings + " ESC ENTER ENTER ENTER");
+        o.extra = {"--text-log", out.file("text.log")};
+        Result r = play(f, "S", o);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<double> times;
+        std::istringstream log(support::read_text(out.file("text.log")));
+        std::string line;
+        while (std::getline(log, line))
+            if (line.size() > 5 && line.compare(line.size() - 5, 5, " page") == 0)
+                times.push_back(std::stod(line));
+        EXPECT_EQ(times.size(), 3u) << settings;
+        return times.size() == 3 ? times[1] - times[0] : 0.0;
+    };
+    const double classic = typed("", ""), half = typed("DELAY 50", ""),
+                 more = typed("DELAY 150", "");
+    EXPECT_GT(classic, 4.0);
+    EXPECT_LT(half, classic * 0.6);
+    // Within a clock tick: the typing keeps to the 18.2 Hz tick, whose phase
+    // the menus' time moves.
+    const double tick = 1 / 18.2;
+    EXPECT_NEAR(typed("", "LEFT LEFT"), half, tick);
+    EXPECT_NEAR(typed("", "RIGHT"), more, tick);
+    EXPECT_NEAR(typed("", "RIGHT RIGHT RIGHT RIGHT ENTER ENTER"), half, tick);
+}
