@@ -35,6 +35,10 @@ void bios_clock_reset();
 // Device resets, called by pc::reset in this order after the machine's core
 // and memory.
 void keyboard_reset();
+// The prompt states: none pending, none attached, none given back.
+void prompt_states_reset();
+// A new prompt told: the state handed before it is its own.
+void prompt_state_attach(uint64_t serial);
 void mpu401_reset(unsigned base);
 void heap_reset(const Config &config);
 void shown_reset(); // no text sinks

@@ -140,6 +140,7 @@ void keyboard_reset() {
     keyboard.reset();
     hint = PromptHint{};
     text_delay = 100;
+    prompt_states_reset();
 }
 
 void keyboard_interrupt(REGS &regs) {
@@ -215,7 +216,10 @@ void dos_prompt(const dos_prompt_t *prompt) {
         return;
     }
     // A new wait, unless a list only moved its selection.
-    if (h.kind != prompt->kind || prompt->kind != PROMPT_LIST) ++h.serial;
+    if (h.kind != prompt->kind || prompt->kind != PROMPT_LIST) {
+        ++h.serial;
+        pc::detail::prompt_state_attach(h.serial);
+    }
     h.kind = prompt->kind;
     h.text = prompt->text;
     h.left = prompt->left;

@@ -147,6 +147,15 @@ struct SettingsHandler {
 };
 void set_settings_handler(SettingsHandler handler);
 
+// The states a program hands with its prompts (dos_prompt_state), for the
+// front that keeps the screens of earlier prompts: kept only once the front
+// says so; taken once for each prompt serial (empty when it had none). A state
+// given back, with the key word 0xFF00, is what dos_taken_state hands the
+// program.
+void set_keeps_states(bool keep);
+std::vector<uint8_t> take_prompt_state(uint64_t serial);
+void give_back_state(std::vector<uint8_t> state);
+
 // Keyboard: a BIOS key word (scan code high, character low) into the buffer,
 // as the keyboard interrupt would put it. False when the buffer is full.
 bool push_key(uint16_t word);

@@ -35,7 +35,10 @@ void MenuMenu(const char *src) {
         }
         strcpy(MENULIST[i], string);
     }
+    // The reader may come back to this choice: the state at this record.
+    TellPromptState();
     MENUCOUNT = ListMenu(1, 1, MENULIST, num);
+    dos_prompt_state(NULL, 0); // a menu that could not open told no prompt
     FreeEntries(MENULIST, num);
 }
 

@@ -107,6 +107,7 @@ static int16_t PagePrompt(const unsigned char *buffer, int16_t shown, int16_t pa
     TellPage();
     struct dos_prompt_t prompt = {PROMPT_PAGE, shown, 0, 0, 0, 0, 0, 0, 0, 0, PagePlace(page)};
     int16_t quick;
+    TellPromptState();
     dos_prompt(&prompt);
     for (;;) {
         int16_t key = getxch();
@@ -116,6 +117,7 @@ static int16_t PagePrompt(const unsigned char *buffer, int16_t shown, int16_t pa
                 dos_prompt(NULL);
                 return ended ? PAGE_ENDED : PAGE_LOAD;
             }
+            TellPromptState();
             dos_prompt(&prompt); // the same page waits again
             continue;
         }

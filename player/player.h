@@ -204,6 +204,7 @@ const char *LoadStoryName(void);
 #define LOAD_MENU 1
 #define LOAD_QUICK 2
 #define LOAD_RELOAD 3 // the running story, its story file read again
+#define LOAD_RESUME 4 // an earlier prompt of this run, the reader gone back to it
 extern int16_t LOADPENDING;
 // Holds the running story as a save would keep it, to go on from record
 // `offset` of its story file as the file is now, the next time the main loop
@@ -211,6 +212,15 @@ extern int16_t LOADPENDING;
 int16_t LoadRunning(uint32_t offset, const char *notice);
 void LoadApply(void);
 void LoadCancel(void);
+// At a prompt of the story (a page of a message, a choice menu), where the
+// surroundings keep earlier prompts: the story's state as a save would keep
+// it, handed to them just before the prompt is told (dos_prompt_state).
+void TellPromptState(void);
+// The reader went back to an earlier prompt (the key KEY_RESUME): its state,
+// checked as a slot file is, held as LoadStory holds a slot. 0 or a result
+// above (SAVE_EMPTY when no state came with the key).
+#define KEY_RESUME ((int16_t)0xFF00) // scan code 0xFF: no keyboard gives it
+int16_t ResumeStory(void);
 
 // The notice's text for a result of SaveStory or LoadStory.
 void SaveErrorText(int16_t code, int16_t slot, char *text, size_t size);
@@ -219,9 +229,9 @@ void SaveMenu(void);
 void LoadMenu(void);
 // The reader's settings (pc/dos.h: dos_settings_count) as a list menu.
 void SettingsMenu(void);
-// F5 (save to slot 1) and F9 (load it) at a prompt or in a menu, and in an
-// author's run Ctrl+R (the story file again): 0 for any other key, 1 when
-// the key was taken, -1 when a load now waits.
+// F5 (save to slot 1) and F9 (load it) at a prompt or in a menu, in an
+// author's run Ctrl+R (the story file again), and KEY_RESUME: 0 for any
+// other key, 1 when the key was taken, -1 when a load now waits.
 int16_t QuickKey(int16_t key);
 // An author's run (authorrun.cpp): --at starts the story after a label or
 // at a script line, past the logo screen; --set N=V sets variables first;

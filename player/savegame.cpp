@@ -191,13 +191,22 @@ static void FilePut(const uint8_t *p, uint32_t n, void *to) {
     if (w->ok && n > 0 && fwrite(p, n, 1, w->fp) != 1) w->ok = 0;
 }
 
+// The save file's bytes, handed to `put` piece by piece: the one path of
+// the file on disk and of the state kept in memory at a prompt.
+static void PutSaveFile(const SAVEFILE_t *save, void (*put)(const uint8_t *p, uint32_t n, void *to),
+                        void *to) {
+    uint8_t head[SAVE_HEAD_SIZE + SAVE_FIXED_SIZE];
+    SaveFileHead(save, head);
+    put(head, sizeof head, to);
+    put(save->vars, save->varsize, to);
+    SaveFileScreen(save, put, to);
+}
+
 // Written beside the slot file and renamed over it once it is whole, so
 // that a full disk or a crash leaves the old save as it was.
 static int16_t WriteSaveFile(int16_t slot, const SAVEFILE_t *save) {
-    uint8_t head[SAVE_HEAD_SIZE + SAVE_FIXED_SIZE];
     char name[SAVE_NAME_SIZE], temp[SAVE_NAME_SIZE];
 
-    SaveFileHead(save, head);
     SaveSlotName(slot, name);
     strcpy(temp, name);
     strcpy(temp + strlen(temp) - 3, "$$$");
@@ -205,9 +214,7 @@ static int16_t WriteSaveFile(int16_t slot, const SAVEFILE_t *save) {
     if (fp == NULL) return SAVE_WRITE_ERROR;
     dos_temp_add(temp); // a signal from here on takes the half-written file with it
     WRITING_t w = {fp, 1};
-    FilePut(head, sizeof head, &w);
-    FilePut(save->vars, save->varsize, &w);
-    SaveFileScreen(save, FilePut, &w);
+    PutSaveFile(save, FilePut, &w);
     int16_t ok = w.ok && fflush(fp) == 0 && dos_commit(fileno(fp)) == 0;
     int err = errno;
     if (fclose(fp) != 0 && ok) {
@@ -223,6 +230,41 @@ static int16_t WriteSaveFile(int16_t slot, const SAVEFILE_t *save) {
     dos_temp_drop(temp);
     errno = err;
     return SAVE_WRITE_ERROR;
+}
+
+typedef struct {
+    uint8_t *at; // NULL: only counted
+    uint32_t size;
+} FILLING_t;
+
+static void MemoryPut(const uint8_t *p, uint32_t n, void *to) {
+    FILLING_t *f = (FILLING_t *)to;
+    if (f->at != NULL && n > 0) memcpy(f->at + f->size, p, n);
+    f->size += n;
+}
+
+void TellPromptState(void) {
+    SAVEFILE_t save;
+    uint8_t *vars = NULL, *screen = NULL, *data = NULL;
+    if (!dos_keeps_states()) return;
+    // Counted first, then written: the packed screen's size is known only
+    // once it is packed.
+    FILLING_t f = {NULL, 0};
+    if (CaptureStory(&save, &vars, &screen) == 0) {
+        PutSaveFile(&save, MemoryPut, &f);
+        data = (uint8_t *)farmalloc(f.size);
+    }
+    if (data != NULL) {
+        f.at = data;
+        f.size = 0;
+        PutSaveFile(&save, MemoryPut, &f);
+        dos_prompt_state(data, f.size);
+    } else {
+        dos_prompt_state(NULL, 0); // no way back to this prompt
+    }
+    farfree(data);
+    farfree(vars);
+    farfree(screen);
 }
 
 int16_t SaveStory(int16_t slot) {
@@ -258,6 +300,19 @@ static int16_t StoryCheck(const char *story, uint32_t offset) {
     return pos == offset && (long)offset <= len ? 0 : SAVE_DAMAGED;
 }
 
+// The `len` bytes of a save, wherever they were kept, checked for this
+// player and the story folder as it is now, into `save`.
+static int16_t CheckSave(const uint8_t *data, uint32_t len, SAVEFILE_t *save) {
+    int16_t result = SaveFileRead(data, len, save);
+    if (result < 0) return result;
+    // The player's one screen; before the graphics mode is on, the one it will be.
+    const hanmodeinfo_t *mode = &_hanmodetable[STORY_SCREEN_MODE];
+    if (_getword(save->packed) != mode->width || _getword(save->packed + 2) != mode->height)
+        return SAVE_DAMAGED;
+    memcpy(CHECKEDSTORY, save->story, SAVE_STORY_SIZE);
+    return StoryCheck(save->story, save->offset);
+}
+
 // Reads slot `slot` whole, checked, into `data` and `save`.
 static int16_t ReadSlot(int16_t slot, uint8_t **data, SAVEFILE_t *save) {
     char name[SAVE_NAME_SIZE];
@@ -268,39 +323,49 @@ static int16_t ReadSlot(int16_t slot, uint8_t **data, SAVEFILE_t *save) {
     int16_t result = ReadWhole(name, SAVE_FILE_MAX, data, &len);
     if (result == -1) return SAVE_EMPTY;
     if (result < 0) return result == SAVE_MEMORY_ERROR ? result : (int16_t)SAVE_DAMAGED;
-    result = SaveFileRead(*data, len, save);
-    if (result < 0) return result;
-    // The player's one screen; before the graphics mode is on, the one it will be.
-    const hanmodeinfo_t *mode = &_hanmodetable[STORY_SCREEN_MODE];
-    if (_getword(save->packed) != mode->width || _getword(save->packed + 2) != mode->height)
-        return SAVE_DAMAGED;
-    memcpy(CHECKEDSTORY, save->story, SAVE_STORY_SIZE);
-    return StoryCheck(save->story, save->offset);
+    return CheckSave(*data, len, save);
 }
 
 const char *LoadStoryName(void) {
     return CHECKEDSTORY;
 }
 
-int16_t LoadStory(int16_t slot, int16_t quick) {
-    uint8_t *data, *screen = NULL;
-    SAVEFILE_t save;
-    int16_t result = ReadSlot(slot, &data, &save);
+// A checked save (`result` 0; its bytes `data`, which this takes) held
+// until the main loop carries it out, as a load of kind `kind`.
+static int16_t HoldLoad(int16_t result, uint8_t *data, const SAVEFILE_t *save, int16_t kind) {
+    uint8_t *screen = NULL;
     if (result == 0) {
-        screen = (uint8_t *)farmalloc(SaveScreenSize(&save));
+        screen = (uint8_t *)farmalloc(SaveScreenSize(save));
         if (screen == NULL) result = SAVE_MEMORY_ERROR;
     }
     if (result < 0) {
         farfree(data);
         return result;
     }
-    SaveScreenBlock(&save, screen);
+    SaveScreenBlock(save, screen);
     LoadCancel();
     LOADBUFFER = data;
     LOADSCREEN = screen;
-    LOADSAVE = save;
-    LOADPENDING = quick ? LOAD_QUICK : LOAD_MENU;
+    LOADSAVE = *save;
+    LOADPENDING = kind;
     return 0;
+}
+
+int16_t LoadStory(int16_t slot, int16_t quick) {
+    uint8_t *data;
+    SAVEFILE_t save;
+    int16_t result = ReadSlot(slot, &data, &save);
+    return HoldLoad(result, data, &save, quick ? LOAD_QUICK : LOAD_MENU);
+}
+
+int16_t ResumeStory(void) {
+    SAVEFILE_t save;
+    uint32_t len = dos_taken_state(NULL, 0);
+    if (len == 0) return SAVE_EMPTY;
+    uint8_t *data = (uint8_t *)farmalloc(len);
+    if (data == NULL) return SAVE_MEMORY_ERROR;
+    dos_taken_state(data, len);
+    return HoldLoad(CheckSave(data, len, &save), data, &save, LOAD_RESUME);
 }
 
 int16_t PeekSlot(int16_t slot, SAVEFILE_t *save) {

@@ -132,8 +132,31 @@ void LoadMenu(void) {
     if (r < 0) SaveNotice(r, slot);
 }
 
+// In Johab: "이야기 파일이 바뀌어 돌아갈 수 없습니다" (the story file has
+// changed: cannot go back).
+static const char NOGOINGBACK[] = "\xb7\xa1\xb4\xa1\x8b\xa1\x20\xcc\x61\xb7\xa9\xb7\xa1\x20"
+                                  "\xa4\x61\x8e\xe1\xb4\xe1\x20\x95\xa9\xb4\x61\x88\x69\x20"
+                                  "\xae\x81\x20\xb4\xf4\xaf\x73\x93\xa1\x94\x61";
+
+// The reader went back to an earlier prompt: -1 when it now waits to be
+// loaded, else 1 after a notice of why not (the story goes on where it is).
+static int16_t ResumeKey(void) {
+    int16_t r = ResumeStory();
+    if (r == 0) return -1;
+    if (r == SAVE_DAMAGED || r == SAVE_OTHER_VERSION) {
+        int16_t color = _CW->forecolor;
+        NoticeBox(NOGOINGBACK);
+        _CW->forecolor = color;
+    } else if (r != SAVE_EMPTY) {
+        SaveNotice(r, 0);
+    }
+    return 1;
+}
+
 int16_t QuickKey(int16_t key) {
     char text[40];
+    // Even in the slot menu: it closes, and the reader is back at that prompt.
+    if (key == KEY_RESUME) return ResumeKey();
     if (key == KEY_RELOAD && RELOADKEY && !SLOTMENUOPEN) return ReloadStory() == 0 ? -1 : 1;
     if ((key != KEY_F5 && key != KEY_F9) || SLOTMENUOPEN) return 0;
     int16_t r = key == KEY_F5 ? SaveStory(SAVE_QUICK_SLOT) : LoadStory(SAVE_QUICK_SLOT, 1);

@@ -43,6 +43,9 @@ enum KeyMod : uint16_t {
 // Key words the fronts give of themselves: Enter at a page the reader turns,
 // Up and Down (the keypad's) to step a menu's selection, ESC.
 constexpr uint16_t kWordEnter = 0x1C0D, kWordEsc = 0x011B, kWordUp = 0x4800, kWordDown = 0x5000;
+// The key of a reader going back to an earlier prompt (Reader::key): scan
+// code 0xFF, which no keyboard puts in the buffer.
+constexpr uint16_t kWordResume = 0xFF00;
 
 // The BIOS key word a press of the key at `usage` gives with `mods`, or 0
 // when it puts nothing in the buffer (a modifier alone, a key the PC has no

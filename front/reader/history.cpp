@@ -59,9 +59,10 @@ bool unpack(const std::vector<uint8_t> &in, std::vector<uint8_t> &out, size_t si
 
 } // namespace
 
-void ScreenHistory::add(const Screen &screen) {
+void ScreenHistory::add(const Screen &screen, std::vector<uint8_t> state) {
     if (capacity_ == 0) return;
     Frame f;
+    f.state = std::move(state);
     f.width = screen.width;
     f.height = screen.height;
     const size_t pixels = screen.rgb.size() / 3;
@@ -96,8 +97,23 @@ void ScreenHistory::add(const Screen &screen) {
 size_t ScreenHistory::kept_bytes() const {
     size_t n = 0;
     for (const Frame &f : frames_)
-        n += f.packed.size() + f.colours.size();
+        n += f.packed.size() + f.colours.size() + f.state.size();
     return n;
+}
+
+const std::vector<uint8_t> &ScreenHistory::state_at(size_t back) const {
+    static const std::vector<uint8_t> none;
+    if (back >= frames_.size()) return none;
+    return frames_[frames_.size() - 1 - back].state;
+}
+
+void ScreenHistory::set_newest_state(std::vector<uint8_t> state) {
+    if (!frames_.empty()) frames_.back().state = std::move(state);
+}
+
+void ScreenHistory::drop_newest(size_t count) {
+    frames_.erase(frames_.end() - static_cast<long>(std::min(count, frames_.size())),
+                  frames_.end());
 }
 
 Screen ScreenHistory::at(size_t back) const {

@@ -41,6 +41,7 @@ void Reader::reset(const Settings &settings, bool keep_history) {
     *this = Reader{};
     settings_ = settings;
     keep_history_ = keep_history;
+    set_keeps_states(keep_history);
     pc::set_text_delay(settings.text_delay);
     on_gain = on_gain_kept;
     on_hurry = on_hurry_kept;
@@ -64,12 +65,32 @@ void Reader::note_prompt() {
     }
     last_place_ = h.kind == PROMPT_PAGE ? h.place : 0;
     // The same picture twice in a row is kept once: looking back always shows
-    // a change.
-    if (keep_history_ && (history_.size() == 0 || pc::screen_generation() != history_generation_)) {
-        history_.add(snapshot_screen());
+    // a change, and going back to it goes back to the later of the two.
+    std::vector<uint8_t> state = take_prompt_state(h.serial);
+    if (!keep_history_) return;
+    if (history_.size() == 0 || pc::screen_generation() != history_generation_) {
+        history_.add(snapshot_screen(), std::move(state));
         history_generation_ = pc::screen_generation();
         cached_back_ = 0;
+    } else if (!state.empty()) {
+        history_.set_newest_state(std::move(state));
     }
+}
+
+// Enter on an earlier prompt's screen: the story goes back to that prompt,
+// if the program handed its state. The screens after it are gone; the
+// prompt itself comes back when the story waits there again.
+bool Reader::go_back_to_view() {
+    const std::vector<uint8_t> &state = history_.state_at(static_cast<size_t>(back_));
+    if (state.empty()) return false;
+    give_back_state(state);
+    history_.drop_newest(static_cast<size_t>(back_) + 1);
+    history_generation_ = UINT64_MAX;
+    back_ = 0;
+    cached_back_ = 0;
+    since_ = pc::now();
+    push_key(kWordResume);
+    return true;
 }
 
 bool Reader::at_prompt() {
@@ -114,6 +135,7 @@ uint64_t Reader::due() const {
 }
 
 bool Reader::key(uint16_t word) {
+    if (back_ > 0 && (word & 0xFF) == '\r' && go_back_to_view()) return true;
     if (back_ > 0) {
         back_ = 0;
         since_ = pc::now(); // a page waits its whole pause again

@@ -65,7 +65,8 @@ class Reader {
 
     // ------------------------------------------- the reader's input
     // A key for the program: into the buffer, or, while looking back, taken
-    // as the way back to the story. False when it was taken.
+    // as the way back to the story (Enter on a screen whose prompt has a
+    // state: the story goes back to that prompt). False when it was taken.
     bool key(uint16_t word);
     void hurry(bool held); // Ctrl pressed or released
     void toggle_hurry();
@@ -119,6 +120,7 @@ class Reader {
 
   private:
     void note_prompt();
+    bool go_back_to_view();
     void hurry_changed(bool was);
     void changed(bool gain_too);
     int entry_at(int x, int y) const;

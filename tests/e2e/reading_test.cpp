@@ -119,6 +119,68 @@ TEST(Reading, LookingBackShowsTheEarlierPromptsAndReturns) {
     EXPECT_EQ(p.quon, plain_run().quon) << "a key of the looking back reached the story";
 }
 
+// The seven pages after the menu's entry.
+const char *const kPlainAfterTheMenu = "ENTER ENTER ENTER ENTER ENTER ENTER ENTER";
+
+struct GoingBack {
+    const char *name;
+    const char *keys;
+    int looked_at;   // the snapshot of the screen gone back to
+    int resumed;     // the first snapshot after going back
+    int plain_first; // the plain run's snapshot of that same prompt
+};
+
+void PrintTo(const GoingBack &r, std::ostream *os) {
+    *os << r.name;
+}
+
+class ReadingGoingBack : public ::testing::TestWithParam<GoingBack> {};
+
+// Enter on an earlier prompt's screen takes the story back to that prompt as
+// it was (its variables, pictures, talking face, song); from there the plain
+// run's keys give the plain run: its pictures from that prompt on, its
+// variables byte for byte, its songs (the one of that prompt started again).
+TEST_P(ReadingGoingBack, ToAnEarlierPromptPlaysOnAsARunThatChoseFromThere) {
+    const GoingBack &r = GetParam();
+    const Played p =
+        play(std::string("going_back_") + r.name, std::string(r.keys) + " " + kPlainAfterTheMenu);
+    ASSERT_EQ(p.status, 0) << p.output;
+    const int plain_last = 13;
+    ASSERT_EQ(e2e::count_snapshots(p.snaps), r.resumed + plain_last - r.plain_first);
+    expect_same_picture(p, r.looked_at, r.plain_first);
+    for (int n = r.resumed; n <= r.resumed + plain_last - r.plain_first; ++n) {
+        SCOPED_TRACE("snapshot " + std::to_string(n));
+        expect_same_picture(p, n, r.plain_first + n - r.resumed);
+    }
+    EXPECT_EQ(p.quon, plain_run().quon);
+    // The song playing at that prompt starts again once, where the story
+    // went back to it.
+    const auto want = e2e::song_starts(e2e::read_midi_log(plain_run().midi_log));
+    const auto got = e2e::song_starts(e2e::read_midi_log(p.midi_log));
+    ASSERT_FALSE(want.empty());
+    bool once_more = false;
+    for (size_t k = 1; k < got.size() && !once_more; ++k) {
+        auto without = got;
+        without.erase(without.begin() + static_cast<long>(k));
+        once_more = got[k] == got[k - 1] && without == want;
+    }
+    EXPECT_TRUE(once_more) << got.size() << " song starts against the plain run's " << want.size();
+}
+
+const GoingBack kGoingBack[] = {
+    // The first entry chosen and its page read; two prompts back is the menu.
+    {"ToTheMenuForTheOtherEntry", "ENTER ENTER ENTER ENTER ENTER  PAGEUP PAGEUP ENTER  DOWN ENTER",
+     8, 9, 4},
+    {"ToTheMenuWithAClick",
+     "ENTER ENTER ENTER ENTER ENTER  PAGEUP PAGEUP CLICK 320 240  DOWN ENTER", 8, 9, 4},
+    // From the menu back to the second page, a talking one, read again.
+    {"ToAPageBeforeTheMenu", "ENTER ENTER ENTER  PAGEUP PAGEUP ENTER  ENTER ENTER DOWN ENTER", 6, 7,
+     2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reading, ReadingGoingBack, ::testing::ValuesIn(kGoingBack),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 struct PointerRun {
     const char *name;
     const char *keys; // from the menu on, after the three pages

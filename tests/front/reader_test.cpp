@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -195,6 +196,108 @@ TEST(ReaderSettingsList, FullScreenSwitchesTheWindowThatIsThere) {
     step_setting(r, kSettingFullscreen, 1, true);
     EXPECT_TRUE(r.settings().fullscreen);
     r.reset(Settings{}, false);
+}
+
+std::vector<uint8_t> bytes(const std::string &s) {
+    return {s.begin(), s.end()};
+}
+
+// Each screen keeps its prompt's state; past the capacity the oldest go with
+// their screens, and the reader going back drops the newest.
+TEST(ScreenHistory, KeepsEachPromptsStateWithItsScreen) {
+    ScreenHistory history;
+    for (int i = 0; i < 105; ++i)
+        history.add(plain(static_cast<uint8_t>(i)),
+                    i == 103 ? bytes("") : bytes(std::to_string(i)));
+    ASSERT_EQ(history.size(), 100u);
+    EXPECT_EQ(history.state_at(0), bytes("104"));
+    EXPECT_TRUE(history.state_at(1).empty()) << "a prompt without a state has none";
+    EXPECT_EQ(history.state_at(99), bytes("5"));
+    EXPECT_TRUE(history.state_at(100).empty());
+    history.set_newest_state(bytes("later"));
+    EXPECT_EQ(history.state_at(0), bytes("later"));
+    EXPECT_EQ(history.at(0).rgb, plain(104).rgb);
+    history.drop_newest(3);
+    ASSERT_EQ(history.size(), 97u);
+    EXPECT_EQ(history.state_at(0), bytes("101"));
+    EXPECT_EQ(history.at(0).rgb, plain(101).rgb);
+    history.drop_newest(500);
+    EXPECT_EQ(history.size(), 0u);
+}
+
+// A prompt as the player tells one, with the state it hands first (none for
+// a null one), its screen changed so that it is kept.
+void tell_prompt(int kind, int n, const char *state) {
+    pokeb(0xB800, 0, static_cast<uint8_t>('A' + n));
+    dos_prompt_state(state, state ? static_cast<uint32_t>(std::strlen(state)) : 0);
+    dos_prompt_t p{static_cast<int16_t>(kind), 0, 0, 0, 0, 0, 0, 0, 2, 0, 0};
+    dos_prompt(&p);
+    reader().at_prompt();
+}
+
+std::string taken_state() {
+    std::string s(dos_taken_state(nullptr, 0), '\0');
+    if (!s.empty()) dos_taken_state(s.data(), static_cast<uint32_t>(s.size()));
+    return s;
+}
+
+// Enter on an earlier prompt's screen gives that prompt's state back with a
+// key no keyboard gives; on a screen without one it only ends looking back.
+// Any other key ends looking back and gives nothing.
+TEST(ReaderGoingBack, EnterGivesTheEarlierPromptsStateBackWithItsKey) {
+    pc::reset();
+    Reader &r = reader();
+    r.reset(Settings{}, true);
+    ASSERT_EQ(dos_keeps_states(), 1);
+    tell_prompt(PROMPT_PAGE, 0, "page zero");
+    tell_prompt(PROMPT_LIST, 1, nullptr); // the reader's own menu
+    tell_prompt(PROMPT_PAGE, 2, "page two");
+    tell_prompt(PROMPT_LIST, 3, "the choice");
+    // The choice's selection moves: the same prompt, whose state stays.
+    dos_prompt_state("not told", 8);
+    dos_prompt_t moved{PROMPT_LIST, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0};
+    dos_prompt(&moved);
+    r.at_prompt();
+
+    r.back();
+    EXPECT_TRUE(r.key(0x011B) == false && pc::keys_waiting() == 0) << "ESC only ends looking back";
+    EXPECT_EQ(taken_state(), "");
+    r.back();
+    r.back();
+    EXPECT_FALSE(r.key(0x1C0D)) << "the reader's menu has no state";
+    EXPECT_EQ(r.looking_back(), 0);
+    EXPECT_EQ(pc::keys_waiting(), 0);
+
+    r.back();
+    ASSERT_EQ(r.looking_back(), 1);
+    EXPECT_TRUE(r.key(0x1C0D));
+    EXPECT_EQ(r.looking_back(), 0);
+    ASSERT_EQ(pc::keys_waiting(), 1);
+    EXPECT_EQ(getch(), 0);
+    EXPECT_EQ(getch(), 0xFF);
+    EXPECT_EQ(taken_state(), "page two");
+    EXPECT_EQ(taken_state(), "") << "given back once";
+
+    // Back at page two, told again: the screens after it are gone.
+    tell_prompt(PROMPT_PAGE, 2, "page two");
+    r.back();
+    r.back();
+    r.back();
+    EXPECT_EQ(r.looking_back(), 2) << "three prompts kept: page zero, the menu, page two";
+    r.click(10, 10);
+    EXPECT_EQ(pc::keys_waiting(), 1);
+    EXPECT_EQ(taken_state(), "page zero");
+    pc::set_keeps_states(false);
+}
+
+// Where nothing keeps the screens, the program is told so and what it hands
+// is not kept.
+TEST(ReaderGoingBack, NoStatesKeptWithoutLookingBack) {
+    pc::reset();
+    reader().reset(Settings{}, false);
+    EXPECT_EQ(dos_keeps_states(), 0);
+    tell_prompt(PROMPT_PAGE, 0, "page zero");
+    EXPECT_TRUE(pc::take_prompt_state(pc::prompt_hint().serial).empty());
 }
 
 class SettingsFile : public ::testing::Test {
