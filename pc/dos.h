@@ -144,16 +144,19 @@ int dos_settings_count(void);
 int dos_setting_text(int i, char *text, int size);
 void dos_setting_step(int i, int step, int wrap);
 
-// The state of the story at a prompt, for a reader who goes back to it:
-// where its surroundings keep the screens of earlier prompts
-// (dos_keeps_states), the program hands the bytes of the state it would go
-// on from (dos_prompt_state) just before it tells the prompt; they belong to
-// the next new prompt told, and a null pointer drops ones not yet told. When
-// the reader goes back to a prompt, a key that no keyboard gives (scan code
-// 0xFF, character 0) is put in the buffer and dos_taken_state hands its
-// state back: its size (0 for none), copied into `buffer` and forgotten when
-// `size` holds it. Like dos_prompt these cost no time.
+// The state of the story at a prompt, for a reader who goes back to it.
+// Where the surroundings keep the screens of earlier prompts
+// (dos_keeps_states), the program, just before it tells a prompt, gives
+// dos_keep_state a function that hands the bytes of the state it would go on
+// from to dos_prompt_state. That function runs at once, in no time (nothing
+// falls due while it runs, so a run that keeps states plays as one that does
+// not). The bytes belong to the next new prompt told; a null pointer drops
+// ones not yet told. When the reader goes back to a prompt, a key that no
+// keyboard gives (scan code 0xFF, character 0) is put in the buffer, and
+// dos_taken_state hands its state back: its size (0 for none), copied into
+// `buffer` and forgotten when `size` holds it. These cost no time.
 int dos_keeps_states(void);
+void dos_keep_state(void (*capture)(void));
 void dos_prompt_state(const void *data, uint32_t size);
 uint32_t dos_taken_state(void *buffer, uint32_t size);
 

@@ -16,6 +16,10 @@ namespace pc::detail {
 void platform_call(uint64_t cost);
 // Delivers IRQ0 if it is pending and may be taken now.
 void deliver_pending();
+// While held, platform calls cost nothing and deliver nothing: what the
+// program does for its surroundings alone (dos_keep_state) is no time of its.
+void hold_time(bool held);
+bool time_held();
 
 // Conventional memory, 0x00000-0x9FFFF (the BIOS data area at 0x400): plain
 // storage (ram.cpp), read and written through the memory map (memory.cpp).
@@ -35,7 +39,7 @@ void bios_clock_reset();
 // Device resets, called by pc::reset in this order after the machine's core
 // and memory.
 void keyboard_reset();
-// The prompt states: none pending, none attached, none given back.
+// The prompt states: none kept, none pending, none attached, none given back.
 void prompt_states_reset();
 // A new prompt told: the state handed before it is its own.
 void prompt_state_attach(uint64_t serial);

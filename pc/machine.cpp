@@ -162,6 +162,9 @@ struct Machine {
     // the full path of a platform call; anything that may bring an event
     // nearer (a port write, a new event, a new limit, a reset) sets it to 0.
     uint64_t quiet_until = 0;
+    // The program keeps a state for its surroundings (dos_keep_state): no
+    // time passes and nothing falls due.
+    bool held = false;
 
     std::vector<PortHandler> handlers;
     std::array<uint8_t, 0x10000> port_map{}; // 0 = unclaimed, else handler index + 1
@@ -285,6 +288,7 @@ void deliver_pending() {
 }
 
 void platform_call(uint64_t cost) {
+    if (m.held) return;
     // The common case, a display-memory access among many: only time moves.
     if (!m.irr && m.t + cost < m.quiet_until) {
         m.t += cost;
@@ -294,6 +298,14 @@ void platform_call(uint64_t cost) {
     advance_to(m.t + cost); // also runs events scheduled for a time already past
     check_limit();
     m.quiet_until = std::min(next_event_time(), m.limit);
+}
+
+void hold_time(bool held) {
+    m.held = held;
+}
+
+bool time_held() {
+    return m.held;
 }
 
 // ------------------------------------------------------------------- reset
@@ -311,6 +323,7 @@ void machine_reset(const Config &config) {
     m.events.clear();
     m.limit = UINT64_MAX;
     m.quiet_until = 0;
+    m.held = false;
     m.ending = false;
     m.handlers.clear();
     m.port_map.fill(0);

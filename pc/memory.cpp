@@ -30,6 +30,7 @@ uint32_t linear(unsigned seg, unsigned off) {
 
 // Charges `n` display accesses and makes the call's platform entry.
 void enter(uint64_t n) {
+    if (detail::time_held()) return; // nor is a remainder carried
     display_bytes += n;
     uint64_t counts = display_bytes / kDisplayBytesPerCount;
     display_bytes %= kDisplayBytesPerCount;

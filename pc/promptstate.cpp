@@ -1,7 +1,8 @@
 // The states a program hands with its prompts (dos_prompt_state) and the one
 // the reader gives back (dos_taken_state). Like dos_prompt they are no device
-// and no port: they cost no time, and the program sees nothing of them but
-// the key word that comes with a state given back.
+// and no port: they cost no time (the capture of one runs with the machine's
+// time held), and the program sees nothing of them but the key word that
+// comes with a state given back.
 #include <cstring>
 #include <utility>
 
@@ -58,6 +59,13 @@ void prompt_state_attach(uint64_t serial) {
 
 int dos_keeps_states(void) {
     return pc::keeping ? 1 : 0;
+}
+
+void dos_keep_state(void (*capture)(void)) {
+    if (!pc::keeping || capture == nullptr) return;
+    pc::detail::hold_time(true);
+    capture();
+    pc::detail::hold_time(false);
 }
 
 void dos_prompt_state(const void *data, uint32_t size) {

@@ -214,7 +214,8 @@ void LoadApply(void);
 void LoadCancel(void);
 // At a prompt of the story (a page of a message, a choice menu), where the
 // surroundings keep earlier prompts: the story's state as a save would keep
-// it, handed to them just before the prompt is told (dos_prompt_state).
+// it, handed to them just before the prompt is told (dos_keep_state: in no
+// time of the story's).
 void TellPromptState(void);
 // The reader went back to an earlier prompt (the key KEY_RESUME): its state,
 // checked as a slot file is, held as LoadStory holds a slot. 0 or a result

@@ -243,10 +243,9 @@ static void MemoryPut(const uint8_t *p, uint32_t n, void *to) {
     f->size += n;
 }
 
-void TellPromptState(void) {
+static void CapturePromptState(void) {
     SAVEFILE_t save;
     uint8_t *vars = NULL, *screen = NULL, *data = NULL;
-    if (!dos_keeps_states()) return;
     // Counted first, then written: the packed screen's size is known only
     // once it is packed.
     FILLING_t f = {NULL, 0};
@@ -265,6 +264,10 @@ void TellPromptState(void) {
     farfree(data);
     farfree(vars);
     farfree(screen);
+}
+
+void TellPromptState(void) {
+    if (dos_keeps_states()) dos_keep_state(CapturePromptState);
 }
 
 int16_t SaveStory(int16_t slot) {

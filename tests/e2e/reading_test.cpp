@@ -117,6 +117,9 @@ TEST(Reading, LookingBackShowsTheEarlierPromptsAndReturns) {
         expect_same_picture(p, n, plain_of[n - 1]);
     }
     EXPECT_EQ(p.quon, plain_run().quon) << "a key of the looking back reached the story";
+    // The states kept at each prompt, for going back, take none of the
+    // story's time.
+    EXPECT_EQ(e2e::read_file(p.midi_log), e2e::read_file(plain_run().midi_log));
 }
 
 // The seven pages after the menu's entry.

@@ -300,6 +300,26 @@ TEST(ReaderGoingBack, NoStatesKeptWithoutLookingBack) {
     EXPECT_TRUE(pc::take_prompt_state(pc::prompt_hint().serial).empty());
 }
 
+// Keeping a state takes none of the story's time, however much of the
+// screen it reads: a run that keeps states plays as one that does not.
+TEST(ReaderGoingBack, KeepingAStateTakesNoTime) {
+    pc::reset();
+    reader().reset(Settings{}, true);
+    static uint64_t sum;
+    auto read_screen = [] {
+        for (unsigned off = 0; off < 0x8000; ++off)
+            sum += peekb(0xB800, off);
+        outportb(0x3CE, 4);
+        dos_prompt_state("read", 4);
+    };
+    const uint64_t before = pc::now();
+    dos_keep_state(read_screen);
+    EXPECT_EQ(pc::now(), before);
+    read_screen();
+    EXPECT_GT(pc::now(), before) << "the same reads, not kept for a prompt, take time";
+    pc::set_keeps_states(false);
+}
+
 class SettingsFile : public ::testing::Test {
   protected:
     void SetUp() override {
