@@ -98,7 +98,7 @@
   // qsk_page_next_control): ReaderControl's numbers, 16 on.
   const controlQueue = [];
   const kControls = { hurry: 1, auto: 4, shorter: 5, back: 7, forth: 8, mute: 9, volumeDown: 10,
-                      volumeUp: 11 };
+                      volumeUp: 11, skip: 17 };
   const kPointMoved = 1, kPointClicked = 2, kRightClick = 3;
   function queueControl(c) {
     if (page.state !== 'running') return;
@@ -143,7 +143,8 @@
     // A program that has never told a prompt gets these keys as the PC's own.
     if (readerKeys[e.code] && !e.altKey && waitKind() !== kToldNothing) {
       e.preventDefault();
-      control(readerKeys[e.code]);
+      // Shift+F3: hurry passes every page, or only those read before.
+      control(e.code === 'F3' && e.shiftKey ? 'skip' : readerKeys[e.code]);
       return;
     }
     const usage = usages[e.code] || 0;

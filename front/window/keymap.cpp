@@ -44,7 +44,7 @@ ReaderKey reader_key(SDL_Keycode sym, uint16_t mod) {
     case SDLK_F2:
         return ReaderKey::auto_advance;
     case SDLK_F3:
-        return ReaderKey::hurry;
+        return mod & KMOD_SHIFT ? ReaderKey::skip_toggle : ReaderKey::hurry;
     case SDLK_F4:
         return ReaderKey::speak;
     case SDLK_F6:

@@ -28,7 +28,8 @@ HostKey host_key(SDL_Keycode sym, uint16_t mod);
 
 // Keys of the reader's controls (reader.h); they never reach the machine
 // either. Ctrl, held for hurrying, is a modifier and reaches it as one.
-// F3 hurries (until pressed again or Ctrl let go), F2 turns pages by
+// F3 hurries (until pressed again or Ctrl let go), Shift+F3 has hurry pass
+// every page or only those read before, F2 turns pages by
 // themselves, F10 and F11 shorten and lengthen their pause, the gray Page Up
 // and Page Down look back and forth, F6 mutes, F7 and F8 set the volume, F4
 // turns reading aloud on and off and F1 reads the last page or menu again;

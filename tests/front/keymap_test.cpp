@@ -179,6 +179,8 @@ TEST(KeyMap, ReaderKeysTypeNothingAndLeaveTheStorysKeys) {
     } cases[] = {
         {SDLK_F2, 0, ReaderKey::auto_advance},
         {SDLK_F3, KMOD_LCTRL, ReaderKey::hurry},
+        {SDLK_F3, KMOD_LSHIFT, ReaderKey::skip_toggle},
+        {SDLK_F3, KMOD_RSHIFT, ReaderKey::skip_toggle},
         {SDLK_F6, 0, ReaderKey::mute},
         {SDLK_F7, 0, ReaderKey::volume_down},
         {SDLK_F8, KMOD_RSHIFT, ReaderKey::volume_up},

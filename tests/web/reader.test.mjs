@@ -437,3 +437,24 @@ describe('errors the reader is told', () => {
     }
   });
 });
+
+// The window's keys of the reader's controls work on the page too: Shift+F3
+// has hurry pass every page, and again only those read before.
+describe('the window\'s keys', () => {
+  test('Shift+F3 switches what hurry passes', async () => {
+    const page = await openStory(browser, server.url, 'fast&nooffline');
+    try {
+      await atPrompt(page, 0, kPage);
+      for (const want of ['모두 건너뛰기', '읽은 것만 건너뛰기']) {
+        await page.keyboard.down('Shift');
+        await page.keyboard.press('F3');
+        await page.keyboard.up('Shift');
+        await page.waitForFunction((w) => (window.qskPage.indicator || '').split('\n').includes(w),
+                                   { timeout: 20000 }, want);
+      }
+      assert.equal(await page.evaluate(() => window.qskPage.waits), 1, 'no page was turned');
+    } finally {
+      await page.close();
+    }
+  });
+});
