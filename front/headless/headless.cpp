@@ -111,6 +111,7 @@ const char *const kReaderControlsHelp =
        "  F10 / F11            that pause shorter / longer\n"
        "  Page Up, wheel up    look back at the screens of the last 100 pages and menus\n"
        "  Page Down, wheel dn  forward again; any other key returns to the story\n"
+       "  Enter, click there   back to that page or menu, as it was then\n"
        "  left click           turns a page; chooses the menu entry under it\n"
        "  moving the pointer   selects the menu entry under it\n"
        "  right click          as ESC\n"
