@@ -230,6 +230,19 @@ void SaveMenu(void);
 void LoadMenu(void);
 // The reader's settings (pc/dos.h: dos_settings_count) as a list menu.
 void SettingsMenu(void);
+// The screen of slot `slot` as an image block of the whole screen in a new
+// far buffer (*screen, which the caller frees), and its DAC (768 bytes)
+// into `dac`: 0, or LoadStory's errors for a slot that cannot be loaded.
+int16_t ReadSlotScreen(int16_t slot, uint8_t **screen, uint8_t *dac);
+// The small picture of slot `slot` beside the slot menu, framed, its top
+// left at pixel (px, py); none for a slot that cannot be loaded or where
+// it does not fit. SlotPictureHide puts the screen under it back. While it
+// is shown: the screen under it, an image block drawn at SLOTPICTUREX,
+// SLOTPICTUREY; else null.
+void SlotPictureShow(int16_t slot, int16_t px, int16_t py);
+void SlotPictureHide(void);
+extern uint8_t *SLOTPICTUREUNDER;
+extern int16_t SLOTPICTUREX, SLOTPICTUREY;
 // F5 (save to slot 1) and F9 (load it) at a prompt or in a menu, in an
 // author's run Ctrl+R (the story file again), and KEY_RESUME: 0 for any
 // other key, 1 when the key was taken, -1 when a load now waits.

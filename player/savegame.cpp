@@ -94,6 +94,7 @@ static int16_t ReadScreen(uint8_t **screen) {
     for (int i = 0; i < TALKANI_SLOTS; i++)
         if (TALKANIUNDER[i] != NULL && TALKANIMATE[i].x >= 0 && TALKANIMATE[i].y >= 0)
             PutUnder(*screen, TALKANIMATE[i].x, TALKANIMATE[i].y, TALKANIUNDER[i]);
+    if (SLOTPICTUREUNDER != NULL) PutUnder(*screen, SLOTPICTUREX, SLOTPICTUREY, SLOTPICTUREUNDER);
     if (LISTMENUUNDER != NULL) PutUnder(*screen, LISTMENUPX, LISTMENUPY, LISTMENUUNDER);
     if (MESSAGEUNDER.buffer != NULL) PutUnder(*screen, 0, MESSAGEUNDER.top, MESSAGEUNDER.buffer);
     return 0;
@@ -327,6 +328,24 @@ static int16_t ReadSlot(int16_t slot, uint8_t **data, SAVEFILE_t *save) {
     if (result == -1) return SAVE_EMPTY;
     if (result < 0) return result == SAVE_MEMORY_ERROR ? result : (int16_t)SAVE_DAMAGED;
     return CheckSave(*data, len, save);
+}
+
+int16_t ReadSlotScreen(int16_t slot, uint8_t **screen, uint8_t *dac) {
+    uint8_t *data;
+    SAVEFILE_t save;
+    *screen = NULL;
+    int16_t result = ReadSlot(slot, &data, &save);
+    if (result == 0) {
+        *screen = (uint8_t *)farmalloc(SaveScreenSize(&save));
+        if (*screen == NULL) {
+            result = SAVE_MEMORY_ERROR;
+        } else {
+            SaveScreenBlock(&save, *screen);
+            memcpy(dac, save.dac, sizeof save.dac);
+        }
+    }
+    farfree(data);
+    return result;
 }
 
 const char *LoadStoryName(void) {

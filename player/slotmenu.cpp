@@ -91,6 +91,12 @@ static void SlotText(int16_t slot, char *text) {
                  save.year, save.month, save.day, save.hour, save.minute);
 }
 
+// The slot selected in the slot menu shows its picture right of the menu.
+static void SlotSelected(int16_t num) {
+    int16_t slot = num == SAVE_SLOTS ? (int16_t)SAVE_AUTO_SLOT : (int16_t)(num + 1);
+    SlotPictureShow(slot, (int16_t)(LISTMENUPX2 + 8), LISTMENUPY);
+}
+
 // The nine slots, each with its story and the time it was saved, and with
 // `withauto` the automatic save as a tenth entry when there is one. The slot
 // chosen, or -1 when the reader leaves with ESC.
@@ -112,7 +118,11 @@ static int16_t SlotMenu(int16_t withauto) {
         count++;
     }
     SLOTMENUOPEN = 1;
+    void (*outerselect)(int16_t) = ListMenuSelectHook;
+    ListMenuSelectHook = SlotSelected;
     int16_t choice = ListMenu(1, 1, list, count);
+    ListMenuSelectHook = outerselect;
+    SlotPictureHide();
     SLOTMENUOPEN = 0;
     if (choice < 0) return -1;
     return choice == SAVE_SLOTS ? (int16_t)SAVE_AUTO_SLOT : (int16_t)(choice + 1);

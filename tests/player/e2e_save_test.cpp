@@ -460,3 +460,71 @@ TEST(Continue, ClosedDuringAFadeGoesOnAsIfTheFadeHadEnded) {
         EXPECT_TRUE(going_on.snaps[0] == whole.snaps[1]);
     }
 }
+
+namespace {
+
+// The slot menu's box for a slot of story S: 29 columns, to x 29 * 8 + 16;
+// the picture's frame 8 pixels right of it, the picture 8 inside the frame.
+constexpr int kPictureX = 29 * 8 + 16 + 8 + 8, kPictureY = 8;
+constexpr int kFrameX0 = kPictureX - 8, kFrameX1 = kPictureX + 160 + 7, kFrameY1 = 120 + 15;
+
+// Page a saved in slot 1 with P's own palette; page b shows P with colour 1
+// blue instead of its red.
+void two_palettes(const Folder &f) {
+    files(f);
+    Palette q = default_palette();
+    q[1] = {0, 0, 200};
+    f.write("Q.PAL", pal({q}));
+    f.story("S",
+            {"PI 0 0 P.GDF 0 P.PAL 0", "PS 1", "a", "PI 0 0 P.GDF 0 Q.PAL 0", "PS 1", "b", "END"});
+}
+
+} // namespace
+
+// While a filled slot is selected in the slot menu its screen shows beside
+// the menu at a quarter of the size, each colour the nearest the screen has
+// now; an empty slot shows none and the screen under it is back.
+TEST(SlotPicture, ShowsTheSelectedSlotsScreenInTodaysColoursAndGoesWithIt) {
+    Folder f;
+    two_palettes(f);
+    Result r = play(f, "S", keys("F5 ENTER ESC DOWN ENTER DOWN UP ESC ENTER"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Page a, again after the save, page b, the menu twice, slots 1, 2 and 1,
+    // page b, the farewell.
+    ASSERT_EQ(r.snaps.size(), 10u);
+    const Image &a = r.snaps[0], &b = r.snaps[2], &one = r.snaps[5], &two = r.snaps[6];
+    EXPECT_FALSE(two.same_rect(one, kFrameX0, 0, kFrameX1, kFrameY1));
+    EXPECT_TRUE(two.same_rect(b, kFrameX0, 0, kFrameX1, kFrameY1)) << "the screen under it";
+    EXPECT_TRUE(r.snaps[7] == one);
+    EXPECT_TRUE(r.snaps[8] == b);
+    // The picture is page a's screen, its pixel the top left of each four by
+    // four, with P's colours but colour 1 (red, blue now) shown as the
+    // nearest colour of the screen now, the dark red of colour 4.
+    const Rgb red = a.at(20, 20); // colour 1 on page a
+    ASSERT_NE(red, default_palette()[4]);
+    int reds = 0;
+    for (int y = 0; y < 60; y++)
+        for (int x = 0; x < 80; x++) {
+            const Rgb was = a.at(4 * x, 4 * y);
+            reds += was == red;
+            ASSERT_EQ(one.at(kPictureX + x, kPictureY + y), was == red ? default_palette()[4] : was)
+                << x << "," << y;
+        }
+    EXPECT_GT(reds, 0);
+}
+
+// Closed while the picture shows, the automatic save keeps the screen
+// without it (and without the menu): going on from it shows page b as it was.
+TEST(SlotPicture, TheAutomaticSaveAtCloseLeavesItOut) {
+    Folder f;
+    two_palettes(f);
+    Result closed = play(f, "S", keys("F5 ENTER ESC DOWN ENTER CLOSE"));
+    ASSERT_EQ(closed.status, 0) << closed.err;
+    ASSERT_GE(closed.snaps.size(), 6u);
+    const Image &b = closed.snaps[2], &menu = closed.snaps[5];
+    ASSERT_FALSE(menu.same_rect(b, kFrameX0, 0, kFrameX1, kFrameY1));
+    Result going_on = play(f, std::vector<std::string>{"--continue", "S"}, keys("ENTER"));
+    ASSERT_EQ(going_on.status, 0) << going_on.err;
+    ASSERT_EQ(going_on.snaps.size(), 2u);
+    EXPECT_TRUE(going_on.snaps[0] == b);
+}

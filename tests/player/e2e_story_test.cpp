@@ -1,5 +1,7 @@
 // Whole runs: how a story ends, the command table's comparisons, screen
 // clearing, pictures, and runs repeated to the same bytes.
+#include <cstdio>
+
 #include "story/story_format.h"
 #include "tests/player/e2e_util.h"
 
@@ -287,6 +289,10 @@ TEST(Repeatable, TwoRunsGiveTheSameSnapshotsAndMidiLog) {
     // prompt of T.
     RunOptions o = keys("@0.5 SPACE ENTER DOWN ENTER ENTER @10 ESC ENTER ENTER ENTER");
     Result a = play(f, "S", o);
+    // The second run from the same files: without the slot the first saved,
+    // whose picture the slot menu would show.
+    ASSERT_FALSE(f.read("QSLOT1.SAV").empty());
+    ASSERT_EQ(std::remove((f.path() + "/QSLOT1.SAV").c_str()), 0);
     Result b = play(f, "S", o);
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(a.var(1), 1);
