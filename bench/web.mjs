@@ -8,7 +8,10 @@
 //     and its soundfont are set up within it);
 //   - CPU at a prompt with a song: the share of one core that all of the
 //     browser's processes take while the demo waits at its first page with
-//     its song playing (paced to the wall clock, sound on), over N seconds.
+//     its song playing (paced to the wall clock, sound on), over N seconds;
+//     of it, the program's own share (its time between its sleeps, as the
+//     page counts it), and the same browser's share with an empty page open
+//     (what the browser takes of itself).
 // --query adds to the page's address (nosound: the program's share alone).
 // Prints one JSON object.
 import fs from 'node:fs';
@@ -71,7 +74,17 @@ function treeCpu(pid) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 
 const server = await serve(site);
-const results = { download: download(), ready_ms: [], first_picture_ms: [], prompt_cpu_percent: [] };
+const results = { download: download(), ready_ms: [], first_picture_ms: [], prompt_cpu_percent: [],
+                  program_percent: [], empty_page_cpu_percent: [] };
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The share of a core the browser's processes take over the measured seconds.
+async function browserCpu(browser) {
+  const pid = browser.process().pid;
+  const c0 = treeCpu(pid), w0 = Date.now();
+  await pause(seconds * 1000);
+  const c1 = treeCpu(pid), w1 = Date.now();
+  return (100 * (c1 - c0)) / ((w1 - w0) / 1000);
+}
 try {
   for (let run = 0; run < runs; run++) {
     const browser = await chromium();
@@ -87,22 +100,31 @@ try {
       results.first_picture_ms.push(
         await page.evaluate(() => window.qskPage.firstPicture - window.qskPage.clicked));
       await page.waitForFunction(() => window.qskPage.waits >= 1, { timeout: 60000 });
-      await new Promise((resolve) => setTimeout(resolve, 2000)); // the prompt settles
-      const pid = browser.process().pid;
-      const c0 = treeCpu(pid), w0 = Date.now();
-      await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-      const c1 = treeCpu(pid), w1 = Date.now();
-      results.prompt_cpu_percent.push((100 * (c1 - c0)) / ((w1 - w0) / 1000));
+      await pause(2000); // the prompt settles
+      const counted = () => page.evaluate(() => [window.qskPage.programMs, performance.now()]);
+      const p0 = await counted();
+      results.prompt_cpu_percent.push(await browserCpu(browser));
+      const p1 = await counted();
+      results.program_percent.push((100 * (p1[0] - p0[0])) / (p1[1] - p0[1]));
       const state = await page.evaluate(() => [window.qskPage.waits, window.qskPage.errors]);
       if (state[0] !== 1 || state[1].length) throw new Error('not at the first prompt: ' + state);
     } finally {
       await browser.close();
     }
+    const empty = await chromium();
+    try {
+      await (await empty.newPage()).goto('about:blank');
+      await pause(2000);
+      results.empty_page_cpu_percent.push(await browserCpu(empty));
+    } finally {
+      await empty.close();
+    }
   }
 } finally {
   server.close();
 }
-for (const key of ['ready_ms', 'first_picture_ms', 'prompt_cpu_percent'])
+for (const key of ['ready_ms', 'first_picture_ms', 'prompt_cpu_percent', 'program_percent',
+                   'empty_page_cpu_percent'])
   results[key] = { median: median(results[key]), min: Math.min(...results[key]),
                    max: Math.max(...results[key]) };
 console.log(JSON.stringify(results, null, 1));

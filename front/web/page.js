@@ -109,12 +109,24 @@
 
   // The program's sleeps (every yield to the browser). One at a prompt ends
   // as soon as the reader gives a key, so the program may sleep long there.
+  // The time the program runs between its sleeps, and the sleeps, are
+  // counted for bench/web.mjs.
   let sleeper = null; // ends the sleep under way, if a key may end it
+  let woken = null; // when the program last went on
+  page.programMs = 0;
+  page.sleeps = 0;
   function sleep(ms, stopOnKey) {
+    if (woken !== null) page.programMs += performance.now() - woken;
+    page.sleeps++;
     return new Promise((resolve) => {
-      const timer = setTimeout(() => { sleeper = null; resolve(0); }, ms);
+      const wake = (how) => {
+        sleeper = null;
+        woken = performance.now();
+        resolve(how);
+      };
+      const timer = setTimeout(() => wake(0), ms);
       if (stopOnKey)
-        sleeper = () => { sleeper = null; clearTimeout(timer); resolve(1); };
+        sleeper = () => { clearTimeout(timer); wake(1); };
     });
   }
   const kEnter = 40, kEscape = 41, kDown = 81, kUp = 82;
