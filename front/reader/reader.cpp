@@ -209,6 +209,13 @@ void Reader::click(int x, int y) {
     }
 }
 
+void Reader::tap(int x, int y) {
+    if (back_ == 0 && entry_at(x, y) >= 0)
+        click(x, y);
+    else
+        key(kWordEnter);
+}
+
 void Reader::right_click() {
     key(kWordEsc);
 }

@@ -76,6 +76,7 @@ class Reader {
     // The pointer, in screen pixels of the emulated picture.
     void point(int x, int y); // moved: over a list entry selects it
     void click(int x, int y); // a page: Enter; a list entry: chosen
+    void tap(int x, int y);   // a touch: a list entry chosen, anywhere else Enter
     void right_click();       // ESC
     void volume_up();
     void volume_down();

@@ -99,7 +99,7 @@
   const controlQueue = [];
   const kControls = { hurry: 1, auto: 4, shorter: 5, back: 7, forth: 8, mute: 9, volumeDown: 10,
                       volumeUp: 11, skip: 17 };
-  const kPointMoved = 1, kPointClicked = 2, kRightClick = 3;
+  const kPointMoved = 1, kPointClicked = 2, kRightClick = 3, kTapped = 4;
   function queueControl(c) {
     if (page.state !== 'running') return;
     controlQueue.push(c);
@@ -173,7 +173,8 @@
 
   // ------------------------------------------------- touch and pointer
   // By what the program waits at (it tells at each yield, web.cpp): a tap is
-  // Enter at a page, a menu and while a message is typed (it hurries), a long
+  // Enter at a page and while a message is typed (it hurries), in a menu it
+  // chooses the entry under the finger (Enter outside the entries), a long
   // press ESC anywhere (at a page it opens the reader's menu), a swipe up or
   // down the Up or Down key in a menu. A program that never tells takes them
   // all. The whole page takes touches, but for the bar's buttons. A mouse
@@ -236,8 +237,10 @@
     const dy = e.clientY - t.y, kind = waitKind();
     if (Math.abs(dy) >= kSwipePx) {
       if (kind === kList || kind === kToldNothing) queueKey(dy < 0 ? kUp : kDown, -1, 0);
+    } else if (kind === kList && picturePoint(e)) {
+      pointer(kTapped, picturePoint(e)); // the entry under the finger, or Enter
     } else {
-      queueKey(kEnter, -1, 0); // at a page, a menu, or a message being typed
+      queueKey(kEnter, -1, 0); // at a page, or a message being typed
     }
     void kNone;
   }
@@ -553,6 +556,7 @@
   if (soundfont) soundfont.catch(() => {});
 
   let audio = null;
+  page.audioState = () => audio && audio.state;
   // The audio context is made inside the reader's first gesture; the
   // synthesizer joins the story when it and its soundfont are there.
   function startAudio() {
@@ -701,6 +705,7 @@
       FS.rename = function (from, to) {
         const r = rename.apply(this, arguments);
         if (inFolder(to)) saves.note(false);
+        if (to === settingsFile) settings.store();
         return r;
       };
       FS.close = function (stream) {
@@ -711,6 +716,53 @@
       };
     },
   };
+  // The reader's settings (the volume, the text's speed ...), which the
+  // window keeps in its settings file for every story, are kept for every
+  // story of the site: the program's file (written aside and renamed into
+  // place) stored in one database of the site the moment it is written, and
+  // put back before the program starts. The program finds it where it looks
+  // in the browser, in its home folder.
+  const settingsFile = '/home/web_user/.config/quonfield-story-kit/settings';
+  const settings = {
+    db: null,
+    open() {
+      return new Promise((resolve) => {
+        let req;
+        try {
+          req = window.indexedDB && indexedDB.open('quonfield-story-kit', 1);
+        } catch (e) {
+          req = null;
+        }
+        if (!req) return resolve();
+        req.onupgradeneeded = () => req.result.createObjectStore('reader');
+        req.onsuccess = () => { this.db = req.result; resolve(); };
+        req.onerror = () => { page.errors.push('IndexedDB: ' + req.error); resolve(); };
+      });
+    },
+    restore() {
+      return new Promise((resolve) => {
+        if (!this.db) return resolve();
+        const req = this.db.transaction('reader').objectStore('reader').get('settings');
+        req.onsuccess = () => {
+          if (req.result) {
+            program.FS.mkdirTree(settingsFile.slice(0, settingsFile.lastIndexOf('/')));
+            program.FS.writeFile(settingsFile, req.result);
+          }
+          resolve();
+        };
+        req.onerror = () => resolve();
+      });
+    },
+    store() {
+      if (!this.db) return;
+      const bytes = program.FS.readFile(settingsFile);
+      const transaction = this.db.transaction('reader', 'readwrite');
+      transaction.objectStore('reader').put(bytes, 'settings');
+      transaction.oncomplete = () => { page.settingsStored = (page.settingsStored || 0) + 1; };
+      transaction.onerror = () => page.errors.push('IndexedDB: ' + transaction.error);
+    },
+  };
+
   const flush = () => { if (page.state === 'running' || page.state === 'ended') saves.note(false); };
   window.addEventListener('pagehide', flush);
   document.addEventListener('visibilitychange', () => { if (document.hidden) flush(); });
@@ -851,6 +903,8 @@
       tell('이 브라우저는 저장소를 막고 있어 저장이 꺼져 있습니다: 저장한 것은 이 탭을 닫으면 사라집니다.', 10000);
     saves.share(id);
     await saves.restore();
+    await settings.open();
+    await settings.restore();
     saves.note(true);
     storyIsIn();
     const bad = badParameters();

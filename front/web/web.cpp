@@ -43,7 +43,7 @@ EM_JS(void, qsk_page_present, (const uint8_t *rgba, int width, int height), {
 // and modifier bits, as usage | letter << 8 | mods << 16; -1 when none.
 EM_JS(int, qsk_page_next_key, (), { return Module.qsk.nextKey(); });
 // The next thing the reader did with the pointer or the page's buttons: a
-// pointer action (kind 1 moved, 2 clicked, 3 right click) with its point in
+// pointer action (kind 1 moved, 2 clicked, 3 right click, 4 tapped) with its point in
 // screen pixels as kind | x << 8 | y << 20, or 16 + a ReaderControl; -1 when
 // none.
 EM_JS(int, qsk_page_next_control, (), { return Module.qsk.nextControl(); });
@@ -225,10 +225,12 @@ class WebHost final : public ReaderHost {
                 reader().click(x, y);
             else if (kind == 3)
                 reader().right_click();
+            else if (kind == 4)
+                reader().tap(x, y);
             else if (kind >= 16)
                 reader().control(static_cast<ReaderControl>(kind - 16));
             // A button of the pointer answers the prompt as a key would.
-            if (kind == 2 || kind == 3) fresh_prompt_ = true;
+            if (kind == 2 || kind == 3 || kind == 4) fresh_prompt_ = true;
             still_ = false;
         }
         const std::string shown = reader().indicator();

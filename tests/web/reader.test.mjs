@@ -58,6 +58,69 @@ describe('touch and pointer', () => {
     }
   });
 
+  // In the choice menu (its entries at the top left, a line of 16 pixels
+  // each from y 16) a tap on the second entry chooses it, though the first
+  // is the one selected; a tap outside the entries is Enter, which chooses
+  // the one selected.
+  const kTaps = [
+    ['a tap in a menu chooses the entry under the finger', [40, 40], 'ENTER ENTER ENTER DOWN ENTER ENTER'],
+    ['a tap in a menu outside its entries chooses the selected one', [320, 240], 'ENTER ENTER ENTER ENTER ENTER'],
+  ];
+  for (const [name, [px, py], keys] of kTaps) {
+    test(name, async () => {
+      const want = desktop('tap-' + px, keys);
+      const page = await openStory(browser, server.url, 'fast', kPhone);
+      try {
+        await atPrompt(page, 0, kPage);
+        for (let n = 0; n < 3; n++) {
+          await page.touchscreen.tap(195, 600);
+          await atPrompt(page, n + 1, n < 2 ? kPage : kList);
+        }
+        const box = await (await page.$('#canvas')).boundingBox();
+        await page.touchscreen.tap(box.x + box.width * (px + 0.5) / 640, box.y + box.height * (py + 0.5) / 480);
+        await atPrompt(page, 4, kPage);
+        samePixels(await canvas(page), want.prompts[want.prompts.length - 1], 'the entry chosen');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  // Taps while a message is typed are keys, each taking a letter's delay
+  // away (as Enter does in the window): a run of taps types the first talk
+  // message in a fraction of its time untouched, and the page
+  // still waits at the message's end, as the desktop shows it.
+  test('taps while a message is typed hurry it', async () => {
+    const want = desktop('typed', 'ENTER ENTER');
+    const typing = async (taps) => {
+      const page = await openStory(browser, server.url, 'nosound&nooffline', kPhone);
+      try {
+        await atPrompt(page, 0, kPage);
+        await page.touchscreen.tap(195, 600);
+        const began = Date.now();
+        await page.evaluate(async (taps) => {
+          for (let i = 0; i < taps; i++) {
+            const touch = { pointerType: 'touch', pointerId: 7, clientX: 195, clientY: 600, bubbles: true };
+            document.body.dispatchEvent(new PointerEvent('pointerdown', touch));
+            document.body.dispatchEvent(new PointerEvent('pointerup', touch));
+            await new Promise((resolve) => setTimeout(resolve, 20));
+          }
+        }, taps);
+        await atPrompt(page, 1, kPage);
+        const took = Date.now() - began;
+        await pause(500);
+        await atPrompt(page, 1, kPage); // no tap was left over to turn the page
+        samePixels(await canvas(page), want.prompts[1], 'the message typed');
+        return took;
+      } finally {
+        await page.close();
+      }
+    };
+    // Fewer taps than the message's delays: none is left for its prompt.
+    const untouched = await typing(0), tapped = await typing(60);
+    assert.ok(tapped < untouched * 3 / 4, `typed in ${tapped} ms with taps, ${untouched} ms without`);
+  });
+
   // The mouse over the choice menu's second entry selects it, a click there
   // chooses it; a right click is ESC.
   const kPointer = [
@@ -120,7 +183,10 @@ describe('the reader\'s bar', () => {
   for (const [button, n, keys, what] of kButtons) {
     test(button, async () => {
       const want = keys ? desktop('bar-' + button, keys) : null;
-      const page = await openStory(browser, server.url, 'fast', kPhone);
+      // A browser of its own: the volume and the mute are kept as the
+      // reader's settings, which the next test should not start with.
+      const context = await browser.createBrowserContext();
+      const page = await openStory(context, server.url, 'fast', kPhone);
       try {
         await atPrompt(page, 0, kPage);
         for (let i = 0; i < n; i++) {
@@ -154,10 +220,63 @@ describe('the reader\'s bar', () => {
           assert.ok(Math.abs(level - what.level) < 1e-6, `level ${level}`);
         }
       } finally {
-        await page.close();
+        await context.close();
       }
     });
   }
+});
+
+// What the page does with the picture and the sound around the story.
+describe('the picture and the sound', () => {
+  // The bar's whole-number scale: each picture pixel takes as many device
+  // pixels across (at 2 device pixels a CSS pixel on 1000x700, 2 rather than
+  // 2.9), kept for the next load, and off again at the next tap.
+  test('the whole-number scale', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 2 });
+    const perPixel = async () => (await (await page.$('#canvas')).boundingBox()).width * 2 / 640;
+    const start = async () => {
+      await page.waitForFunction(() => window.qskPage && window.qskPage.state === 'ready', { timeout: 60000 });
+      await page.click('#start');
+      await atPrompt(page, 0, kPage);
+    };
+    try {
+      await page.goto(server.url + '?fast&nooffline');
+      await start();
+      const fitted = await perPixel();
+      assert.ok(fitted > 2.5 && !Number.isInteger(fitted), `${fitted} device pixels a picture pixel`);
+      await page.click('#bar [data-do=scale]');
+      assert.equal(await perPixel(), 2);
+      await page.reload();
+      await start();
+      assert.equal(await perPixel(), 2, 'after a reload');
+      await page.click('#bar [data-do=scale]');
+      assert.equal(await perPixel(), fitted);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // A tab the reader leaves stops its music (the audio suspended), and it
+  // plays again when the tab is seen.
+  test('a hidden tab pauses the music', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await openStory(context, server.url, 'nooffline');
+    try {
+      await page.waitForFunction(() => window.qskPage.soundStarted > 0, { timeout: 60000 });
+      assert.equal(await page.evaluate(() => window.qskPage.audioState()), 'running');
+      const other = await context.newPage();
+      await other.bringToFront();
+      await page.waitForFunction(() => document.hidden && window.qskPage.audioState() === 'suspended',
+                                 { timeout: 20000 });
+      await page.bringToFront();
+      await page.waitForFunction(() => !document.hidden && window.qskPage.audioState() === 'running',
+                                 { timeout: 20000 });
+    } finally {
+      await context.close();
+    }
+  });
 });
 
 // Four taps give the second page of the third; F5 there saves in slot 1.
@@ -217,6 +336,30 @@ describe('saves', () => {
       await c.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
       assert.deepEqual(await c.evaluate(() => [window.qskPage.readFile('QSLOT1.SAV'),
                                                window.qskPage.readFile('QSLOT2.SAV')]), [one, two]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // The reader's settings are kept for the site: the volume lowered twice
+  // (80 %) is where the next load starts, and raised there it is 90 %.
+  test('the reader\'s settings are there after a reload', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await openStory(context, server.url, 'fast&nooffline');
+    try {
+      await atPrompt(page, 0, kPage);
+      await page.keyboard.press('F7');
+      await page.keyboard.press('F7');
+      await page.waitForFunction(() => window.qskPage.indicator === '음량 80%' &&
+                                 window.qskPage.settingsStored >= 2, { timeout: 20000 });
+      await page.reload();
+      await page.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      await page.click('#start');
+      await atPrompt(page, 0, kPage);
+      const level = await page.evaluate(() => window.qskPage.level());
+      assert.ok(Math.abs(level - 0.64) < 1e-6, `level ${level} after the reload`);
+      await page.keyboard.press('F8');
+      await page.waitForFunction(() => window.qskPage.indicator === '음량 90%', { timeout: 20000 });
     } finally {
       await context.close();
     }
