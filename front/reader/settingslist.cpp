@@ -47,7 +47,9 @@ std::string number(const char *format, double v) {
 
 } // namespace
 
-std::string setting_line(const Settings &s, int i) {
+namespace {
+
+std::string value_line(const Settings &s, int i) {
     switch (i) {
     case kSettingTextDelay:
         return kNames[i] + number("%g%%", s.text_delay);
@@ -62,6 +64,16 @@ std::string setting_line(const Settings &s, int i) {
     default:
         return "";
     }
+}
+
+} // namespace
+
+std::string setting_line(const Settings &s, int i) {
+    std::string line = value_line(s, i);
+    // All as wide as the widest, so that the menu's box keeps its size as
+    // the values change.
+    if (!line.empty() && line.size() < kSettingColumns) line.resize(kSettingColumns, ' ');
+    return line;
 }
 
 void step_setting(Reader &r, int i, int step, bool wrap) {

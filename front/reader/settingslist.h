@@ -14,9 +14,12 @@ namespace pc::front {
 // that turn by themselves, what hurry passes, the volume, full screen.
 enum { kSettingTextDelay, kSettingAutoPause, kSettingSkip, kSettingVolume, kSettingFullscreen };
 constexpr int kSettingCount = kSettingFullscreen + 1;
+// The columns of every line: the widest, "건너뛰기  읽은 것만".
+constexpr size_t kSettingColumns = 19;
 
 // Setting `i` as a menu line (ASCII and Johab), its name in a column of its
-// own and then its value; "" for no such setting.
+// own and then its value, blanks after it to kSettingColumns; "" for no
+// such setting.
 std::string setting_line(const Settings &settings, int i);
 // Setting `i` one value on (`step` 1) or back (-1); with `wrap` past the last
 // value to the first and before the first to the last, else it stays there.

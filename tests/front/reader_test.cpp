@@ -122,6 +122,11 @@ TEST(ScreenHistory, KeepsTheLastHundredScreensAsTheyWere) {
     EXPECT_EQ(history.at(1).rgb, plain(104).rgb);
 }
 
+std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
 // The settings as the program's menu shows them, in Johab, and their steps
 // through the reader's setters: each change reaches on_settings (the
 // settings file), the typing delay the program, full screen the window.
@@ -167,14 +172,16 @@ TEST(ReaderSettingsList, LinesShowTheValuesAndStepsGoThroughTheSetters) {
         for (const Step &s : c.steps)
             step_setting(r, s.setting, s.step, s.wrap);
         const int shown = c.steps.empty() ? kSettingTextDelay : c.steps.back().setting;
-        EXPECT_EQ(johab_to_utf8(setting_line(r.settings(), shown)), c.line);
+        EXPECT_EQ(trimmed(johab_to_utf8(setting_line(r.settings(), shown))), c.line);
+        for (int i = 0; i < kSettingCount; i++)
+            EXPECT_EQ(setting_line(r.settings(), i).size(), kSettingColumns) << c.line;
         EXPECT_EQ(saved, static_cast<int>(c.steps.size())) << c.line;
         EXPECT_EQ(dos_text_delay(), r.settings().text_delay) << c.line;
         r.on_settings = nullptr;
     }
     Settings muted;
     muted.mute = true;
-    EXPECT_EQ(johab_to_utf8(setting_line(muted, kSettingVolume)), "음량      음소거");
+    EXPECT_EQ(trimmed(johab_to_utf8(setting_line(muted, kSettingVolume))), "음량      음소거");
     EXPECT_EQ(setting_line(muted, kSettingCount), "");
 }
 
