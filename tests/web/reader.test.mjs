@@ -226,6 +226,36 @@ describe('the reader\'s bar', () => {
   }
 });
 
+// Enter on a screen looked back at takes the story back there: from the
+// choice menu two screens back to the first talk message, whose next page is
+// the second message again, as on the desktop.
+describe('going back', () => {
+  test('Enter on a screen looked back at goes on from there', async () => {
+    const want = desktop('going-back', 'ENTER ENTER ENTER PAGEUP PAGEUP ENTER ENTER ENTER');
+    const page = await openStory(browser, server.url, 'fast');
+    try {
+      await atPrompt(page, 0, kPage);
+      for (let n = 0; n < 3; n++) {
+        await page.keyboard.press('Enter');
+        await atPrompt(page, n + 1, n < 2 ? kPage : kList);
+      }
+      await page.keyboard.press('PageUp');
+      await page.keyboard.press('PageUp');
+      await page.waitForFunction(() => window.qskPage.indicator === '뒤로 2', { timeout: 20000 });
+      await pause(200);
+      samePixels(await canvas(page), want.prompts[5], 'looking back two screens');
+      await page.keyboard.press('Enter');
+      await atPrompt(page, 4, kPage);
+      samePixels(await canvas(page), want.prompts[6], 'back at the first message');
+      await page.keyboard.press('Enter');
+      await atPrompt(page, 5, kPage);
+      samePixels(await canvas(page), want.prompts[7], 'the second message again');
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 // What the page does with the picture and the sound around the story.
 describe('the picture and the sound', () => {
   // The bar's whole-number scale: each picture pixel takes as many device
