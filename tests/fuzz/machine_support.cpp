@@ -56,6 +56,7 @@ void reset_player_globals() {
     MENUCOUNT = 0;
     VARCOUNT = 0;
     MESSAGEUNDER = MESSAGEUNDER_t{};
+    SLOTPICTUREUNDER = nullptr;
     MUSICNAME[0] = '\0';
     stream = nullptr; // closed by the target's exit handler
 }
