@@ -212,6 +212,33 @@ TEST_F(AllocationFailure, EveryAllocationOfASaveAndALoad) {
     EXPECT_GT(fatal, 0);
 }
 
+// The slot menu with a saved slot selected, its picture shown, hidden and
+// shown again, and the reader's settings: whatever allocation fails, the
+// run ends by a notice and on, or by a fatal message, and a run that ends
+// well gives back all its memory.
+TEST_F(AllocationFailure, EveryAllocationOfTheSlotsPictureAndTheSettings) {
+    robust::put_picture_files(dir.path(), true);
+    robust::put_story(dir.path(), "S",
+                      {"PI 10 20 P.GDF 1 P.PAL 1\n", "PS 1\n", "a\n", "PS 1\n", "b\n", "END\n"});
+    const std::vector<std::string> keys = {
+        "--keys", "F5 ESC DOWN ENTER DOWN UP ESC ESC DOWN DOWN DOWN ENTER ENTER ESC ENTER ENTER"};
+    Outcome whole = story(0, keys);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.in_use, 0) << "a finished story leaves far memory in use";
+    for (long n = 1; n <= whole.allocations; n++) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " +
+                     std::to_string(whole.allocations) + " fails");
+        std::remove(dir.file("QSLOT1.SAV").c_str());
+        Outcome r = story(n, keys);
+        EXPECT_EQ(robust::trouble_in(r.err), "") << r.err;
+        EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 3) << r.status << " " << r.err;
+        ASSERT_GE(r.allocations, n) << "the run did not end through its exit handlers: " << r.err;
+        if (r.status == 0) {
+            EXPECT_EQ(r.in_use, 0) << "memory not given back";
+        }
+    }
+}
+
 // The converters and the viewer. A conversion whose buffer cannot be had
 // shows "Memory Error" and writes nothing; one that got it writes both files
 // exactly as the run without failures did.
