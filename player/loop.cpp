@@ -101,6 +101,7 @@ void MainLoop(const char *file) {
     AuthorStart(); // --set and --at
     storyend = 0;
     READEREND = 0;
+    LOADPAGE = 0;
     // F5 and F9 in every menu of the story.
     ListMenuKeyHook = QuickKey;
     // Closing the window keeps where the reader was.
@@ -126,6 +127,7 @@ void MainLoop(const char *file) {
 
         i = FindCommand(command);
         if (i >= 0) COMMANDS[i].handler(string);
+        LOADPAGE = 0; // the page of a load is for the record after it alone
         if (READEREND) {
             // Ended in the reader's menu at a page of the message.
             MusicStopMenu();

@@ -157,6 +157,7 @@ static int16_t CharacterWait(uint32_t start2, double delay) {
 // What a save made during the message keeps of the time before it.
 static void MessageBegins(const unsigned char *buffer, int16_t backcolor) {
     MESSAGEUNDER.buffer = buffer;
+    MESSAGEUNDER.page = 0;
     MESSAGEUNDER.top = (int16_t)(_pymax - MESSAGE_ROWS);
     MESSAGEUNDER.forecolor = _CW->forecolor;
     MESSAGEUNDER.backcolor = backcolor;
@@ -169,6 +170,24 @@ static void MessageBegins(const unsigned char *buffer, int16_t backcolor) {
 static void MessageEnds(unsigned char *buffer) {
     MESSAGEUNDER.buffer = NULL;
     farfree(buffer);
+}
+
+// "$" and the byte after it, taken alone as a slot number (a non-digit is 0),
+// switch that slot's animation and draw nothing. The index of the mark's last
+// byte: "$" as the line's last byte takes nothing after it.
+static size_t TalkMark(const char *text, size_t j) {
+    char digit[2] = {text[j + 1], '\0'};
+    TalkAniOn((int16_t)atol(digit));
+    return text[j + 1] != '\0' ? j + 1 : j;
+}
+
+// The page a load went on at, or the message's last page when it has fewer
+// (its story file changed since the save).
+static int16_t FirstPage(int16_t max) {
+    int16_t last = max > 0 ? (int16_t)((max - 1) / MESSAGE_LINES) : 0;
+    int16_t first = LOADPAGE;
+    LOADPAGE = 0;
+    return first < 0 ? 0 : first > last ? last : first;
 }
 
 void Message(char **message, int16_t max, int16_t wait) {
@@ -194,28 +213,38 @@ void Message(char **message, int16_t max, int16_t wait) {
     hgetimage(0, (int16_t)(_pymax - MESSAGE_ROWS), _pxmax, _pymax, buffer);
     MessageBegins(buffer, backcolor);
     Band(top);
+    // After a load at a later page, the pages before it are passed over: not
+    // drawn, typed or waited for, but their talk marks are taken, so that the
+    // faces talk as they did when that page was reached.
+    int16_t first = FirstPage(max);
 
     for (int16_t i = 0; i < max; i++) {
         const char *text = message[i];
         if (line == MESSAGE_LINES - 1) {
-            if (PagePrompt(buffer, shown, page++) != PAGE_TURNED) {
-                MessageEnds(buffer);
-                return;
+            if (page >= first) {
+                if (PagePrompt(buffer, shown, page) != PAGE_TURNED) {
+                    MessageEnds(buffer);
+                    return;
+                }
+                Band(top);
             }
+            page++;
+            MESSAGEUNDER.page = page;
             line = -1;
             shown = 0;
-            Band(top);
         }
         line++;
+        if (page < first) {
+            for (size_t j = 0; j < strlen(text); j++)
+                if (text[j] == '$') j = TalkMark(text, j);
+            continue;
+        }
         hgotoxy(2, (int16_t)(top + line));
         PageLineBegins(line);
 
         for (size_t j = 0; j < strlen(text); j++) {
             if (text[j] == '$') {
-                // The byte after it alone is the slot number; a non-digit is 0.
-                char digit[2] = {text[j + 1], '\0'};
-                TalkAniOn((int16_t)atol(digit));
-                if (text[j + 1] != '\0') j++;
+                j = TalkMark(text, j);
                 continue;
             }
             uint32_t now = Ticks();

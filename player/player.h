@@ -90,8 +90,9 @@ void PlayTalkAnimate(void);
 void Message(char **message, int16_t max, int16_t wait);
 
 // While a message is on: the message area as it was before it (an image
-// block drawn at (0, top)), and the state it began with. A save made during
-// the message is the state before it, so that a load types it again whole.
+// block drawn at (0, top)), the state it began with, and the page shown or
+// typed now. A save made during the message is the state before it and that
+// page, so that a load goes through the message again to that page.
 // `buffer` is null while no message is on.
 typedef struct {
     const unsigned char *buffer;
@@ -99,6 +100,7 @@ typedef struct {
     int16_t forecolor, backcolor;
     int16_t num[TALKANI_SLOTS];   // TALKANINUM
     uint8_t state[TALKANI_SLOTS]; // TALKANISTATE
+    int16_t page;                 // 0 for the first
 } MESSAGEUNDER_t;
 extern MESSAGEUNDER_t MESSAGEUNDER;
 
@@ -206,6 +208,9 @@ const char *LoadStoryName(void);
 #define LOAD_RELOAD 3 // the running story, its story file read again
 #define LOAD_RESUME 4 // an earlier prompt of this run, the reader gone back to it
 extern int16_t LOADPENDING;
+// The page a load went on at: the message of the record read next passes
+// over the pages before it. The main loop drops it after that record.
+extern int16_t LOADPAGE;
 // Holds the running story as a save would keep it, to go on from record
 // `offset` of its story file as the file is now, the next time the main loop
 // carries a load out; `notice` (or NULL) is said then. 0 or a SAVE_* result.

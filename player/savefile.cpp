@@ -18,8 +18,11 @@
 #define BODY_SONG 1566
 #define BODY_TALK 1579
 #define TALK_SIZE 48
-#define BODY_VARSIZE 1819
-#define BLOCK_HEAD 8 // width, height, bit offset, row length
+#define BODY_PAGE 1819
+#define BODY_VARSIZE 1821
+#define BODY_VARSIZE_NO_PAGE 1819 // version 1
+#define PAGE_MAX 0x7FFF           // a message's pages are counted in 16 signed bits
+#define BLOCK_HEAD 8              // width, height, bit offset, row length
 
 void SaveSlotName(int16_t slot, char *name) {
     strcpy(name, "QSLOT0.SAV");
@@ -179,6 +182,7 @@ void SaveFileHead(const SAVEFILE_t *save, uint8_t *head) {
             s[6 + f * (SAVE_NAME_SIZE + 1) + SAVE_NAME_SIZE] = t->picture[f];
         }
     }
+    Put16(b + BODY_PAGE, save->page);
     Put32(b + BODY_VARSIZE, save->varsize);
 
     // The checksum and the length of the packed screen: packed once here and
@@ -241,7 +245,8 @@ static int16_t ReadHead(const uint8_t *data, uint32_t size, SAVEFILE_t *save) {
     if (size < SAVE_HEAD_SIZE || memcmp(data, SAVE_MAGIC, SAVE_MAGIC_SIZE) != 0)
         return SAVE_DAMAGED;
     save->version = Get16(data + 8);
-    if (save->version != SAVE_VERSION) return SAVE_OTHER_VERSION;
+    if (save->version != SAVE_VERSION && save->version != SAVE_VERSION_NO_PAGE)
+        return SAVE_OTHER_VERSION;
     if (Get16(data + 10) != 0) return SAVE_DAMAGED;
     return SAVE_OK;
 }
@@ -315,8 +320,11 @@ int16_t SaveFileRead(const uint8_t *data, uint32_t size, SAVEFILE_t *save) {
     memset(save, 0, sizeof *save);
     int16_t r = ReadHead(data, size, save);
     if (r != SAVE_OK) return r;
+    // Version 1 has no page: its variables come two bytes sooner.
+    int16_t paged = save->version != SAVE_VERSION_NO_PAGE;
+    uint32_t fixed = paged ? SAVE_FIXED_SIZE : SAVE_FIXED_SIZE_NO_PAGE;
     uint32_t bodysize = Get32(data + 12);
-    if (bodysize != size - SAVE_HEAD_SIZE || bodysize < SAVE_FIXED_SIZE) return SAVE_DAMAGED;
+    if (bodysize != size - SAVE_HEAD_SIZE || bodysize < fixed) return SAVE_DAMAGED;
     const uint8_t *b = data + SAVE_HEAD_SIZE;
     if (SaveCrc(0, b, bodysize) != Get32(data + 16)) return SAVE_DAMAGED;
 
@@ -343,10 +351,13 @@ int16_t SaveFileRead(const uint8_t *data, uint32_t size, SAVEFILE_t *save) {
     for (int i = 0; i < SAVE_TALK_SLOTS; i++)
         if (!ReadTalk(b + BODY_TALK + i * TALK_SIZE, &save->talk[i])) return SAVE_DAMAGED;
 
-    save->varsize = Get32(b + BODY_VARSIZE);
-    uint32_t rest = bodysize - SAVE_FIXED_SIZE;
+    save->page = paged ? Get16(b + BODY_PAGE) : 0;
+    if (save->page > PAGE_MAX) return SAVE_DAMAGED;
+
+    save->varsize = Get32(b + (paged ? BODY_VARSIZE : BODY_VARSIZE_NO_PAGE));
+    uint32_t rest = bodysize - fixed;
     if (save->varsize > (uint32_t)SAVE_VARS_MAX || save->varsize > rest) return SAVE_DAMAGED;
-    save->vars = b + SAVE_FIXED_SIZE;
+    save->vars = b + fixed;
     save->packedsize = rest - save->varsize;
     save->packed = save->vars + save->varsize;
     if (!ScreenBlock(save->packed, save->packedsize)) return SAVE_DAMAGED;

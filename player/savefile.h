@@ -32,7 +32,10 @@
 //                  next (0-2), then for each of
 //                  the three frames its GDF file (13 bytes, empty when the
 //                  frame is not loaded) and its picture index
-//        1819   4  length V of the variable file, then its V bytes
+//        1819   2  the page of the message that the record carried out
+//                  next shows first: 0 for its first page, or when that
+//                  record is no message
+//        1821   4  length V of the variable file, then its V bytes
 //                  the screen: the head of an image block of the whole
 //                  screen (width, height, bit offset 0, row length; 16 bits
 //                  each), then its planes 3, 2, 1, 0 packed to the end of the
@@ -40,6 +43,9 @@
 //                  as they are, a byte n of 129-255 by one byte taken 257 - n
 //                  times (128 is not used), each row of each plane packed
 //                  on its own
+//
+// Version 1 had no page: its variable file's length is at 1819 and the
+// page is 0. SaveFileRead takes both; SaveFileHead writes SAVE_VERSION.
 //
 // SaveFileRead checks a file's bytes and nothing else: it opens no file and
 // touches no screen, so whatever keeps the story folder's files (the disk,
@@ -50,9 +56,11 @@
 
 #define SAVE_MAGIC "QSKSAVE\x1a"
 #define SAVE_MAGIC_SIZE 8
-#define SAVE_VERSION 1
+#define SAVE_VERSION 2
+#define SAVE_VERSION_NO_PAGE 1 // still read, its page 0
 #define SAVE_HEAD_SIZE 20
-#define SAVE_FIXED_SIZE 1823 // the body up to the variables
+#define SAVE_FIXED_SIZE 1825         // the body up to the variables
+#define SAVE_FIXED_SIZE_NO_PAGE 1823 // of version 1
 #define SAVE_SLOTS 9
 #define SAVE_NAME_SIZE 13 // an 8.3 name and its zero
 #define SAVE_STORY_SIZE 9 // a story name and its zero
@@ -90,6 +98,7 @@ typedef struct {
     uint8_t fadered[256], fadegreen[256], fadeblue[256];
     char song[SAVE_NAME_SIZE];
     SAVETALK_t talk[SAVE_TALK_SLOTS];
+    uint16_t page; // of the message the record at `offset` shows, 0 = its first
     uint32_t varsize;
     const uint8_t *vars; // varsize bytes
     // Written: the screen, an image block of 16 colours at bit offset 0.

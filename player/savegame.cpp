@@ -15,6 +15,7 @@
 #define SAVE_FILE_MAX (1L << 20) // more than a save of the 640x480 screen can take
 
 int16_t LOADPENDING = 0;
+int16_t LOADPAGE = 0;
 static char RELOADNOTICE[80]; // said once a reload is carried out
 int16_t FADING = 0;
 static uint8_t *LOADBUFFER = NULL; // the slot file's bytes, LOADSAVE points into them
@@ -129,6 +130,9 @@ static int16_t CaptureStory(SAVEFILE_t *save, uint8_t **vars, uint8_t **screen) 
     CopyField(save->story, STORYNAME, SAVE_STORY_SIZE);
     // In a fade, the record after the fade's: it is taken as done.
     save->offset = (uint32_t)(FADING ? ftell(stream) : RECORDPOS);
+    // The page on now; before the message of a load has begun, the page it
+    // will go on at.
+    save->page = (uint16_t)(FADING ? 0 : m ? m->page : LOADPAGE);
     save->varcount = VARCOUNT;
     save->menucount = MENUCOUNT;
     save->forecolor = m ? m->forecolor : _CW->forecolor;
@@ -449,6 +453,7 @@ void LoadApply(void) {
     VARCOUNT = s->varcount;
     MENUCOUNT = s->menucount;
     LoadVar(s->vars, s->varsize);
+    LOADPAGE = (int16_t)s->page;
 
     StoryFileClose();
     if (StoryFileOpen(s->story) < 0) {
@@ -505,6 +510,7 @@ int16_t LoadRunning(uint32_t offset, const char *notice) {
         return result;
     }
     save.offset = offset;
+    save.page = 0; // the record's first page
     LoadCancel();
     LOADBUFFER = vars; // save.vars points into it
     LOADSCREEN = screen;

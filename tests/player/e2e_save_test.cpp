@@ -196,7 +196,7 @@ TEST(SaveAndLoad, QuickSaveAtAPagePromptAndInAMenuAndQuickLoadLater) {
         EXPECT_NE(r.err.find("notice \"1번 칸에 저장했습니다\""), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("notice \"1번 칸을 불러왔습니다\""), std::string::npos) << r.err;
         // Packed, the mostly plain screen takes far less than its 153,600 bytes.
-        EXPECT_LT(f.read("QSLOT1.SAV").size(), 20u + 1823 + 1001 + 40000);
+        EXPECT_LT(f.read("QSLOT1.SAV").size(), 20u + 1825 + 1001 + 40000);
     }
 }
 

@@ -35,6 +35,7 @@ struct Sample {
         save.transparent = 1;
         save.band = 1; // shaded, colour 5
         save.bandcolour = 5;
+        save.page = 0x1234;
         for (int i = 0; i < 768; i++)
             save.dac[i] = (uint8_t)(i % 64);
         for (int i = 0; i < 256; i++) {
@@ -114,8 +115,10 @@ TEST(SaveFile, ReadsBackEveryFieldWritten) {
     Sample a;
     Bytes f = a.file();
     // 12 rows of 2 bytes, each packed as a count and the two.
-    ASSERT_EQ(f.size(), 20u + 1823 + 1201 + 8 + 12 * 3);
-    EXPECT_EQ(memcmp(f.data(), "QSKSAVE\x1a\x01\x00\x00\x00", 12), 0);
+    ASSERT_EQ(f.size(), 20u + 1825 + 1201 + 8 + 12 * 3);
+    EXPECT_EQ(memcmp(f.data(), "QSKSAVE\x1a\x02\x00\x00\x00", 12), 0);
+    // The page, then the variables' length.
+    EXPECT_EQ(memcmp(f.data() + 20 + 1819, "\x34\x12\xb1\x04\x00\x00", 6), 0);
     SAVEFILE_t b;
     ASSERT_EQ(read(f, &b), SAVE_OK);
     const SAVEFILE_t &s = a.save;
@@ -131,6 +134,7 @@ TEST(SaveFile, ReadsBackEveryFieldWritten) {
     EXPECT_EQ(b.transparent, 1);
     EXPECT_EQ(b.band, 1);
     EXPECT_EQ(b.bandcolour, 5);
+    EXPECT_EQ(b.page, 0x1234);
     EXPECT_EQ(memcmp(b.dac, s.dac, 768), 0);
     EXPECT_EQ(memcmp(b.fadered, s.fadered, 256), 0);
     EXPECT_EQ(memcmp(b.fadegreen, s.fadegreen, 256), 0);
@@ -189,7 +193,7 @@ TEST(SaveFile, TheScreenPacksRunsAndComesBackByteForByte) {
 
 TEST(SaveFile, AnotherVersionIsToldApartFromDamage) {
     Bytes f = Sample().file();
-    for (uint8_t v : {0, 2, 0xFF}) {
+    for (uint8_t v : {0, 3, 0xFF}) {
         Bytes g = f;
         g[8] = v;
         EXPECT_EQ(read(g), SAVE_OTHER_VERSION) << int(v);
@@ -204,7 +208,7 @@ TEST(SaveFile, AnotherVersionIsToldApartFromDamage) {
 TEST(SaveFile, ACutOrAChangedByteIsRefused) {
     Bytes f = Sample().file();
     // Cut anywhere, or one byte too many: the body length no longer agrees.
-    for (size_t n : {size_t(20), size_t(100), size_t(20 + 1823), f.size() - 1})
+    for (size_t n : {size_t(20), size_t(100), size_t(20 + 1825), f.size() - 1})
         EXPECT_EQ(read(Bytes(f.begin(), f.begin() + (long)n)), SAVE_DAMAGED) << n;
     Bytes longer = f;
     longer.push_back(0);
@@ -257,9 +261,10 @@ TEST(SaveFile, EveryFieldOutOfRangeIsRefusedWithARightChecksum) {
         {"talk frame 3", [&](Bytes &f) { f[talk0 + 5] = 3; }},
         {"frame name with a backslash", [&](Bytes &f) { f[frame0 + 1] = '\\'; }},
         {"frame name without its zero", [&](Bytes &f) { memset(&f[frame0], 'A', 13); }},
-        {"variables longer than the file", [&](Bytes &f) { f[B + 1819 + 1] = 0x7F; }},
+        {"page 32768", [&](Bytes &f) { f[B + 1819] = 0, f[B + 1820] = 0x80; }},
+        {"variables longer than the file", [&](Bytes &f) { f[B + 1821 + 1] = 0x7F; }},
         {"variables of 65537 bytes",
-         [&](Bytes &f) { f[B + 1819] = 1, f[B + 1820] = 0, f[B + 1821] = 1; }},
+         [&](Bytes &f) { f[B + 1821] = 1, f[B + 1822] = 0, f[B + 1823] = 1; }},
         {"screen width 0", [&](Bytes &f) { f[S] = f[S + 1] = 0; }},
         {"screen bit offset 3", [&](Bytes &f) { f[S + 4] = 3; }},
         {"screen row length 3", [&](Bytes &f) { f[S + 6] = 3; }},
@@ -293,8 +298,46 @@ TEST(SaveFile, PeekReadsOnlyTheHeadTimeAndStory) {
     EXPECT_STREQ(s.story, "NIGHT");
     EXPECT_EQ(s.minute, 59);
     EXPECT_EQ(SaveFilePeek(f.data(), 20 + 16, &s), SAVE_DAMAGED);
-    f[8] = 2;
+    f[8] = 3;
     EXPECT_EQ(SaveFilePeek(f.data(), (uint32_t)f.size(), &s), SAVE_OTHER_VERSION);
+    f[8] = 1;
+    EXPECT_EQ(SaveFilePeek(f.data(), 20 + 17, &s), SAVE_OK);
+}
+
+// A file of the first version, whose body has no page: its variables' length
+// comes where the page is now. Stored saves of it load, at the first page.
+Bytes version_one(const Bytes &f) {
+    Bytes g = f;
+    g.erase(g.begin() + SAVE_HEAD_SIZE + 1819, g.begin() + SAVE_HEAD_SIZE + 1821);
+    g[8] = 1;
+    fix_checksum(g);
+    return g;
+}
+
+TEST(SaveFile, AFileOfTheFirstVersionReadsWithoutAPage) {
+    Sample a;
+    Bytes f = a.file();
+    Bytes g = version_one(f);
+    ASSERT_EQ(g.size(), 20u + 1823 + 1201 + 8 + 12 * 3);
+    SAVEFILE_t b;
+    ASSERT_EQ(read(g, &b), SAVE_OK);
+    EXPECT_EQ(b.version, 1);
+    EXPECT_EQ(b.page, 0);
+    EXPECT_EQ(b.offset, 1234u);
+    EXPECT_STREQ(b.song, "NIGHT.MID");
+    EXPECT_EQ(b.talk[4].y, 304);
+    ASSERT_EQ(b.varsize, 1201u);
+    EXPECT_EQ(Bytes(b.vars, b.vars + b.varsize), a.vars);
+    EXPECT_EQ(unpacked(b), a.screen);
+    // Its own checks hold: cut inside its fixed part, or variables longer
+    // than what follows.
+    Bytes cut(g.begin(), g.begin() + 20 + 1822);
+    fix_checksum(cut);
+    EXPECT_EQ(read(cut), SAVE_DAMAGED);
+    Bytes longer = g;
+    longer[20 + 1819 + 1] = 0x7F;
+    fix_checksum(longer);
+    EXPECT_EQ(read(longer), SAVE_DAMAGED);
 }
 
 TEST(SaveFile, DosNames) {
