@@ -528,3 +528,132 @@ TEST(SlotPicture, TheAutomaticSaveAtCloseLeavesItOut) {
     ASSERT_EQ(going_on.snaps.size(), 2u);
     EXPECT_TRUE(going_on.snaps[0] == b);
 }
+
+// ------------------------------------------------- a later page of a message
+
+namespace {
+
+// Three pages of a message, the first switching the face on; then a typed
+// page over which the face talks (it steps only while text is typed).
+const std::vector<std::string> kPaged = {"TAS 0",
+                                         "F 500 20 F.GDF 0",
+                                         "F 500 20 F.GDF 1",
+                                         "F 500 20 F.GDF 2",
+                                         "PS 1",
+                                         "before",
+                                         "PS 10",
+                                         "$0one",
+                                         "two",
+                                         "three",
+                                         "four",
+                                         "five",
+                                         "six",
+                                         "seven",
+                                         "eight",
+                                         "nine",
+                                         "ten",
+                                         "VW 1 1",
+                                         "TS 1",
+                                         "typed while the face talks",
+                                         "VW 2 1",
+                                         "END"};
+// The same message typed out: a save from the reader's menu while its second
+// page is typed (from about 2.1 to 4.4 seconds).
+const std::vector<std::string> kTypedPaged = {"PS 1", "before", "TS 10", "one",   "two",   "three",
+                                              "four", "five",   "six",   "seven", "eight", "nine",
+                                              "ten",  "VW 1 1", "PS 1",  "after", "END"};
+
+struct LaterPage {
+    const char *what;
+    const std::vector<std::string> *story;
+    const char *saving;           // the keys of the run that saves
+    std::vector<std::string> how; // the run that goes on from it
+    const char *after;            // its keys
+    size_t first;                 // the plain run's snapshot its first one shows
+};
+
+} // namespace
+
+// A save made at the second or third page of a message goes on at that page,
+// not at the message's first: the run that goes on shows what a run that was
+// never stopped shows from that page on, and leaves the same variables.
+TEST(SaveAndLoad, AtALaterPageOfAMessageGoesOnAtThatPage) {
+    const std::vector<std::string> load = {"--load", "1", "S"}, go_on = {"--continue", "S"};
+    const LaterPage cases[] = {
+        {"F5 at the second page", &kPaged, "ENTER ENTER F5 ENTER ENTER ENTER", load,
+         "ENTER ENTER ENTER", 2},
+        {"closed at the second page", &kPaged, "ENTER ENTER CLOSE", go_on, "ENTER ENTER ENTER", 2},
+        {"ended in the menu at the third page", &kPaged, "ENTER ENTER ENTER ESC DOWN DOWN ENTER",
+         go_on, "ENTER ENTER", 3},
+        {"saved while the second page is typed", &kTypedPaged,
+         "ENTER ENTER @3 ESC ENTER ENTER ENTER ENTER ENTER", load, "ENTER ENTER ENTER", 2},
+    };
+    for (const LaterPage &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        files(f);
+        f.story("S", *c.story);
+        Result plain = play(f, "S", keys("ENTER ENTER ENTER ENTER ENTER"));
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        ASSERT_EQ(plain.snaps.size(), 6u); // before, the three pages, the last, the farewell
+        // The face, switched on at the first page, shows only once the page
+        // after the message is typed: a load that passes over the first page
+        // must still take its talk mark.
+        if (c.story == &kPaged) {
+            EXPECT_EQ(plain.snaps[3].at(516, 36), kBlack);
+            EXPECT_NE(plain.snaps[4].at(516, 36), kBlack);
+        }
+        play(f, "S", keys(c.saving));
+        Result going_on = play(f, c.how, keys(c.after));
+        ASSERT_EQ(going_on.status, 0) << going_on.err;
+        ASSERT_EQ(going_on.snaps.size(), plain.snaps.size() - c.first);
+        for (size_t i = 0; i < going_on.snaps.size(); i++)
+            EXPECT_TRUE(going_on.snaps[i] == plain.snaps[c.first + i]) << "snapshot " << i + 1;
+        EXPECT_EQ(going_on.quon, plain.quon);
+    }
+}
+
+// Enter on the screen of a later page looked back at goes on from that page.
+TEST(SaveAndLoad, GoingBackToALaterPageOfAMessageGoesOnThere) {
+    struct Case {
+        const char *what, *keys;
+        size_t resumed, first; // the snapshot after the Enter, the plain one it shows
+    } cases[] = {
+        {"the second page", "ENTER ENTER ENTER ENTER PAGEUP PAGEUP ENTER ENTER ENTER ENTER", 7, 2},
+        {"the third page", "ENTER ENTER ENTER ENTER PAGEUP ENTER ENTER ENTER", 6, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        files(f);
+        f.story("S", kTypedPaged);
+        Result plain = play(f, "S", keys("ENTER ENTER ENTER ENTER ENTER"));
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        Result back = play(f, "S", keys(c.keys));
+        ASSERT_EQ(back.status, 0) << back.err;
+        ASSERT_EQ(back.snaps.size(), c.resumed + plain.snaps.size() - c.first);
+        for (size_t i = c.resumed; i < back.snaps.size(); i++)
+            EXPECT_TRUE(back.snaps[i] == plain.snaps[c.first + i - c.resumed]) << "snapshot " << i;
+        EXPECT_EQ(back.quon, plain.quon);
+    }
+}
+
+// A save at a page the message no longer has (its story file has changed
+// since) goes on at the message's last page.
+TEST(SaveAndLoad, AtAPageTheMessageNoLongerHasGoesOnAtItsLast) {
+    Folder f;
+    files(f);
+    f.story("S", kTypedPaged);
+    play(f, "S", keys("ENTER ENTER ENTER F5 ENTER ENTER"));
+    std::vector<std::string> shorter = kTypedPaged;
+    shorter[2] = "TS 6";
+    shorter.erase(shorter.begin() + 9, shorter.begin() + 13);
+    f.story("S", shorter);
+    Result plain = play(f, "S", keys("ENTER ENTER ENTER ENTER"));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    Result loaded = load(f, "ENTER ENTER");
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    ASSERT_EQ(loaded.snaps.size(), 3u); // the second page, the last, the farewell
+    for (size_t i = 0; i < loaded.snaps.size(); i++)
+        EXPECT_TRUE(loaded.snaps[i] == plain.snaps[2 + i]) << "snapshot " << i + 1;
+}
