@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "front/headless/headless.h"
 #include "front/reader/history.h"
@@ -295,6 +296,46 @@ TEST(ReaderGoingBack, EnterGivesTheEarlierPromptsStateBackWithItsKey) {
     EXPECT_EQ(pc::keys_waiting(), 1);
     EXPECT_EQ(taken_state(), "page zero");
     pc::set_keeps_states(false);
+}
+
+// A touch: in a list the entry under it is chosen (the selection moved there
+// first, a step a prompt, as for a click); beside or below the entries, and
+// on a page, it is Enter.
+TEST(ReaderTouch, ATapChoosesTheEntryUnderItElseIsEnter) {
+    struct Case {
+        const char *what;
+        int16_t kind;
+        int x, y;
+        std::vector<int> keys; // as getch gives them
+    };
+    const Case cases[] = {
+        {"the second entry", PROMPT_LIST, 40, 36, {0, 0x50, 13}},
+        {"the first entry, selected", PROMPT_LIST, 40, 20, {13}},
+        {"beside the entries", PROMPT_LIST, 300, 36, {13}},
+        {"below them", PROMPT_LIST, 40, 50, {13}},
+        {"a page", PROMPT_PAGE, 40, 36, {13}},
+    };
+    for (const Case &c : cases) {
+        pc::reset();
+        Reader &r = reader();
+        r.reset(Settings{}, false);
+        // Two entries of 16 pixels from y 16, x 8-150.
+        dos_prompt_t prompt{c.kind, 0, 8, 8, 150, 60, 16, 16, 2, 0, 0};
+        dos_prompt(&prompt);
+        r.tap(c.x, c.y);
+        std::vector<int> got;
+        for (int step = 0; step < 3; ++step) {
+            r.at_prompt();
+            const size_t before = got.size();
+            while (kbhit())
+                got.push_back(getch());
+            if (got.size() == before + 2 && got[before] == 0 && got[before + 1] == 0x50) {
+                ++prompt.current; // the menu moved down and tells it
+                dos_prompt(&prompt);
+            }
+        }
+        EXPECT_EQ(got, c.keys) << c.what;
+    }
 }
 
 // Where nothing keeps the screens, the program is told so and what it hands
