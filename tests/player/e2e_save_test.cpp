@@ -657,3 +657,21 @@ TEST(SaveAndLoad, AtAPageTheMessageNoLongerHasGoesOnAtItsLast) {
     for (size_t i = 0; i < loaded.snaps.size(); i++)
         EXPECT_TRUE(loaded.snaps[i] == plain.snaps[2 + i]) << "snapshot " << i + 1;
 }
+
+// Saved again right after such a load, before the message has begun (ESC
+// waiting between records), the save still goes on at that page.
+TEST(SaveAndLoad, SavedAgainBeforeTheLoadedMessageBeginsKeepsItsPage) {
+    Folder f;
+    files(f);
+    f.story("S", kTypedPaged);
+    Result plain = play(f, "S", keys("ENTER ENTER ENTER ENTER ENTER"));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    play(f, "S", keys("ENTER ENTER F5 ENTER ENTER ENTER"));
+    // The reader's menu at once, its first entry, slot 2.
+    ASSERT_EQ(load(f, "@0 ESC ENTER DOWN ENTER ENTER ENTER ENTER").status, 0);
+    Result again = play(f, {"--load", "2", "S"}, keys("ENTER ENTER ENTER"));
+    ASSERT_EQ(again.status, 0) << again.err;
+    ASSERT_EQ(again.snaps.size(), 4u);
+    for (size_t i = 0; i < again.snaps.size(); i++)
+        EXPECT_TRUE(again.snaps[i] == plain.snaps[2 + i]) << "snapshot " << i + 1;
+}
