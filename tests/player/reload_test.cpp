@@ -84,6 +84,39 @@ TEST_F(ReloadTest, GoesOnFromTheSamePlaceInTheNewText) {
     }
 }
 
+// Ctrl+R at the second page of a message goes on at the message's first page
+// of the new text, where F5 there and F9 go on at its second.
+TEST_F(ReloadTest, AtALaterPageGoesOnAtTheMessagesFirst) {
+    const std::vector<std::string> story = {"PS 9", "1", "2", "3", "4",  "5",
+                                            "6",    "7", "8", "9", "END"};
+    const uint16_t kCtrlR = 0x1300 | KEY_RELOAD, kF5 = 0x3F00, kF9 = 0x4300;
+    struct Case {
+        const char *what;
+        std::vector<uint16_t> keys;
+        int16_t page;
+    } cases[] = {{"Ctrl+R", {kEnter, kCtrlR}, 0}, {"F5, F9", {kEnter, kF5, kF9}, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StartVar();
+        open_story(story);
+        RECORDPOS = ftell(stream);
+        next_record();
+        RELOADKEY = 1;
+        host.keys = c.keys;
+        host.given = 0;
+        ::testing::internal::CaptureStderr();
+        PrintsMenu("PS 9\n");
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(host.given, c.keys.size());
+        ASSERT_NE(LOADPENDING, 0);
+        LoadApply();
+        EXPECT_EQ(LOADPAGE, c.page);
+        EXPECT_EQ(next_record(), "PS 9");
+        LOADPAGE = 0;
+        StoryFileClose();
+    }
+}
+
 // Nothing to read again: no story file open, or the new one gone.
 TEST_F(ReloadTest, WithoutAStoryFileNothingWaits) {
     StartVar();
