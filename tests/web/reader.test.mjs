@@ -615,7 +615,10 @@ describe('errors the reader is told', () => {
 // has hurry pass every page, and again only those read before.
 describe('the window\'s keys', () => {
   test('Shift+F3 switches what hurry passes', async () => {
-    const page = await openStory(browser, server.url, 'fast&nooffline');
+    // A browser of its own: what hurry passes is kept with the reader's
+    // settings, and this one starts from the default.
+    const context = await browser.createBrowserContext();
+    const page = await openStory(context, server.url, 'fast&nooffline');
     try {
       await atPrompt(page, 0, kPage);
       for (const want of ['모두 건너뛰기', '읽은 것만 건너뛰기']) {
@@ -627,7 +630,7 @@ describe('the window\'s keys', () => {
       }
       assert.equal(await page.evaluate(() => window.qskPage.waits), 1, 'no page was turned');
     } finally {
-      await page.close();
+      await context.close();
     }
   });
 });
