@@ -248,6 +248,17 @@ TEST(Animation, SlotsOutsideTheTablesAreIgnoredButTheirFrameRecordsAreConsumed) 
     EXPECT_EQ(r.var(7), 1);
 }
 
+// The virtual times at which the pages of a run's --text-log were shown.
+std::vector<double> page_times(const std::string &text_log) {
+    std::vector<double> times;
+    std::istringstream log(support::read_text(text_log));
+    std::string line;
+    while (std::getline(log, line))
+        if (line.size() > 5 && line.compare(line.size() - 5, 5, " page") == 0)
+            times.push_back(std::stod(line));
+    return times;
+}
+
 } // namespace
 
 // The reader's text speed scales the typing delay of a talking message: at
@@ -263,13 +274,7 @@ TEST(TextDelay, ScalesTheTypingTimeOfATalkingMessage) {
         o.extra = {"--text-log", out.file("text.log")};
         Result r = play(f, "S", o);
         EXPECT_EQ(r.status, 0) << r.err;
-        std::vector<double> times;
-        std::istringstream log(support::read_text(out.file("text.log")));
-        std::string line;
-        while (std::getline(log, line))
-            if (line.size() > 5 && line.compare(line.size() - 5, 5, " page") == 0)
-                times.push_back(std::stod(line));
-        return times;
+        return page_times(out.file("text.log"));
     };
     const std::vector<double> classic = pages(""), half = pages("DELAY 50"),
                               twice = pages("DELAY 200");
@@ -299,12 +304,7 @@ TEST(TextDelay, TheReadersSettingsStepItAsDelayDoes) {
         o.extra = {"--text-log", out.file("text.log")};
         Result r = play(f, "S", o);
         EXPECT_EQ(r.status, 0) << r.err;
-        std::vector<double> times;
-        std::istringstream log(support::read_text(out.file("text.log")));
-        std::string line;
-        while (std::getline(log, line))
-            if (line.size() > 5 && line.compare(line.size() - 5, 5, " page") == 0)
-                times.push_back(std::stod(line));
+        const std::vector<double> times = page_times(out.file("text.log"));
         EXPECT_EQ(times.size(), 3u) << settings;
         return times.size() == 3 ? times[1] - times[0] : 0.0;
     };
