@@ -721,11 +721,20 @@
   // story of the site: the program's file (written aside and renamed into
   // place) stored in one database of the site the moment it is written, and
   // put back before the program starts. The program finds it where it looks
-  // in the browser, in its home folder.
+  // in the browser, in its home folder. Another tab of the site is given it
+  // as it is stored, so that what it writes next (only the settings it
+  // changed, into the file as it finds it) keeps this tab's changes.
   const settingsFile = '/home/web_user/.config/quonfield-story-kit/settings';
+  page.settingsText = () => (program.FS.analyzePath(settingsFile).exists
+    ? program.FS.readFile(settingsFile, { encoding: 'utf8' }) : '');
   const settings = {
     db: null,
+    channel: null,
     open() {
+      if (window.BroadcastChannel) {
+        this.channel = new BroadcastChannel('quonfield-story-kit:settings');
+        this.channel.onmessage = (e) => this.put(e.data);
+      }
       return new Promise((resolve) => {
         let req;
         try {
@@ -744,18 +753,20 @@
         if (!this.db) return resolve();
         const req = this.db.transaction('reader').objectStore('reader').get('settings');
         req.onsuccess = () => {
-          if (req.result) {
-            program.FS.mkdirTree(settingsFile.slice(0, settingsFile.lastIndexOf('/')));
-            program.FS.writeFile(settingsFile, req.result);
-          }
+          if (req.result) this.put(req.result);
           resolve();
         };
         req.onerror = () => resolve();
       });
     },
+    put(bytes) {
+      program.FS.mkdirTree(settingsFile.slice(0, settingsFile.lastIndexOf('/')));
+      program.FS.writeFile(settingsFile, bytes);
+    },
     store() {
-      if (!this.db) return;
       const bytes = program.FS.readFile(settingsFile);
+      if (this.channel) this.channel.postMessage(bytes);
+      if (!this.db) return;
       const transaction = this.db.transaction('reader', 'readwrite');
       transaction.objectStore('reader').put(bytes, 'settings');
       transaction.oncomplete = () => { page.settingsStored = (page.settingsStored || 0) + 1; };

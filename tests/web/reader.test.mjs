@@ -395,6 +395,35 @@ describe('saves', () => {
     }
   });
 
+  // Two tabs change a setting each: the file a third load finds has both
+  // (the volume one lowered, the pause of pages turning by themselves one
+  // shorter than its 1 s).
+  test('two tabs keep each other\'s settings', async () => {
+    const context = await browser.createBrowserContext();
+    const a = await openStory(context, server.url, 'fast&nooffline');
+    const b = await openStory(context, server.url, 'fast&nooffline');
+    try {
+      await atPrompt(a, 0, kPage);
+      await atPrompt(b, 0, kPage);
+      await a.bringToFront();
+      await a.keyboard.press('F7');
+      // Polled by a timer: the tab behind draws no frames.
+      await b.waitForFunction(() => /^volume = 90$/m.test(window.qskPage.settingsText()),
+                              { timeout: 20000, polling: 100 });
+      await b.bringToFront();
+      await b.keyboard.press('F10');
+      await b.waitForFunction(() => window.qskPage.settingsStored >= 1, { timeout: 20000 });
+      const c = await context.newPage();
+      await c.goto(server.url + '?nooffline');
+      await c.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      const text = await c.evaluate(() => window.qskPage.settingsText());
+      assert.match(text, /^volume = 90$/m);
+      assert.match(text, /^auto-pause = 0\.\d+$/m);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('blocked storage: the story plays and the reader is told saves are off', async () => {
     const page = await browser.newPage();
     try {
