@@ -603,6 +603,10 @@
   // of one story share their save slots (each one stored is given to the
   // others), and a tab that finds the story open in another is told.
   const storyDir = '/story';
+  // The reader's data of the story (the pages read, which hurry passes) is
+  // kept with its files, under the path where the program keeps it, so that
+  // pages read before a reload count as read after it, as in the window.
+  const readerData = '/home/web_user/.local/share/quonfield-story-kit/';
   const kShared = /^QSLOT[0-9]\.SAV$/i;
   const saves = {
     db: null,
@@ -655,7 +659,16 @@
         req.onsuccess = () => {
           const cursor = req.result;
           if (!cursor) return resolve();
-          program.FS.writeFile(storyDir + '/' + cursor.key, cursor.value);
+          try {
+            if (cursor.key.startsWith(readerData)) {
+              program.FS.mkdirTree(cursor.key.slice(0, cursor.key.lastIndexOf('/')));
+              program.FS.writeFile(cursor.key, cursor.value);
+            } else {
+              program.FS.writeFile(storyDir + '/' + cursor.key, cursor.value);
+            }
+          } catch (e) {
+            page.errors.push(`IndexedDB: ${cursor.key}: ${e}`); // the others are still put back
+          }
           cursor.continue();
         };
         req.onerror = () => resolve();
@@ -698,7 +711,7 @@
     },
     // The program's own file calls: a file closed after writing, or renamed
     // (a slot is written aside and renamed over its name), in the story's
-    // folder is stored at once.
+    // folder is stored at once, and so is the reader's data of the story.
     watch(FS) {
       const inFolder = (p) => typeof p === 'string' && p.startsWith(storyDir + '/');
       const rename = FS.rename, close = FS.close;
@@ -709,9 +722,11 @@
         return r;
       };
       FS.close = function (stream) {
-        const written = stream && (stream.flags & 3) !== 0 && inFolder(stream.path);
+        const written = stream && (stream.flags & 3) !== 0 && typeof stream.path === 'string';
         const r = close.apply(this, arguments);
-        if (written) saves.note(false);
+        if (written && inFolder(stream.path)) saves.note(false);
+        if (written && stream.path.startsWith(readerData))
+          saves.put(stream.path, FS.readFile(stream.path));
         return r;
       };
     },

@@ -395,6 +395,35 @@ describe('saves', () => {
     }
   });
 
+  // The pages read are the reader's data of the story, kept with its files:
+  // after a reload hurry (F3) passes the two pages read before and stops at
+  // the first one unread, the desktop's third screen.
+  test('the pages read count as read after a reload', async () => {
+    const want = desktop('read-pages', 'ENTER ENTER ENTER');
+    const context = await browser.createBrowserContext();
+    const page = await openStory(context, server.url, 'fast&nooffline');
+    try {
+      await atPrompt(page, 0, kPage);
+      const stored = await page.evaluate(() => window.qskPage.stored);
+      await page.keyboard.press('Enter');
+      await atPrompt(page, 1, kPage);
+      await page.waitForFunction((n) => window.qskPage.stored > n &&
+                                 window.qskPage.storedNames().some((f) => f.endsWith('/read')),
+                                 { timeout: 20000 }, stored);
+      await pause(300);
+      await page.reload();
+      await page.waitForFunction(() => window.qskPage.state === 'ready', { timeout: 60000 });
+      await page.click('#start');
+      await atPrompt(page, 0, kPage);
+      await page.keyboard.press('F3');
+      const third = pngPixels(want.prompts[2]).rgb;
+      for (let i = 0; i < 100 && !pngPixels(await canvas(page)).rgb.equals(third); i++) await pause(100);
+      samePixels(await canvas(page), want.prompts[2], 'the first page unread');
+    } finally {
+      await context.close();
+    }
+  });
+
   // Two tabs change a setting each: the file a third load finds has both
   // (the volume one lowered, the pause of pages turning by themselves one
   // shorter than its 1 s).
