@@ -26,12 +26,14 @@
   const touchDevice = window.matchMedia && matchMedia('(pointer: coarse)').matches;
 
   // Tests set window.qskRecord = {} before the page loads: each prompt's
-  // canvas (PNG data URLs) and the messages given to the synthesizer then
-  // gather there.
+  // canvas (PNG data URLs), the messages given to the synthesizer, and where
+  // on the audio stream each message was placed once the synthesizer plays
+  // (its frame and its time, µs) then gather there.
   const record = window.qskRecord || null;
   if (record) {
     record.prompts = [];
     record.midi = [];
+    record.placed = [];
   }
   // What the page is doing, for tests: its state, the program's exit status,
   // errors, notices told the reader, frames presented and prompts reached,
@@ -410,6 +412,7 @@
     settings: new Map(), // what a synthesizer coming late is given first
     frame() { return this.frames; },
     add(frame, us, status, data1, data2, sysex) {
+      if (record && this.synth) record.placed.push([frame, us]);
       this.queue.push({ frame, us, status, data1, data2, sysex });
       if (!this.synth) this.drain(); // no sound yet: the messages go nowhere, in order
     },

@@ -279,9 +279,13 @@ class WebHost final : public ReaderHost {
 
 // MIDI OUT gathered into messages and placed on the page's audio stream, as
 // the window's live sound places them on its device's.
+// A message may come as far ahead of the frame being rendered as the margin,
+// a block and the time the program runs ahead at a still prompt together
+// (0.8 s): the schedule takes it up to a second early before it lines the
+// clocks up afresh, which would move the song's notes.
 struct WebMusic {
     MidiParser parser;
-    LiveSchedule schedule{2 * kAudioBlock, kSampleRate / 2};
+    LiveSchedule schedule{2 * kAudioBlock, kSampleRate};
     bool open = true;
 
     void byte(uint64_t time, uint8_t b) {

@@ -288,6 +288,28 @@ describe('the picture and the sound', () => {
     }
   });
 
+  // At a still prompt the program runs a quarter second ahead and sleeps; the
+  // song's messages, placed on the audio stream, keep the spacing of their
+  // times all the while (none is moved by the clocks being lined up afresh).
+  test('the music keeps its time at a still prompt', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await openStory(context, server.url, 'nooffline');
+    try {
+      await atPrompt(page, 0, kPage);
+      await page.waitForFunction(() => window.qskPage.soundStarted > 0 &&
+                                 window.qskRecord.placed.length > 0 &&
+                                 window.qskRecord.placed.at(-1)[1] > 10e6, { timeout: 60000 });
+      const placed = await page.evaluate(() => window.qskRecord.placed);
+      assert.equal(await page.evaluate(() => window.qskPage.waits), 1, 'still at the first page');
+      const offset = ([frame, us]) => frame - Math.round(us * 44100 / 1e6);
+      const moved = placed.filter((m) => Math.abs(offset(m) - offset(placed[0])) > 1);
+      assert.ok(placed.length > 50, `${placed.length} messages`);
+      assert.deepEqual(moved.slice(0, 3), [], 'messages off the first one\'s spacing');
+    } finally {
+      await context.close();
+    }
+  });
+
   // A tab the reader leaves stops its music (the audio suspended), and it
   // plays again when the tab is seen.
   test('a hidden tab pauses the music', async () => {
