@@ -180,11 +180,13 @@ static void Undecodable(COMPILE_t *c, const char *text, size_t bad, int utf8, in
 
 int CompileScript(COMPILE_t *c, FILE *in, int echo) {
     if (c->encoding == ENC_AUTO && c->utf8) c->encoding = ENC_UTF8;
-    // The whole text first: its encoding is told from all of it.
+    // A script whose encoding is told is compiled as it is read, a line at a
+    // time, however long it is; one whose encoding is not is read whole
+    // first, as its encoding is told from all of it.
     char *text = NULL;
     size_t len = 0, cap = 0;
     int ch;
-    while ((ch = getc(in)) != EOF) {
+    while (c->encoding == ENC_AUTO && (ch = getc(in)) != EOF) {
         if (len == cap) {
             cap = cap > 0 ? 2 * cap : 4096;
             char *grown = (char *)realloc(text, cap);
@@ -228,14 +230,15 @@ int CompileScript(COMPILE_t *c, FILE *in, int echo) {
         free(text);
         return -1;
     }
-    // fmemopen cannot open an empty buffer for reading everywhere.
-    FILE *mem = len > 0 ? fmemopen(text, len, "r") : tmpfile();
+    // The text read whole is read again from memory (fmemopen cannot open an
+    // empty buffer for reading everywhere).
+    FILE *mem = c->encoding != ENC_AUTO ? in : len > 0 ? fmemopen(text, len, "r") : tmpfile();
     int result = -1;
     if (mem == NULL) {
         if (echo) fprintf(stderr, _("storycomp: cannot read %s: %s\n"), c->txtname, Reason(errno));
     } else {
         result = c->utf8 ? CompileUtf8(c, mem, echo) : CompileJohab(c, mem, echo);
-        fclose(mem);
+        if (mem != in) fclose(mem);
     }
     free(text);
     if (result > 0 && FeedEnd(c) < 0) {
