@@ -199,6 +199,33 @@ static long TellGoto(COMPILE_t *c, const JUMP_t *jump, TARGET_t *targets, const 
     return t->from == 1 ? land : -1;
 }
 
+// A label of this script that a GT lands on: its record, and the first GT
+// that lands there. Kept one a GT, not one a record, so that a long script's
+// check takes no memory for the records no GT lands on.
+typedef struct {
+    long at, from;
+} LANDING_t;
+
+static int ByLabelThenGoto(const void *a, const void *b) {
+    const LANDING_t *x = (const LANDING_t *)a, *y = (const LANDING_t *)b;
+    if (x->at != y->at) return x->at < y->at ? -1 : 1;
+    return x->from < y->from ? -1 : x->from > y->from ? 1 : 0;
+}
+
+// The first of the `n` sorted landings whose label is a record from `lo` to
+// `hi`, or NULL.
+static const LANDING_t *LandingIn(const LANDING_t *landings, long n, long lo, long hi) {
+    long first = 0, last = n; // the first at >= lo lies in [first, last]
+    while (first < last) {
+        long mid = first + (last - first) / 2;
+        if (landings[mid].at < lo)
+            first = mid + 1;
+        else
+            last = mid;
+    }
+    return first < n && landings[first].at <= hi ? &landings[first] : NULL;
+}
+
 void CheckJumps(COMPILE_t *c, const int8_t *text) {
     long n = c->nrecords;
     long gotos = 0;
@@ -210,24 +237,22 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
     size_t mask = 15;
     while (mask < 2 * (size_t)gotos)
         mask = 2 * mask + 1;
-    long *landed = (long *)malloc(((size_t)n + 1) * sizeof(long)); // GT record per label, or -1
+    LANDING_t *landings = (LANDING_t *)malloc(((size_t)gotos + 1) * sizeof(LANDING_t));
     TARGET_t *targets = (TARGET_t *)calloc((size_t)gotos + 1, sizeof(TARGET_t)); // one a story
     int *slot = (int *)malloc((mask + 1) * sizeof(int));
     JUMP_t *jumps = (JUMP_t *)malloc(((size_t)gotos + 1) * sizeof(JUMP_t));
     LABELS_t *labels = LabelsNew(gotos);
     int ntargets = 0;
     long njumps = 0;
-    if (landed == NULL || targets == NULL || slot == NULL || jumps == NULL || labels == NULL) {
+    if (landings == NULL || targets == NULL || slot == NULL || jumps == NULL || labels == NULL) {
         c->nomemory = 1;
-        free(landed);
+        free(landings);
         free(targets);
         free(slot);
         free(jumps);
         LabelsFree(labels);
         return;
     }
-    for (long i = 0; i < n; i++)
-        landed[i] = -1;
     for (size_t i = 0; i <= mask; i++)
         slot[i] = -1;
 
@@ -246,10 +271,14 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
             const RECORD_t *r = At(&targets[k], j);
             if (r != NULL) LabelsLook(labels, k, r->text, j);
         }
+    long nlandings = 0;
     for (long g = 0; g < njumps; g++) {
         long at = TellGoto(c, &jumps[g], targets, labels);
-        if (at >= 0 && landed[at] < 0) landed[at] = jumps[g].record;
+        if (at < 0) continue;
+        landings[nlandings].at = at;
+        landings[nlandings++].from = jumps[g].record;
     }
+    qsort(landings, (size_t)nlandings, sizeof *landings, ByLabelThenGoto);
 
     for (long i = 0; i < n; i++) {
         const RECORD_t *at = Record(c, i);
@@ -287,17 +316,16 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
                  "branch)",
                  SIGNATURES[s].word, k, SIGNATURES[FindSignature(o.text)].word, o.line, stop);
         }
-        for (long j = i + 1; j <= i + k; j++) {
-            if (landed[j] < 0) continue;
-            RECORD_t label = *Record(c, j);
-            long from = Record(c, landed[j])->line;
+        const LANDING_t *crossed = LandingIn(landings, nlandings, i + 1, i + k);
+        if (crossed != NULL) {
+            RECORD_t label = *Record(c, crossed->at);
+            long from = Record(c, crossed->from)->line;
             Shown(c, label.text, shown, sizeof shown);
             Warn(c, W_SKIP, r->line, col,
                  "%s skips %ld records, across the label \"%s\" on line %ld, where the GT on "
                  "line %ld goes on (a skip that runs past a label is likely miscounted; count the "
                  "records of the branch)",
                  SIGNATURES[s].word, k, shown, label.line, from);
-            break;
         }
     }
 
@@ -312,5 +340,5 @@ void CheckJumps(COMPILE_t *c, const int8_t *text) {
     free(slot);
     free(jumps);
     LabelsFree(labels);
-    free(landed);
+    free(landings);
 }

@@ -239,6 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
              {4,
               6,
               {"stops inside the lines that PS on line 5 reads", "reads line 6 as a record"}}}},
+        CheckCase{"a skip across two labels names the first and the first GT to it",
+                  "VN 1 3\nCLS\nBACK\nAGAIN\nGT STORY AGAIN\nGT STORY BACK\nGT STORY "
+                  "BACK\n",
+                  {{1, 6, {"across the label \"BACK\" on line 3", "GT on line 6"}}}},
         CheckCase{"last line without its newline",
                   "PM RELAX.MID",
                   {{1, 4, {"RELAX.MI is not beside"}},
