@@ -67,6 +67,10 @@ static void PutName(uint8_t *p, const char *name, size_t size) {
 // ---------------------------------------------------------- packed planes
 
 // Packs the n bytes of one row into `out` (n + n / 128 + 1 bytes at most).
+// The most bytes PackRow makes of n: a byte taken as it is before a pair of
+// equal ones costs two, so three bytes may take four.
+#define PACKED_ROW_MOST(n) ((n) + (n) / 3 + 2)
+
 static uint32_t PackRow(const uint8_t *in, uint32_t n, uint8_t *out) {
     uint32_t i = 0, o = 0;
     while (i < n) {
@@ -121,10 +125,15 @@ void SaveFileScreen(const SAVEFILE_t *save, void (*put)(const uint8_t *p, uint32
     const uint8_t *block = save->screen;
     uint32_t h = Get16(block + 2), rowlen = Get16(block + 6);
     put(block, BLOCK_HEAD, to);
-    // A row of the widest block packs into rowlen + rowlen / 128 + 1 bytes.
-    uint8_t row[4096 + 4096 / 128 + 1];
+    uint8_t row[PACKED_ROW_MOST(4096)];
     for (uint32_t r = 0; r < 4 * h; r++)
         put(row, PackRow(block + BLOCK_HEAD + r * rowlen, rowlen, row), to);
+}
+
+uint32_t SaveFileMostBytes(const SAVEFILE_t *save) {
+    uint32_t h = Get16(save->screen + 2), rowlen = Get16(save->screen + 6);
+    return SAVE_HEAD_SIZE + SAVE_FIXED_SIZE + save->varsize + BLOCK_HEAD +
+           4 * h * PACKED_ROW_MOST(rowlen);
 }
 
 static void CrcPut(const uint8_t *p, uint32_t n, void *to) {

@@ -120,6 +120,10 @@ void SaveFileHead(const SAVEFILE_t *save, uint8_t *head);
 void SaveFileScreen(const SAVEFILE_t *save, void (*put)(const uint8_t *p, uint32_t n, void *to),
                     void *to);
 
+// The most bytes the file of `save` can take, its screen packed as badly as
+// it can be: room enough to write it in one pass.
+uint32_t SaveFileMostBytes(const SAVEFILE_t *save);
+
 // Checks the `size` bytes of a save file and fills `save`, whose vars and
 // packed screen then point into `data`. SAVE_OK, SAVE_DAMAGED or
 // SAVE_OTHER_VERSION. A file that passes has a story name, a song name and

@@ -238,34 +238,40 @@ static int16_t WriteSaveFile(int16_t slot, const SAVEFILE_t *save) {
 }
 
 typedef struct {
-    uint8_t *at; // NULL: only counted
-    uint32_t size;
+    uint8_t *at;
+    uint32_t size, room;
+    int16_t ok;
 } FILLING_t;
 
 static void MemoryPut(const uint8_t *p, uint32_t n, void *to) {
     FILLING_t *f = (FILLING_t *)to;
-    if (f->at != NULL && n > 0) memcpy(f->at + f->size, p, n);
+    if (!f->ok || n == 0) return;
+    if (n > f->room - f->size) {
+        f->ok = 0;
+        return;
+    }
+    memcpy(f->at + f->size, p, n);
     f->size += n;
 }
 
 static void CapturePromptState(void) {
     SAVEFILE_t save;
     uint8_t *vars = NULL, *screen = NULL, *data = NULL;
-    // Counted first, then written: the packed screen's size is known only
-    // once it is packed.
-    FILLING_t f = {NULL, 0};
+    // Written once into room for the most it can take: the packed screen's
+    // size is known only once it is packed.
+    FILLING_t f = {NULL, 0, 0, 1};
     if (CaptureStory(&save, &vars, &screen) == 0) {
-        PutSaveFile(&save, MemoryPut, &f);
-        data = (uint8_t *)farmalloc(f.size);
+        f.room = SaveFileMostBytes(&save);
+        data = (uint8_t *)farmalloc(f.room);
     }
     if (data != NULL) {
         f.at = data;
-        f.size = 0;
         PutSaveFile(&save, MemoryPut, &f);
-        dos_prompt_state(data, f.size);
-    } else {
-        dos_prompt_state(NULL, 0); // no way back to this prompt
     }
+    if (data != NULL && f.ok)
+        dos_prompt_state(data, f.size);
+    else
+        dos_prompt_state(NULL, 0); // no way back to this prompt
     farfree(data);
     farfree(vars);
     farfree(screen);
