@@ -268,17 +268,11 @@ void Reader::cycle_text_view() {
 }
 
 void Reader::pause_shorter() {
-    double p = kAutoPauses.front();
-    for (double v : kAutoPauses)
-        if (v < settings_.auto_pause) p = v;
-    set_auto_pause(p);
+    set_auto_pause(step_value(kAutoPauses, settings_.auto_pause, -1, false));
 }
 
 void Reader::pause_longer() {
-    double p = kAutoPauses.back();
-    for (auto it = kAutoPauses.rbegin(); it != kAutoPauses.rend(); ++it)
-        if (*it > settings_.auto_pause) p = *it;
-    set_auto_pause(p);
+    set_auto_pause(step_value(kAutoPauses, settings_.auto_pause, 1, false));
 }
 
 void Reader::control(ReaderControl c) {

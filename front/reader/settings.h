@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace pc::front {
@@ -15,6 +16,21 @@ enum { kTextViewOff = 0, kTextViewPlain = 1, kTextViewLarge = 2 };
 // the pause of pages that turn by themselves in seconds.
 inline constexpr std::array kTextDelays{25, 50, 75, 100, 150, 200, 300, 400};
 inline constexpr std::array kAutoPauses{0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0};
+
+// The value after `now` in the rising `values` (`step` 1) or before it (-1);
+// a value between two of them steps to the nearer one on that side. Past the
+// last (or before the first) it stays there, or with `wrap` goes round.
+template <typename T, size_t N>
+T step_value(const std::array<T, N> &values, T now, int step, bool wrap) {
+    if (step > 0) {
+        for (T v : values)
+            if (v > now) return v;
+        return wrap ? values.front() : values.back();
+    }
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+        if (*it < now) return *it;
+    return wrap ? values.back() : values.front();
+}
 
 struct Settings {
     int volume = 100;      // music volume in percent, 0-100 in steps of 10

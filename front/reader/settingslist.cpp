@@ -25,29 +25,11 @@ const char kOn[] = "\xc5\x71";
 constexpr std::array kVolumes{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
 constexpr std::array kTwo{0, 1};
 
-// The value after `now` in the rising `values` (`step` 1) or before it (-1);
-// a value between two of them steps to the nearer one on that side.
-template <typename T, size_t N>
-T next_value(const std::array<T, N> &values, T now, int step, bool wrap) {
-    if (step > 0) {
-        for (T v : values)
-            if (v > now) return v;
-        return wrap ? values.front() : values.back();
-    }
-    for (auto it = values.rbegin(); it != values.rend(); ++it)
-        if (*it < now) return *it;
-    return wrap ? values.back() : values.front();
-}
-
 std::string number(const char *format, double v) {
     char buf[24];
     std::snprintf(buf, sizeof buf, format, v);
     return buf;
 }
-
-} // namespace
-
-namespace {
 
 std::string value_line(const Settings &s, int i) {
     switch (i) {
@@ -80,19 +62,19 @@ void step_setting(Reader &r, int i, int step, bool wrap) {
     const Settings &s = r.settings();
     switch (i) {
     case kSettingTextDelay:
-        r.set_text_delay(next_value(kTextDelays, s.text_delay, step, wrap));
+        r.set_text_delay(step_value(kTextDelays, s.text_delay, step, wrap));
         break;
     case kSettingAutoPause:
-        r.set_auto_pause(next_value(kAutoPauses, s.auto_pause, step, wrap));
+        r.set_auto_pause(step_value(kAutoPauses, s.auto_pause, step, wrap));
         break;
     case kSettingSkip:
-        r.set_skip_all(next_value(kTwo, s.skip_all ? 1 : 0, step, wrap) == 1);
+        r.set_skip_all(step_value(kTwo, s.skip_all ? 1 : 0, step, wrap) == 1);
         break;
     case kSettingVolume:
-        r.set_volume(next_value(kVolumes, s.volume, step, wrap));
+        r.set_volume(step_value(kVolumes, s.volume, step, wrap));
         break;
     case kSettingFullscreen:
-        r.set_fullscreen(next_value(kTwo, s.fullscreen ? 1 : 0, step, wrap) == 1);
+        r.set_fullscreen(step_value(kTwo, s.fullscreen ? 1 : 0, step, wrap) == 1);
         break;
     default:
         break;

@@ -611,23 +611,29 @@
   // pages read before a reload count as read after it, as in the window.
   const readerData = '/home/web_user/.local/share/quonfield-story-kit/';
   const kShared = /^QSLOT[0-9]\.SAV$/i;
+  // The site's database `name` with its one object store `store`: a promise
+  // of it, or of null where the browser keeps none (storage blocked).
+  function openDatabase(name, store) {
+    return new Promise((resolve) => {
+      let req;
+      try {
+        req = window.indexedDB && indexedDB.open(name, 1);
+      } catch (e) {
+        req = null;
+      }
+      if (!req) return resolve(null);
+      req.onupgradeneeded = () => req.result.createObjectStore(store);
+      req.onsuccess = () => resolve(req.result);
+      req.onerror = () => { page.errors.push('IndexedDB: ' + req.error); resolve(null); };
+    });
+  }
   const saves = {
     db: null,
     channel: null,
     known: new Map(), // file name -> mtime as last stored or loaded
-    open(id) {
-      return new Promise((resolve) => {
-        let req;
-        try {
-          req = window.indexedDB && indexedDB.open('quonfield-story-kit:' + id, 1);
-        } catch (e) {
-          req = null;
-        }
-        if (!req) return resolve(false);
-        req.onupgradeneeded = () => req.result.createObjectStore('files');
-        req.onsuccess = () => { this.db = req.result; resolve(true); };
-        req.onerror = () => { page.errors.push('IndexedDB: ' + req.error); resolve(false); };
-      });
+    async open(id) {
+      this.db = await openDatabase('quonfield-story-kit:' + id, 'files');
+      return this.db !== null;
     },
     share(id) {
       const name = 'quonfield-story-kit:' + id;
@@ -748,23 +754,12 @@
   const settings = {
     db: null,
     channel: null,
-    open() {
+    async open() {
       if (window.BroadcastChannel) {
         this.channel = new BroadcastChannel('quonfield-story-kit:settings');
         this.channel.onmessage = (e) => this.put(e.data);
       }
-      return new Promise((resolve) => {
-        let req;
-        try {
-          req = window.indexedDB && indexedDB.open('quonfield-story-kit', 1);
-        } catch (e) {
-          req = null;
-        }
-        if (!req) return resolve();
-        req.onupgradeneeded = () => req.result.createObjectStore('reader');
-        req.onsuccess = () => { this.db = req.result; resolve(); };
-        req.onerror = () => { page.errors.push('IndexedDB: ' + req.error); resolve(); };
-      });
+      this.db = await openDatabase('quonfield-story-kit', 'reader');
     },
     restore() {
       return new Promise((resolve) => {
